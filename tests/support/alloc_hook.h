@@ -1,0 +1,22 @@
+#ifndef TESTS_SUPPORT_ALLOC_HOOK_H
+#define TESTS_SUPPORT_ALLOC_HOOK_H
+
+// A test binary linked with -Wl,--wrap=malloc,--wrap=free sends every malloc
+// and free of its own object files through this hook: the project's code and
+// the tests, but not the C and C++ runtimes, which call malloc inside their
+// shared libraries.
+
+// Starts counting anew: forgets earlier blocks and makes the fail_at-th
+// allocation from now on return null (fail_at 0: none fails).
+void alloc_hook_reset(long fail_at);
+
+// Allocations attempted since the last reset, the failed one included.
+long alloc_hook_attempts();
+
+// Blocks allocated since the last reset and not yet freed.
+long alloc_hook_live();
+
+// Whether the allocation chosen by the last reset has been refused.
+bool alloc_hook_failed();
+
+#endif

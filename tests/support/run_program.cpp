@@ -1,0 +1,92 @@
+#include "run_program.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+std::string temporary_path(const char *stem)
+{
+    static int serial;
+    const char *dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/" + stem + "." +
+           std::to_string(getpid()) + "." + std::to_string(++serial);
+}
+
+std::string read_file(const std::string &path)
+{
+    std::string bytes;
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return bytes;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
+}
+
+program_run run_program(const std::string &path,
+                        const std::vector<std::pair<std::string, std::string>> &extra_env,
+                        stdout_target target)
+{
+    const std::string out_path = temporary_path("out");
+    const std::string err_path = temporary_path("err");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    switch (target) {
+    case stdout_target::file:
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        break;
+    case stdout_target::dev_full:
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+        break;
+    case stdout_target::closed:
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+        break;
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    std::vector<std::string> env_strings;
+    for (char **entry = environ; *entry != nullptr; ++entry)
+        env_strings.emplace_back(*entry);
+    for (const auto &[name, value] : extra_env)
+        env_strings.push_back(name + "=" + value);
+    std::vector<char *> envp;
+    for (std::string &entry : env_strings)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::string program = path;
+    char *argv[] = {program.data(), nullptr};
+    pid_t pid;
+    const int spawn_error =
+        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawn_error != 0)
+        throw std::runtime_error("cannot start " + path);
+
+    int wait_status;
+    while (waitpid(pid, &wait_status, 0) < 0)
+        if (errno != EINTR)
+            throw std::runtime_error("cannot wait for " + path);
+
+    program_run run;
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    std::remove(out_path.c_str());
+    std::remove(err_path.c_str());
+    return run;
+}

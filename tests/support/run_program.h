@@ -1,0 +1,29 @@
+#ifndef TESTS_SUPPORT_RUN_PROGRAM_H
+#define TESTS_SUPPORT_RUN_PROGRAM_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Where a program's standard output goes.
+enum class stdout_target { file, dev_full, closed };
+
+struct program_run {
+    std::string out; // empty unless the target was a file
+    std::string err;
+    int status;      // exit status, or 128 + signal number
+};
+
+// Runs the program with no arguments, the current environment plus extra_env,
+// and standard input from /dev/null; waits for it to end.
+program_run run_program(const std::string &path,
+                        const std::vector<std::pair<std::string, std::string>> &extra_env = {},
+                        stdout_target target = stdout_target::file);
+
+// A file name in the temporary folder, unique to this process and call.
+std::string temporary_path(const char *stem);
+
+// The whole content of a file, or "" when it cannot be read.
+std::string read_file(const std::string &path);
+
+#endif

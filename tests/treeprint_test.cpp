@@ -1,0 +1,85 @@
+// Runs treeprint as a user does, and its test build (the same sources linked
+// with the allocation hook) with every allocation refused in turn.
+
+#include "support/run_program.h"
+#include "support/tree_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const std::string empty_tree = "(pr\xA0zdn\x98 strom)\n";
+const std::string separator(48, '-');
+const std::string out_of_memory = "Nedostatek pam\x88ti pro vyps\xA0n\xA1 stromu.\n";
+const int insertions = 11;
+
+const tree_model &drawn_tree()
+{
+    static const tree_model model(unseeded_rand_keys(insertions, 50));
+    return model;
+}
+
+std::string run_until_listing() { return empty_tree + "\n" + separator + "\n"; }
+
+TEST(treeprint, writes_both_listings_of_the_drawn_keys)
+{
+    const std::string listing = drawn_tree().listing();
+    const program_run run = run_program(TREEPRINT_PATH);
+
+    EXPECT_EQ(run.out, run_until_listing() + listing + separator + "\n" + listing + separator +
+                           "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+
+    std::size_t lines = 0;
+    for (char byte : run.out)
+        lines += byte == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 27u);
+
+    EXPECT_EQ(run_program(TREEPRINT_PATH).out, run.out) << "a second run differs";
+}
+
+TEST(treeprint, every_refused_allocation_is_reported_and_nothing_leaks)
+{
+    const tree_model &model = drawn_tree();
+    const std::vector<std::size_t> lines_before_push = model.lines_before_push();
+
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k));
+        const std::string report_path = temporary_path("report");
+        const program_run run = run_program(
+            TREEPRINT_PROBE_PATH, {{"ALLOC_FAIL_AT", std::to_string(k)}, {"ALLOC_REPORT", report_path}});
+        long attempts = -1;
+        long live = -1;
+        int failed = -1;
+        const std::string report = read_file(report_path);
+        std::remove(report_path.c_str());
+        ASSERT_EQ(std::sscanf(report.c_str(), "%ld %ld %d", &attempts, &live, &failed), 3);
+        EXPECT_EQ(live, 0);
+
+        if (failed == 0) {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(attempts, insertions + static_cast<long>(lines_before_push.size()));
+            break;
+        }
+        if (k <= insertions) {
+            EXPECT_EQ(run.out, empty_tree + "\n");
+            EXPECT_EQ(run.err, "Chyba.\n");
+            EXPECT_EQ(run.status, 1);
+            continue;
+        }
+        const std::size_t push = static_cast<std::size_t>(k - insertions);
+        ASSERT_LE(push, lines_before_push.size());
+        const std::string listing = model.listing();
+        EXPECT_EQ(run.out, run_until_listing() + listing + separator + "\n" +
+                               model.listing_prefix(lines_before_push[push - 1]) +
+                               out_of_memory + separator + "\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+} // namespace
