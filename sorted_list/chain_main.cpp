@@ -26,6 +26,16 @@ namespace {
 
 const std::int32_t keys[] = {10, 20, 30, 5, 25};
 
+// A listing that could not be written is a failed run: 0 when every byte of
+// standard output went out, otherwise 1 after telling so on standard error.
+int output_status()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fputs("Chyba.\n", stderr);
+    return 1;
+}
+
 } // namespace
 
 int main()
@@ -40,7 +50,7 @@ int main()
         vypis(L);
     }
     freeList(L);
-    return 0;
+    return output_status();
 }
 
 #endif

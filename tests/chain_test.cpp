@@ -15,12 +15,9 @@
 namespace {
 
 const std::string program_lines[] = {
-    "(pr\xA0zdn\x98)\n",
-    "   10\n",
-    "   10   20\n",
-    "   10   20   30\n",
-    "    5   10   20   30\n",
-    "    5   10   20   25   30\n",
+    "(pr\xA0zdn\x98)\n",      "   10\n",
+    "   10   20\n",           "   10   20   30\n",
+    "    5   10   20   30\n", "    5   10   20   25   30\n",
 };
 const int insertions = 5;
 
@@ -73,7 +70,7 @@ TEST_P(chain_program, writes_the_six_lines)
 {
     const program_run run = run_program(GetParam().path);
     EXPECT_EQ(run.out, first_lines(insertions + 1));
-    EXPECT_EQ(run.out.size(), 90u);
+    EXPECT_EQ(run.out.size(), 90U);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 }
@@ -83,9 +80,9 @@ TEST_P(chain_program, a_failed_insertion_stops_the_run_and_frees_the_list)
     for (int k = 1;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));
         const std::string report_path = temporary_path("report");
-        const program_run run = run_program(
-            GetParam().probe_path,
-            {{"ALLOC_FAIL_AT", std::to_string(k)}, {"ALLOC_REPORT", report_path}});
+        const program_run run =
+            run_program(GetParam().probe_path,
+                        {{"ALLOC_FAIL_AT", std::to_string(k)}, {"ALLOC_REPORT", report_path}});
         long attempts = -1;
         long live = -1;
         int failed = -1;
@@ -106,12 +103,11 @@ TEST_P(chain_program, a_failed_insertion_stops_the_run_and_frees_the_list)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(builds, chain_program,
-                         testing::Values(program{"chainplace", CHAINPLACE_PATH,
-                                                 CHAINPLACE_PROBE_PATH},
-                                         program{"chainsplice", CHAINSPLICE_PATH,
-                                                 CHAINSPLICE_PROBE_PATH}),
-                         [](const auto &param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    builds, chain_program,
+    testing::Values(program{"chainplace", CHAINPLACE_PATH, CHAINPLACE_PROBE_PATH},
+                    program{"chainsplice", CHAINSPLICE_PATH, CHAINSPLICE_PROBE_PATH}),
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(chain_programs, write_the_same_bytes)
 {

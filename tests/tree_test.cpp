@@ -55,7 +55,7 @@ const listing_case listing_cases[] = {
     {"equal_keys_go_right", {7, 7}, "7\n  7\n"},
     {"equal_keys_in_insertion_order", {5, 5, 3, 5}, "  3\n5\n  5\n    5\n"},
     {"negative_keys", {-5, -10, 0, -7}, "  -10\n    -7\n-5\n  0\n"},
-    {"extreme_keys", {0, INT32_MIN, INT32_MAX}, "  -2147483648\n0\n  2147483647\n"},
+    {"extreme_keys", {INT32_MAX, INT32_MIN, 0}, "  -2147483648\n    0\n2147483647\n"},
     {"zigzag", {50, 10, 40, 20, 30}, "  10\n      20\n        30\n    40\n50\n"},
 };
 
@@ -87,9 +87,8 @@ TEST(print_node, indents_two_spaces_per_positive_level)
         const char *line;
     };
     const row rows[] = {
-        {7, 0, "7\n"},        {7, 1, "  7\n"},   {7, 3, "      7\n"},
-        {-12, 2, "    -12\n"}, {-12, 0, "-12\n"}, {9, -1, "9\n"},
-        {9, INT_MIN, "9\n"},
+        {7, 0, "7\n"},     {7, 1, "  7\n"}, {7, 3, "      7\n"}, {-12, 2, "    -12\n"},
+        {-12, 0, "-12\n"}, {9, -1, "9\n"},  {9, INT_MIN, "9\n"},
     };
     for (const row &r : rows) {
         tree_node node{r.key, nullptr, nullptr};

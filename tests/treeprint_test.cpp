@@ -29,15 +29,15 @@ TEST(treeprint, writes_both_listings_of_the_drawn_keys)
     const std::string listing = drawn_tree().listing();
     const program_run run = run_program(TREEPRINT_PATH);
 
-    EXPECT_EQ(run.out, run_until_listing() + listing + separator + "\n" + listing + separator +
-                           "\n");
+    EXPECT_EQ(run.out,
+              run_until_listing() + listing + separator + "\n" + listing + separator + "\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 
     std::size_t lines = 0;
     for (char byte : run.out)
         lines += byte == '\n' ? 1 : 0;
-    EXPECT_EQ(lines, 27u);
+    EXPECT_EQ(lines, 27U);
 
     EXPECT_EQ(run_program(TREEPRINT_PATH).out, run.out) << "a second run differs";
 }
@@ -50,8 +50,9 @@ TEST(treeprint, every_refused_allocation_is_reported_and_nothing_leaks)
     for (int k = 1;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));
         const std::string report_path = temporary_path("report");
-        const program_run run = run_program(
-            TREEPRINT_PROBE_PATH, {{"ALLOC_FAIL_AT", std::to_string(k)}, {"ALLOC_REPORT", report_path}});
+        const program_run run =
+            run_program(TREEPRINT_PROBE_PATH,
+                        {{"ALLOC_FAIL_AT", std::to_string(k)}, {"ALLOC_REPORT", report_path}});
         long attempts = -1;
         long live = -1;
         int failed = -1;
@@ -75,8 +76,8 @@ TEST(treeprint, every_refused_allocation_is_reported_and_nothing_leaks)
         ASSERT_LE(push, lines_before_push.size());
         const std::string listing = model.listing();
         EXPECT_EQ(run.out, run_until_listing() + listing + separator + "\n" +
-                               model.listing_prefix(lines_before_push[push - 1]) +
-                               out_of_memory + separator + "\n");
+                               model.listing_prefix(lines_before_push[push - 1]) + out_of_memory +
+                               separator + "\n");
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, 0);
     }

@@ -13,6 +13,16 @@ namespace {
 
 const char separator[] = "------------------------------------------------\n";
 
+// A listing that could not be written is a failed run: 0 when every byte of
+// standard output went out, otherwise 1 after telling so on standard error.
+int output_status()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fputs("Chyba.\n", stderr);
+    return 1;
+}
+
 } // namespace
 
 int main()
@@ -34,5 +44,5 @@ int main()
     print_tree(bvs);
     std::fputs(separator, stdout);
     tree_free(bvs);
-    return 0;
+    return output_status();
 }

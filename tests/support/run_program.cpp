@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 std::string temporary_path(const char *stem)
 {
     static int serial;
@@ -71,8 +69,7 @@ program_run run_program(const std::string &path,
     std::string program = path;
     char *argv[] = {program.data(), nullptr};
     pid_t pid;
-    const int spawn_error =
-        posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawn_error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawn_error != 0)
         throw std::runtime_error("cannot start " + path);

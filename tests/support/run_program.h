@@ -11,7 +11,7 @@ enum class stdout_target { file, dev_full, closed };
 struct program_run {
     std::string out; // empty unless the target was a file
     std::string err;
-    int status;      // exit status, or 128 + signal number
+    int status; // exit status, or 128 + signal number
 };
 
 // Runs the program with no arguments, the current environment plus extra_env,

@@ -24,8 +24,7 @@ tree_model::tree_model(const std::vector<std::int32_t> &keys)
     }
 }
 
-void tree_model::walk(int index, std::vector<int> &in_order,
-                      std::vector<std::size_t> *pushes) const
+void tree_model::walk(int index, std::vector<int> &in_order, std::vector<std::size_t> *pushes) const
 {
     const node &n = nodes_[index];
     if (n.left >= 0) {
@@ -49,8 +48,8 @@ std::string tree_model::listing_prefix(std::size_t count) const
     std::string lines;
     for (std::size_t i = 0; i < count && i < in_order.size(); ++i) {
         const node &n = nodes_[in_order[i]];
-        lines += std::string(2 * static_cast<std::size_t>(n.depth), ' ') +
-                 std::to_string(n.key) + "\n";
+        lines +=
+            std::string(2 * static_cast<std::size_t>(n.depth), ' ') + std::to_string(n.key) + "\n";
     }
     return lines;
 }
