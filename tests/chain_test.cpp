@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,20 +78,13 @@ TEST_P(chain_program, a_failed_insertion_stops_the_run_and_frees_the_list)
 {
     for (int k = 1;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));
-        const std::string report_path = temporary_path("report");
-        const program_run run =
-            run_program(GetParam().probe_path,
-                        {{"ALLOC_FAIL_AT", std::to_string(k)}, {"ALLOC_REPORT", report_path}});
-        long attempts = -1;
-        long live = -1;
-        int failed = -1;
-        const std::string report = read_file(report_path);
-        std::remove(report_path.c_str());
-        ASSERT_EQ(std::sscanf(report.c_str(), "%ld %ld %d", &attempts, &live, &failed), 3);
-        EXPECT_EQ(live, 0);
+        const probe_run probe = run_probe(GetParam().probe_path, k);
+        const program_run &run = probe.run;
+        ASSERT_TRUE(probe.reported);
+        EXPECT_EQ(probe.live, 0);
 
-        if (failed == 0) {
-            EXPECT_EQ(attempts, insertions);
+        if (!probe.failed) {
+            EXPECT_EQ(probe.attempts, insertions);
             EXPECT_EQ(run.out, first_lines(insertions + 1));
             EXPECT_EQ(run.status, 0);
             break;

@@ -116,12 +116,19 @@ TEST(tree, create_node_sets_fields_and_reports_failure_with_null)
     EXPECT_EQ(alloc_hook_live(), 0);
 }
 
-TEST(tree, put_into_empty_tree_makes_the_root)
+TEST(tree, put_hangs_the_node_as_it_is)
 {
-    tree_node node{4, nullptr, nullptr};
+    tree_node below{1, nullptr, nullptr};
+    tree_node node{4, &below, nullptr};
     tree_node *root = nullptr;
     tree_put(&root, &node);
     EXPECT_EQ(root, &node);
+
+    tree_node greater{9, nullptr, &below};
+    tree_put(&root, &greater);
+    EXPECT_EQ(node.rchild, &greater);
+    EXPECT_EQ(node.lchild, &below);
+    EXPECT_EQ(greater.rchild, &below);
 }
 
 TEST(tree, failed_insertion_leaves_the_tree_unchanged)

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -49,21 +48,14 @@ TEST(treeprint, every_refused_allocation_is_reported_and_nothing_leaks)
 
     for (int k = 1;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));
-        const std::string report_path = temporary_path("report");
-        const program_run run =
-            run_program(TREEPRINT_PROBE_PATH,
-                        {{"ALLOC_FAIL_AT", std::to_string(k)}, {"ALLOC_REPORT", report_path}});
-        long attempts = -1;
-        long live = -1;
-        int failed = -1;
-        const std::string report = read_file(report_path);
-        std::remove(report_path.c_str());
-        ASSERT_EQ(std::sscanf(report.c_str(), "%ld %ld %d", &attempts, &live, &failed), 3);
-        EXPECT_EQ(live, 0);
+        const probe_run probe = run_probe(TREEPRINT_PROBE_PATH, k);
+        const program_run &run = probe.run;
+        ASSERT_TRUE(probe.reported);
+        EXPECT_EQ(probe.live, 0);
 
-        if (failed == 0) {
+        if (!probe.failed) {
             EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(attempts, insertions + static_cast<long>(lines_before_push.size()));
+            EXPECT_EQ(probe.attempts, insertions + static_cast<long>(lines_before_push.size()));
             break;
         }
         if (k <= insertions) {

@@ -87,3 +87,18 @@ program_run run_program(const std::string &path,
     std::remove(err_path.c_str());
     return run;
 }
+
+probe_run run_probe(const std::string &path, long fail_at)
+{
+    const std::string report_path = temporary_path("report");
+    probe_run probe{};
+    probe.run = run_program(
+        path, {{"ALLOC_FAIL_AT", std::to_string(fail_at)}, {"ALLOC_REPORT", report_path}});
+    const std::string report = read_file(report_path);
+    std::remove(report_path.c_str());
+    int failed = 0;
+    probe.reported =
+        std::sscanf(report.c_str(), "%ld %ld %d", &probe.attempts, &probe.live, &failed) == 3;
+    probe.failed = failed != 0;
+    return probe;
+}

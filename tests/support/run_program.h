@@ -20,6 +20,18 @@ program_run run_program(const std::string &path,
                         const std::vector<std::pair<std::string, std::string>> &extra_env = {},
                         stdout_target target = stdout_target::file);
 
+// A run of a program's test build (linked with the allocation hook and its
+// report) whose fail_at-th allocation is refused, with the hook's report.
+struct probe_run {
+    program_run run;
+    bool reported; // false when the program wrote no report
+    long attempts; // allocations attempted, the refused one included
+    long live;     // blocks still allocated after main returned
+    bool failed;   // whether the refusal happened
+};
+
+probe_run run_probe(const std::string &path, long fail_at);
+
 // A file name in the temporary folder, unique to this process and call.
 std::string temporary_path(const char *stem);
 
