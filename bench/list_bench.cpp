@@ -2,10 +2,9 @@
 // zarad this binary is built with, and the same walk over std::list as the
 // reference. Built once per strategy. The release is timed too: it is the
 // same for both strategies, and pausing the clock for it would cost more
-// than it does on the short lists. A list's speed depends on where its items
-// happen to lie in memory, so every size runs five times and the median counts.
+// than it does on the short lists.
 
-#include "bench/keys.h"
+#include "bench/support.h"
 #include "sorted_list/sorted_list.h"
 
 #include <benchmark/benchmark.h>
@@ -41,16 +40,12 @@ void std_list_sorted_insert(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
-} // namespace
-
 void sizes(benchmark::internal::Benchmark *family)
 {
-    family->RangeMultiplier(2)
-        ->Range(1 << 6, 1 << 13)
-        ->Repetitions(5)
-        ->DisplayAggregatesOnly(true)
-        ->Complexity();
+    family->RangeMultiplier(2)->Range(1 << 6, 1 << 13)->Complexity()->Apply(repeated);
 }
+
+} // namespace
 
 BENCHMARK(list_zarad)->Name("list_zarad_" LIST_STRATEGY)->Apply(sizes);
 BENCHMARK(std_list_sorted_insert)->Apply(sizes);

@@ -9,7 +9,7 @@ set -euo pipefail
 results=$1
 shift
 
-# time_of NAME FILE: the median real time of a benchmark, in nanoseconds.
+# time_of NAME FILE: the real time of a benchmark row, in nanoseconds.
 time_of() {
   awk -F, -v name="\"$1\"" '{ sub(/\/repeats:[0-9]+/, "", $1) }
     $1 == name { print $3; found = 1 } END { exit !found }' "$2"
@@ -19,37 +19,54 @@ echo
 echo "== Listings over 2^20 random keys"
 rek=$(time_of tree_print_tree_rek/random/1048576_median "$results/tree.csv")
 iter=$(time_of tree_print_tree/random/1048576_median "$results/tree.csv")
-awk -v r="$rek" -v i="$iter" 'BEGIN {
-  printf "print_tree_rek %.1f ms, print_tree %.1f ms: iterative / recursive %.2f (goal <= 1.30)\n",
-         r / 1e6, i / 1e6, i / r }'
+alternating=$(awk -F, '
+  $1 == "name" { for (i = 1; i <= NF; i++) if ($i == "\"iterative_per_recursive\"" || $i == "iterative_per_recursive") column = i }
+  { sub(/\/repeats:[0-9]+/, "", $1) }
+  $1 == "\"tree_listings_alternating/1048576_median\"" { print $column }' "$results/tree_alternating.csv")
+awk -v r="$rek" -v i="$iter" -v a="$alternating" 'BEGIN {
+  printf "medians on their own: print_tree_rek %.1f ms, print_tree %.1f ms, ratio %.2f\n", r / 1e6, i / 1e6, i / r
+  printf "timed in turn on one tree: iterative / recursive %.2f (goal <= 1.30)\n", a }'
 
 echo
-echo "== List strategies: allocate at place / splice (medians)"
+echo "== List strategies: allocate at place / splice"
 awk -F, '
-  FNR == 1 { file++ }
+  FNR == 1 { strategy = FILENAME ~ /list_place/ ? "place" : "splice" }
   { sub(/\/repeats:[0-9]+/, "", $1) }
-  $1 ~ /^"list_zarad_(place|splice)\/[0-9]+_median"$/ {
-    n = $1; gsub(/.*\/|_median|"/, "", n)
-    if (file == 1) place[n] = $3; else splice[n] = $3
-  }
-  END {
-    worst = 0
-    for (n in place) sizes[++count] = n + 0
-    for (a = 1; a <= count; a++)          # ascending sizes
-      for (b = a + 1; b <= count; b++)
-        if (sizes[b] < sizes[a]) { t = sizes[a]; sizes[a] = sizes[b]; sizes[b] = t }
-    for (a = 1; a <= count; a++) {
-      n = sizes[a]; ratio = place[n] / splice[n]
-      off = ratio > 1 ? ratio - 1 : 1 - ratio
-      if (off > worst) worst = off
-      printf "n = %5d: place %10.1f us, splice %10.1f us, ratio %.3f\n", n, place[n] / 1e3, splice[n] / 1e3, ratio
+  $1 ~ /^"list_zarad_(place|splice)\/[0-9]+_(min|median)"$/ {
+    n = $1; gsub(/.*\/|_min|_median|"/, "", n)
+    kind = $1 ~ /_min"$/ ? "min" : "median"
+    # the fastest run, and the median of the first round
+    if (strategy == "place") {
+      if (kind == "min" && (!((n, "min") in place) || $3 < place[n, "min"])) place[n, "min"] = $3
+      if (kind == "median" && !((n, "median") in place)) place[n, "median"] = $3
+    } else {
+      if (kind == "min" && (!((n, "min") in splice) || $3 < splice[n, "min"])) splice[n, "min"] = $3
+      if (kind == "median" && !((n, "median") in splice)) splice[n, "median"] = $3
     }
-    printf "largest difference %.1f %% (goal <= 10 %%)\n", worst * 100
-  }' "$results/list_place.csv" "$results/list_splice.csv"
+    if (kind == "min") sizes[n] = n + 0
+  }
+  function off(r) { return r > 1 ? r - 1 : 1 - r }
+  END {
+    count = 0
+    for (n in sizes) sorted[++count] = sizes[n]
+    for (a = 1; a <= count; a++)
+      for (b = a + 1; b <= count; b++)
+        if (sorted[b] < sorted[a]) { t = sorted[a]; sorted[a] = sorted[b]; sorted[b] = t }
+    printf "%6s %12s %12s %12s %12s\n", "n", "place (min)", "splice (min)", "ratio (min)", "ratio (med)"
+    for (a = 1; a <= count; a++) {
+      n = sorted[a]
+      rmin = place[n, "min"] / splice[n, "min"]; rmed = place[n, "median"] / splice[n, "median"]
+      if (off(rmin) > worst_min) worst_min = off(rmin)
+      if (off(rmed) > worst_med) worst_med = off(rmed)
+      printf "%6d %9.1f us %9.1f us %12.3f %12.3f\n", n, place[n, "min"] / 1e3, splice[n, "min"] / 1e3, rmin, rmed
+    }
+    printf "largest difference: %.1f %% on the fastest runs of all rounds, %.1f %% on the medians of round 1 (goal <= 10 %%)\n",
+           worst_min * 100, worst_med * 100
+  }' "$results"/list_place.*.csv "$results"/list_splice.*.csv
 
 echo
 echo "== Fitted complexities"
-cat "$results"/*.csv | awk -F, '$1 ~ /_BigO"$/ { name = $1; gsub(/"|_BigO|\/repeats:[0-9]+/, "", name); printf "%-36s %s\n", name, $5 }' | sort -u
+cat "$results"/tree.csv "$results"/list_*.1.csv | awk -F, '$1 ~ /_BigO"$/ { name = $1; gsub(/"|_BigO|\/repeats:[0-9]+/, "", name); printf "%-36s %s\n", name, $5 }' | sort -u
 
 echo
 echo "== Instructions per run (callgrind)"

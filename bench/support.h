@@ -1,6 +1,9 @@
-#ifndef BENCH_KEYS_H
-#define BENCH_KEYS_H
+#ifndef BENCH_SUPPORT_H
+#define BENCH_SUPPORT_H
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -25,6 +28,16 @@ inline std::vector<std::int32_t> ascending_keys(std::int64_t n)
     for (std::size_t i = 0; i < keys.size(); ++i)
         keys[i] = static_cast<std::int32_t>(i);
     return keys;
+}
+
+// Every size runs three times; what else runs on the machine only ever adds
+// time, so the fastest of them ("min") is reported beside mean and median.
+inline void repeated(benchmark::internal::Benchmark *family)
+{
+    family->Repetitions(3)->DisplayAggregatesOnly(true)->ComputeStatistics(
+        "min", [](const std::vector<double> &times) {
+            return *std::min_element(times.begin(), times.end());
+        });
 }
 
 #endif

@@ -1,12 +1,13 @@
 // The search tree over random keys, where its depth grows with log n, and
 // over ascending keys, where it is a chain; std::multiset as the reference.
 
-#include "bench/keys.h"
+#include "bench/support.h"
 #include "tree/stack.h"
 #include "tree/tree.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <set>
@@ -36,16 +37,78 @@ void tree_zarad(benchmark::State &state, key_source source)
     state.SetComplexityN(state.range(0));
 }
 
+// The trees the listings walk, built once per key order and size: both
+// listings then read the same nodes at the same addresses, and a difference
+// between them is the walk's, not the heap layout's.
+struct listed_tree {
+    key_source source;
+    std::int64_t n;
+    tree_node *root;
+};
+
+struct listed_trees {
+    std::vector<listed_tree> trees;
+
+    listed_trees() = default;
+    listed_trees(const listed_trees &) = delete;
+    listed_trees &operator=(const listed_trees &) = delete;
+    ~listed_trees()
+    {
+        for (const listed_tree &tree : trees)
+            tree_free(tree.root);
+    }
+
+    const tree_node *get(benchmark::State &state, key_source source)
+    {
+        const std::int64_t n = state.range(0);
+        for (const listed_tree &tree : trees)
+            if (tree.source == source && tree.n == n)
+                return tree.root;
+        trees.push_back({source, n, build_tree(state, source(n))});
+        return trees.back().root;
+    }
+};
+
+listed_trees trees_to_list;
+
 void tree_listing(benchmark::State &state, key_source source, void (*list)(const tree_node *))
 {
-    tree_node *root = build_tree(state, source(state.range(0)));
+    const tree_node *root = trees_to_list.get(state, source);
     for (auto _ : state) {
         list(root);
         benchmark::ClobberMemory();
     }
     std::fflush(stdout);
-    tree_free(root);
     state.SetComplexityN(state.range(0));
+}
+
+double seconds_to_list(void (*list)(const tree_node *), const tree_node *root)
+{
+    const auto start = std::chrono::steady_clock::now();
+    list(root);
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both listings of one tree in turn, each timed on its own, the order
+// swapped every iteration: whatever else the machine does then falls on both
+// alike. Reports the iterative listing's time over the recursive one's.
+void tree_listings_alternating(benchmark::State &state)
+{
+    const tree_node *root = trees_to_list.get(state, random_keys);
+    double recursive = 0;
+    double iterative = 0;
+    bool recursive_first = true;
+    for (auto _ : state) {
+        if (recursive_first)
+            recursive += seconds_to_list(print_tree_rek, root);
+        iterative += seconds_to_list(print_tree, root);
+        if (!recursive_first)
+            recursive += seconds_to_list(print_tree_rek, root);
+        recursive_first = !recursive_first;
+    }
+    std::fflush(stdout);
+    state.counters["iterative_per_recursive"] = iterative / recursive;
 }
 
 void tree_print_tree_rek(benchmark::State &state, key_source source)
@@ -99,25 +162,17 @@ void multiset_listing(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
-// Random keys from 2^8 to 2^20, each size five times (the median counts).
+// Random keys from 2^8 to 2^20.
 void random_sizes(benchmark::internal::Benchmark *family)
 {
-    family->RangeMultiplier(4)
-        ->Range(1 << 8, 1 << 20)
-        ->Repetitions(5)
-        ->DisplayAggregatesOnly(true)
-        ->Complexity();
+    family->RangeMultiplier(4)->Range(1 << 8, 1 << 20)->Complexity()->Apply(repeated);
 }
 
 // The recursive listing and the release nest one call per node of a chain:
 // 2^12 levels stay well inside the default 8 MiB stack.
 void chain_sizes(benchmark::internal::Benchmark *family)
 {
-    family->RangeMultiplier(2)
-        ->Range(1 << 6, 1 << 12)
-        ->Repetitions(5)
-        ->DisplayAggregatesOnly(true)
-        ->Complexity();
+    family->RangeMultiplier(2)->Range(1 << 6, 1 << 12)->Complexity()->Apply(repeated);
 }
 
 } // namespace
@@ -125,6 +180,7 @@ void chain_sizes(benchmark::internal::Benchmark *family)
 BENCHMARK_CAPTURE(tree_zarad, random, random_keys)->Apply(random_sizes);
 BENCHMARK_CAPTURE(tree_print_tree_rek, random, random_keys)->Apply(random_sizes);
 BENCHMARK_CAPTURE(tree_print_tree, random, random_keys)->Apply(random_sizes);
+BENCHMARK(tree_listings_alternating)->RangeMultiplier(4)->Range(1 << 8, 1 << 20)->Apply(repeated);
 BENCHMARK(tree_tree_free)->Apply(random_sizes);
 BENCHMARK(multiset_insert)->Apply(random_sizes);
 BENCHMARK(multiset_listing)->Apply(random_sizes);
