@@ -163,9 +163,14 @@ void multiset_listing(benchmark::State &state)
 }
 
 // Random keys from 2^8 to 2^20.
+void random_range(benchmark::internal::Benchmark *family)
+{
+    family->RangeMultiplier(4)->Range(1 << 8, 1 << 20)->Apply(repeated);
+}
+
 void random_sizes(benchmark::internal::Benchmark *family)
 {
-    family->RangeMultiplier(4)->Range(1 << 8, 1 << 20)->Complexity()->Apply(repeated);
+    family->Apply(random_range)->Complexity();
 }
 
 // The recursive listing and the release nest one call per node of a chain:
@@ -180,7 +185,7 @@ void chain_sizes(benchmark::internal::Benchmark *family)
 BENCHMARK_CAPTURE(tree_zarad, random, random_keys)->Apply(random_sizes);
 BENCHMARK_CAPTURE(tree_print_tree_rek, random, random_keys)->Apply(random_sizes);
 BENCHMARK_CAPTURE(tree_print_tree, random, random_keys)->Apply(random_sizes);
-BENCHMARK(tree_listings_alternating)->RangeMultiplier(4)->Range(1 << 8, 1 << 20)->Apply(repeated);
+BENCHMARK(tree_listings_alternating)->Apply(random_range);
 BENCHMARK(tree_tree_free)->Apply(random_sizes);
 BENCHMARK(multiset_insert)->Apply(random_sizes);
 BENCHMARK(multiset_listing)->Apply(random_sizes);

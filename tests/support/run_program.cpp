@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+// A file name in the temporary folder, unique to this process and call.
 std::string temporary_path(const char *stem)
 {
     static int serial;
@@ -17,6 +20,7 @@ std::string temporary_path(const char *stem)
            std::to_string(getpid()) + "." + std::to_string(++serial);
 }
 
+// The whole content of a file, or "" when it cannot be read.
 std::string read_file(const std::string &path)
 {
     std::string bytes;
@@ -30,6 +34,8 @@ std::string read_file(const std::string &path)
     std::fclose(file);
     return bytes;
 }
+
+} // namespace
 
 program_run run_program(const std::string &path,
                         const std::vector<std::pair<std::string, std::string>> &extra_env,

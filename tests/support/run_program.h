@@ -32,10 +32,4 @@ struct probe_run {
 
 probe_run run_probe(const std::string &path, long fail_at);
 
-// A file name in the temporary folder, unique to this process and call.
-std::string temporary_path(const char *stem);
-
-// The whole content of a file, or "" when it cannot be read.
-std::string read_file(const std::string &path);
-
 #endif
