@@ -1,5 +1,6 @@
 #include "run_program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +36,30 @@ std::string read_file(const std::string &path)
     return bytes;
 }
 
+// Whether the environment entry "NAME=value" names a variable of extra_env.
+bool replaced(const std::string &entry, const environment &extra_env)
+{
+    return std::any_of(extra_env.begin(), extra_env.end(), [&entry](const auto &variable) {
+        return entry.compare(0, variable.first.size() + 1, variable.first + "=") == 0;
+    });
+}
+
+// Pointers to the strings, null-terminated, for an argument or environment vector.
+std::vector<char *> c_strings(std::vector<std::string> &strings)
+{
+    std::vector<char *> pointers;
+    for (std::string &string : strings)
+        pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 } // namespace
 
-program_run run_program(const std::string &path,
-                        const std::vector<std::pair<std::string, std::string>> &extra_env,
+program_run run_command(const std::vector<std::string> &argv, const environment &extra_env,
                         stdout_target target)
 {
+    const std::string &path = argv.at(0);
     const std::string out_path = temporary_path("out");
     const std::string err_path = temporary_path("err");
 
@@ -64,18 +83,17 @@ program_run run_program(const std::string &path,
 
     std::vector<std::string> env_strings;
     for (char **entry = environ; *entry != nullptr; ++entry)
-        env_strings.emplace_back(*entry);
+        if (!replaced(*entry, extra_env))
+            env_strings.emplace_back(*entry);
     for (const auto &[name, value] : extra_env)
         env_strings.push_back(name + "=" + value);
-    std::vector<char *> envp;
-    for (std::string &entry : env_strings)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
 
-    std::string program = path;
-    char *argv[] = {program.data(), nullptr};
+    std::vector<std::string> arg_strings = argv;
+    const std::vector<char *> args = c_strings(arg_strings);
+    const std::vector<char *> envp = c_strings(env_strings);
     pid_t pid;
-    const int spawn_error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawn_error =
+        posix_spawn(&pid, path.c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawn_error != 0)
         throw std::runtime_error("cannot start " + path);
@@ -92,6 +110,11 @@ program_run run_program(const std::string &path,
     std::remove(out_path.c_str());
     std::remove(err_path.c_str());
     return run;
+}
+
+program_run run_program(const std::string &path, const environment &extra_env, stdout_target target)
+{
+    return run_command({path}, extra_env, target);
 }
 
 probe_run run_probe(const std::string &path, long fail_at)

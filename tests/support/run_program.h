@@ -14,10 +14,16 @@ struct program_run {
     int status; // exit status, or 128 + signal number
 };
 
-// Runs the program with no arguments, the current environment plus extra_env,
-// and standard input from /dev/null; waits for it to end.
-program_run run_program(const std::string &path,
-                        const std::vector<std::pair<std::string, std::string>> &extra_env = {},
+using environment = std::vector<std::pair<std::string, std::string>>;
+
+// Runs argv[0] (a path) with argv as its arguments, the current environment
+// with extra_env's variables added or replaced, and standard input from
+// /dev/null; waits for it to end.
+program_run run_command(const std::vector<std::string> &argv, const environment &extra_env = {},
+                        stdout_target target = stdout_target::file);
+
+// run_command of the program alone, without arguments.
+program_run run_program(const std::string &path, const environment &extra_env = {},
                         stdout_target target = stdout_target::file);
 
 // A run of a program's test build (linked with the allocation hook and its
