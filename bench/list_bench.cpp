@@ -1,11 +1,9 @@
-// Sorted insertion of n random keys into an empty list, and its release: the
-// zarad this binary is built with, and the same walk over std::list as the
-// reference. Built once per strategy. The release is timed too: it is the
-// same for both strategies, and pausing the clock for it would cost more
-// than it does on the short lists.
+// Timed side by side: n sorted insertions of random keys into an empty list
+// by chainplace's zarad against chainsplice's, and each against the same walk
+// over std::list.
 
+#include "bench/both_strategies.h"
 #include "bench/support.h"
-#include "sorted_list/sorted_list.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,38 +12,56 @@
 
 namespace {
 
-void list_zarad(benchmark::State &state)
+using insertion = int (*)(list_item **, std::int32_t);
+
+double seconds_to_insert(benchmark::State &state, insertion insert,
+                         const std::vector<std::int32_t> &keys)
 {
-    const std::vector<std::int32_t> keys = random_keys(state.range(0));
-    for (auto _ : state) {
-        list_item *head = nullptr;
+    list_item *head = nullptr;
+    const double s = seconds([&] {
         for (std::int32_t key : keys)
-            if (!zarad(&head, key))
+            if (!insert(&head, key))
                 state.SkipWithError("heap exhausted");
-        freeList(head);
-    }
-    state.SetComplexityN(state.range(0));
+    });
+    freeList_place(head);
+    return s;
 }
 
-void std_list_sorted_insert(benchmark::State &state)
+double seconds_to_insert_into_std_list(const std::vector<std::int32_t> &keys)
 {
-    const std::vector<std::int32_t> keys = random_keys(state.range(0));
-    for (auto _ : state) {
-        std::list<std::int32_t> list;
+    std::list<std::int32_t> list;
+    return seconds([&] {
         for (std::int32_t key : keys)
             list.insert(std::find_if(list.begin(), list.end(),
                                      [key](std::int32_t other) { return other > key; }),
                         key);
-    }
-    state.SetComplexityN(state.range(0));
+    });
 }
 
-void sizes(benchmark::internal::Benchmark *family)
+void place_against_splice(benchmark::State &state)
 {
-    family->RangeMultiplier(2)->Range(1 << 6, 1 << 13)->Complexity()->Apply(repeated);
+    const std::vector<std::int32_t> keys = random_keys(state.range(0));
+    in_turn(
+        state, [&] { return seconds_to_insert(state, zarad_place, keys); },
+        [&] { return seconds_to_insert(state, zarad_splice, keys); });
+}
+
+void against_std_list(benchmark::State &state, insertion insert)
+{
+    const std::vector<std::int32_t> keys = random_keys(state.range(0));
+    in_turn(
+        state, [&] { return seconds_to_insert(state, insert, keys); },
+        [&] { return seconds_to_insert_into_std_list(keys); });
 }
 
 } // namespace
 
-BENCHMARK(list_zarad)->Name("list_zarad_" LIST_STRATEGY)->Apply(sizes);
-BENCHMARK(std_list_sorted_insert)->Apply(sizes);
+BENCHMARK(place_against_splice)->RangeMultiplier(4)->Range(1 << 6, 1 << 12)->Apply(repeated<9>);
+BENCHMARK_CAPTURE(against_std_list, place, zarad_place)
+    ->Arg(1 << 8)
+    ->Arg(1 << 12)
+    ->Apply(repeated<9>);
+BENCHMARK_CAPTURE(against_std_list, splice, zarad_splice)
+    ->Arg(1 << 8)
+    ->Arg(1 << 12)
+    ->Apply(repeated<9>);

@@ -1,43 +1,47 @@
 #ifndef BENCH_SUPPORT_H
 #define BENCH_SUPPORT_H
 
+#include "bench/keys.h"
+
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
-#include <random>
-#include <vector>
+#include <chrono>
 
-// n keys drawn uniformly from the whole 32-bit range, the same on every call.
-inline std::vector<std::int32_t> random_keys(std::int64_t n)
+// The seconds that body takes.
+template <class Body> double seconds(Body &&body)
 {
-    std::mt19937 generator(12345);
-    std::uniform_int_distribution<std::int32_t> key(std::numeric_limits<std::int32_t>::min(),
-                                                    std::numeric_limits<std::int32_t>::max());
-    std::vector<std::int32_t> keys(static_cast<std::size_t>(n));
-    for (std::int32_t &k : keys)
-        k = key(generator);
-    return keys;
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The keys 0, 1, ..., n - 1.
-inline std::vector<std::int32_t> ascending_keys(std::int64_t n)
+// Runs two operations in turn, the order swapped every iteration, so that
+// whatever else the machine does meanwhile falls on both alike. Each returns
+// the seconds of its timed part; the counter "ratio" is the first's total
+// over the second's.
+template <class First, class Second>
+void in_turn(benchmark::State &state, First &&first, Second &&second)
 {
-    std::vector<std::int32_t> keys(static_cast<std::size_t>(n));
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        keys[i] = static_cast<std::int32_t>(i);
-    return keys;
+    double first_seconds = 0;
+    double second_seconds = 0;
+    bool first_first = true;
+    for (auto _ : state) {
+        if (first_first)
+            first_seconds += first();
+        second_seconds += second();
+        if (!first_first)
+            first_seconds += first();
+        first_first = !first_first;
+    }
+    state.counters["ratio"] = first_seconds / second_seconds;
 }
 
-// Every size runs three times; what else runs on the machine only ever adds
-// time, so the fastest of them ("min") is reported beside mean and median.
-inline void repeated(benchmark::internal::Benchmark *family)
+// Repeated runs, each one written to the results, so that the report can
+// show their spread; the console shows only the aggregates.
+template <int times> void repeated(benchmark::internal::Benchmark *family)
 {
-    family->Repetitions(3)->DisplayAggregatesOnly(true)->ComputeStatistics(
-        "min", [](const std::vector<double> &times) {
-            return *std::min_element(times.begin(), times.end());
-        });
+    family->Repetitions(times)->DisplayAggregatesOnly(true);
 }
 
 #endif
