@@ -29,11 +29,14 @@ def families(driver):
 
 def instructions(driver, family, n):
     """The instructions callgrind counts in one run of family at size n."""
+    # An empty environment: the counts do not depend on the caller's.
     with tempfile.NamedTemporaryFile(prefix="callgrind.") as out:
-        subprocess.run(
+        run = subprocess.run(
             ["valgrind", "--tool=callgrind", "--instr-atstart=no",
              "--callgrind-out-file=" + out.name, driver, family, str(n)],
-            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env={})
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env={}, check=False)
+        if run.returncode != 0:
+            sys.exit(f"{family} at n = {n} failed under callgrind:\n{run.stderr.decode()}")
         for line in out:
             if line.startswith(b"totals:"):
                 return int(line.split()[1])
