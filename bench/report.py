@@ -35,28 +35,28 @@ def spread(values):
     return f"{statistics.median(values):.2f} ({min(values):.2f} … {max(values):.2f})"
 
 
+# What each timed pair compares, by benchmark family, and its goal.
+PAIRS = {
+    "listings_in_turn": ("print_tree / print_tree_rek, random keys", "goal <= 1.30"),
+    "place_against_splice": ("chainplace's zarad / chainsplice's", "goal 0.90 … 1.10"),
+    "insertion_against_multiset": ("tree zarad / std::multiset insert", ""),
+    "listing_against_multiset": ("print_tree_rek / std::multiset printf loop", ""),
+    "against_std_list/place": ("chainplace's zarad / std::list sorted insert", ""),
+    "against_std_list/splice": ("chainsplice's zarad / std::list sorted insert", ""),
+}
+
+
 def side_by_side_table(results):
     print("== Side by side, wall clock: time of the first over the second, both")
-    print("   timed in turn in one run; median (least … most) of 9 runs")
+    print("   timed in turn in one run; median (least … most) of the repeated runs")
     rows = runs(os.path.join(results, "tree.json"))
     rows.update(runs(os.path.join(results, "list.json")))
-    pairs = [("listings_in_turn/1048576",
-              "print_tree / print_tree_rek, 2^20 random keys", "goal <= 1.30")]
-    for log2 in (6, 8, 10, 12):
-        pairs.append((f"place_against_splice/{1 << log2}",
-                      f"chainplace's zarad / chainsplice's, n = 2^{log2}", "goal 0.90 … 1.10"))
-    for log2 in (10, 16):
-        pairs.append((f"insertion_against_multiset/{1 << log2}",
-                      f"tree zarad / std::multiset insert, n = 2^{log2}", ""))
-    for log2 in (10, 16):
-        pairs.append((f"listing_against_multiset/{1 << log2}",
-                      f"print_tree_rek / std::multiset printf loop, n = 2^{log2}", ""))
-    for strategy in ("place", "splice"):
-        for log2 in (8, 12):
-            pairs.append((f"against_std_list/{strategy}/{1 << log2}",
-                          f"{strategy} zarad / std::list sorted insert, n = 2^{log2}", ""))
-    for name, label, goal in pairs:
-        print(f"{label:54} {spread([row['ratio'] for row in rows[name]]):22} {goal}".rstrip())
+    for name, repeated in rows.items():
+        family, n = name.rsplit("/", 1)
+        label, goal = PAIRS[family]
+        ratios = [row["ratio"] for row in repeated]
+        print(f"{label + ', n = 2^' + str(int(n).bit_length() - 1):58} {spread(ratios):22} {goal}"
+              .rstrip())
     print()
 
 
@@ -76,12 +76,13 @@ def growth_table(results):
         print(f"{name:26} {model:8} {growth.formula(counts, model):34} "
               f"{growth.loglog_slope(counts):.2f}{note}")
     print()
-    plot(results, families)
     return wrong
 
 
-def plot(results, families):
+def plot(results):
     """Draws the instructions per element of every family against n."""
+    with open(os.path.join(results, "counts.json"), encoding="utf-8") as counts_file:
+        families = json.load(counts_file)
     data = os.path.join(results, "growth.dat")
     with open(data, "w", encoding="utf-8") as out:
         for name, family in families.items():
@@ -120,6 +121,7 @@ def main(results, pairs):
     print()
     side_by_side_table(results)
     wrong = growth_table(results)
+    plot(results)
     whole_run_table(pairs)
     if wrong:
         sys.exit("growth other than declared: " + ", ".join(wrong))
