@@ -11,7 +11,6 @@ p by a constant, so it neither hides a log n term nor fakes one.
 """
 import math
 
-MODELS = ("N", "N log N", "N^2", "N^3")
 LOG_SHARE = 0.05
 
 
@@ -35,7 +34,7 @@ def growth_per_doubling(points):
 
 
 def model_of(counts):
-    """The model that the counts follow: one of MODELS."""
+    """The model that the counts follow: "N", "N log N", "N^2" or "N^3"."""
     points = upper(counts)
     growth = growth_per_doubling(points)
     if growth >= 2 * math.sqrt(2):
@@ -47,8 +46,13 @@ def model_of(counts):
     return "N log N" if slope * math.log2(n) >= LOG_SHARE * p else "N"
 
 
-# The term beside the per-element one: c(n) = a n g(n) + b n.
-LEADING = {"N log N": math.log2, "N^2": lambda n: n, "N^3": lambda n: n * n}
+# The term beside the per-element one, c(n) = a n g(n) + b n: g, and a n g(n)
+# written out without a.
+LEADING = {
+    "N log N": (math.log2, "n log2 n"),
+    "N^2": (lambda n: n, "n^2"),
+    "N^3": (lambda n: n * n, "n^3"),
+}
 
 
 def fit(counts, model):
@@ -56,14 +60,16 @@ def fit(counts, model):
     points = upper(counts)
     if model == "N":
         return 0.0, sum(p for _, p in points) / len(points)
-    return line([LEADING[model](n) for n, _ in points], [p for _, p in points])
+    g, _ = LEADING[model]
+    return line([g(n) for n, _ in points], [p for _, p in points])
 
 
 def formula(counts, model):
     """The fitted c(n), written out."""
     a, b = fit(counts, model)
-    leading = {"N": "", "N log N": "n log2 n", "N^2": "n^2", "N^3": "n^3"}[model]
-    return f"{b:.4g} n" if model == "N" else f"{a:.4g} {leading} + {b:.4g} n"
+    if model == "N":
+        return f"{b:.4g} n"
+    return f"{a:.4g} {LEADING[model][1]} + {b:.4g} n"
 
 
 def loglog_slope(counts):

@@ -60,10 +60,8 @@ def side_by_side_table(results):
     print()
 
 
-def growth_table(results):
+def growth_table(families):
     """Prints the table and returns the families whose growth disagrees."""
-    with open(os.path.join(results, "counts.json"), encoding="utf-8") as counts_file:
-        families = json.load(counts_file)
     print("== Instruction growth (callgrind, the measured operation alone)")
     print(f"{'family':26} {'model':8} {'fitted count c(n)':34} slope")
     wrong = []
@@ -79,10 +77,8 @@ def growth_table(results):
     return wrong
 
 
-def plot(results):
+def plot(results, families):
     """Draws the instructions per element of every family against n."""
-    with open(os.path.join(results, "counts.json"), encoding="utf-8") as counts_file:
-        families = json.load(counts_file)
     data = os.path.join(results, "growth.dat")
     with open(data, "w", encoding="utf-8") as out:
         for name, family in families.items():
@@ -120,8 +116,10 @@ def instructions(program):
 def main(results, pairs):
     print()
     side_by_side_table(results)
-    wrong = growth_table(results)
-    plot(results)
+    with open(os.path.join(results, "counts.json"), encoding="utf-8") as counts_file:
+        families = json.load(counts_file)
+    wrong = growth_table(families)
+    plot(results, families)
     whole_run_table(pairs)
     if wrong:
         sys.exit("growth other than declared: " + ", ".join(wrong))
