@@ -68,8 +68,8 @@ class chain_program : public testing::TestWithParam<program> {};
 TEST_P(chain_program, writes_the_six_lines)
 {
     const program_run run = run_program(GetParam().path);
-    EXPECT_EQ(run.out, first_lines(insertions + 1));
-    EXPECT_EQ(run.out.size(), 90U);
+    EXPECT_EQ(run.out, as_text_stream(first_lines(insertions + 1)));
+    EXPECT_EQ(run.out.size(), as_text_stream("\n").size() == 1 ? 90U : 96U);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 }
@@ -85,12 +85,12 @@ TEST_P(chain_program, a_failed_insertion_stops_the_run_and_frees_the_list)
 
         if (!probe.failed) {
             EXPECT_EQ(probe.attempts, insertions);
-            EXPECT_EQ(run.out, first_lines(insertions + 1));
+            EXPECT_EQ(run.out, as_text_stream(first_lines(insertions + 1)));
             EXPECT_EQ(run.status, 0);
             break;
         }
-        EXPECT_EQ(run.out, first_lines(k));
-        EXPECT_EQ(run.err, "Chyba.\n");
+        EXPECT_EQ(run.out, as_text_stream(first_lines(k)));
+        EXPECT_EQ(run.err, as_text_stream("Chyba.\n"));
         EXPECT_EQ(run.status, 1);
     }
 }

@@ -46,6 +46,16 @@ void PrintTo(const terminal &t, std::ostream *out) { *out << t.name; }
 
 class demo : public testing::TestWithParam<terminal> {
 protected:
+    void SetUp() override
+    {
+#ifdef _WIN32
+        GTEST_SKIP() << "the demo scripts are POSIX shell scripts";
+#else
+        if (programs_need_emulator())
+            GTEST_SKIP() << "the demo scripts start the programs directly, without the emulator";
+#endif
+    }
+
     // Whether the scripts convert on this terminal.
     static bool converts() { return GetParam().utf8 && recode_installed(); }
 

@@ -21,8 +21,12 @@ class lost_output : public testing::TestWithParam<lost_output_case> {};
 
 TEST_P(lost_output, is_an_error)
 {
+#ifdef _WIN32
+    if (GetParam().target == stdout_target::dev_full)
+        GTEST_SKIP() << "Windows has no device that is always full";
+#endif
     const program_run run = run_program(GetParam().path, {}, GetParam().target);
-    EXPECT_EQ(run.err, "Chyba.\n");
+    EXPECT_EQ(run.err, as_text_stream("Chyba.\n"));
     EXPECT_EQ(run.status, 1);
 }
 

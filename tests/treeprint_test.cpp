@@ -28,8 +28,8 @@ TEST(treeprint, writes_both_listings_of_the_drawn_keys)
     const std::string listing = drawn_tree().listing();
     const program_run run = run_program(TREEPRINT_PATH);
 
-    EXPECT_EQ(run.out,
-              run_until_listing() + listing + separator + "\n" + listing + separator + "\n");
+    EXPECT_EQ(run.out, as_text_stream(run_until_listing() + listing + separator + "\n" + listing +
+                                      separator + "\n"));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 
@@ -59,17 +59,17 @@ TEST(treeprint, every_refused_allocation_is_reported_and_nothing_leaks)
             break;
         }
         if (k <= insertions) {
-            EXPECT_EQ(run.out, empty_tree + "\n");
-            EXPECT_EQ(run.err, "Chyba.\n");
+            EXPECT_EQ(run.out, as_text_stream(empty_tree + "\n"));
+            EXPECT_EQ(run.err, as_text_stream("Chyba.\n"));
             EXPECT_EQ(run.status, 1);
             continue;
         }
         const std::size_t push = static_cast<std::size_t>(k - insertions);
         ASSERT_LE(push, lines_before_push.size());
         const std::string listing = model.listing();
-        EXPECT_EQ(run.out, run_until_listing() + listing + separator + "\n" +
-                               model.listing_prefix(lines_before_push[push - 1]) + out_of_memory +
-                               separator + "\n");
+        EXPECT_EQ(run.out, as_text_stream(run_until_listing() + listing + separator + "\n" +
+                                          model.listing_prefix(lines_before_push[push - 1]) +
+                                          out_of_memory + separator + "\n"));
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, 0);
     }

@@ -61,28 +61,42 @@ void pop_node(stack_item **top, const tree_node **node, int *depth)
 
 namespace {
 
-// Pushes node, or abandons the walk at its recovery point.
-void push_or_abandon(stack_item **top, const tree_node *node, int *depth, std::jmp_buf recovery)
+// After longjmp, an automatic object of the function that called setjmp holds
+// an indeterminate value if it is not volatile and was changed in between:
+// the jump may restore it from a register saved by setjmp. The walk's top
+// pointer is therefore a volatile object, read and written only here, so the
+// recovery path sees the cells that are on the stack when a push fails.
+// Without volatile, clang's full LTO keeps even a static top in a register.
+
+// Pushes node, or abandons the walk at its recovery point with *top as it was.
+void push_or_abandon(stack_item *volatile *top, const tree_node *node, int *depth,
+                     std::jmp_buf recovery)
 {
-    if (!push_node(top, node, depth))
+    stack_item *cells = *top;
+    if (!push_node(&cells, node, depth))
         std::longjmp(recovery, 1);
+    *top = cells;
+}
+
+// pop_node on the walk's volatile top.
+void pop_from(stack_item *volatile *top, const tree_node **node, int *depth)
+{
+    stack_item *cells = *top;
+    pop_node(&cells, node, depth);
+    *top = cells;
 }
 
 } // namespace
 
 void print_tree(const tree_node *root)
 {
-    // Static, so that the jump back rolls back no copy of it: the recovery
-    // path releases exactly the cells on the stack when the push failed.
-    static stack_item *top;
+    stack_item *volatile top = nullptr;
     int depth = 0;
     std::jmp_buf recovery;
 
-    top = nullptr;
     if (setjmp(recovery) != 0) {
         std::fputs("Nedostatek pam\x88ti pro vyps\xA0n\xA1 stromu.\n", stdout);
         list_free(top);
-        top = nullptr;
         return;
     }
 
@@ -105,7 +119,7 @@ void print_tree(const tree_node *root)
         const tree_node *previous;
         do {
             previous = current;
-            pop_node(&top, &current, &depth);
+            pop_from(&top, &current, &depth);
             if (current != nullptr && current->lchild == previous)
                 print_node(current, depth);
         } while (current != nullptr &&

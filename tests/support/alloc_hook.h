@@ -4,7 +4,8 @@
 // A test binary linked with -Wl,--wrap=malloc,--wrap=free sends every malloc
 // and free of its own object files through this hook: the project's code and
 // the tests, but not the C and C++ runtimes, which call malloc inside their
-// shared libraries.
+// shared libraries. A static build sends the runtimes' calls here too; the
+// hook allocates nothing itself, so that they cannot come back into it.
 
 // Starts counting anew: forgets earlier blocks and makes the fail_at-th
 // allocation from now on return null (fail_at 0: none fails).

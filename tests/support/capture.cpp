@@ -1,35 +1,68 @@
 #include "capture.h"
 
-#include <stdexcept>
-#include <unistd.h>
+#include "files.h"
 
-stdout_capture::stdout_capture() : file_(std::tmpfile()), saved_fd_(-1)
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+const int stdout_fd = 1;
+
+#ifdef _WIN32
+int duplicate(int fd) { return _dup(fd); }
+int duplicate_onto(int fd, int onto) { return _dup2(fd, onto); }
+int close_fd(int fd) { return _close(fd); }
+int fd_of(std::FILE *file) { return _fileno(file); }
+#else
+int duplicate(int fd) { return dup(fd); }
+int duplicate_onto(int fd, int onto) { return dup2(fd, onto); }
+int close_fd(int fd) { return close(fd); }
+int fd_of(std::FILE *file) { return fileno(file); }
+#endif
+
+} // namespace
+
+stdout_capture::stdout_capture()
+    : path_(temporary_path("capture")), file_(std::fopen(path_.c_str(), "w+b")), saved_fd_(-1)
 {
     if (file_ == nullptr)
-        throw std::runtime_error("tmpfile failed");
+        throw std::runtime_error("cannot create " + path_);
     std::fflush(stdout);
-    saved_fd_ = dup(STDOUT_FILENO);
-    if (saved_fd_ < 0 || dup2(fileno(file_), STDOUT_FILENO) < 0)
+    saved_fd_ = duplicate(stdout_fd);
+    if (saved_fd_ < 0 || duplicate_onto(fd_of(file_), stdout_fd) < 0) {
+        restore();
+        std::fclose(file_);
+        std::remove(path_.c_str());
         throw std::runtime_error("cannot redirect standard output");
+    }
 }
 
 stdout_capture::~stdout_capture()
 {
-    if (saved_fd_ >= 0) {
-        std::fflush(stdout);
-        dup2(saved_fd_, STDOUT_FILENO);
-        close(saved_fd_);
-    }
+    restore();
     std::fclose(file_);
+    std::remove(path_.c_str());
+}
+
+void stdout_capture::restore()
+{
+    if (saved_fd_ < 0)
+        return;
+    std::fflush(stdout);
+    duplicate_onto(saved_fd_, stdout_fd);
+    close_fd(saved_fd_);
+    saved_fd_ = -1;
 }
 
 std::string stdout_capture::finish()
 {
-    std::fflush(stdout);
-    dup2(saved_fd_, STDOUT_FILENO);
-    close(saved_fd_);
-    saved_fd_ = -1;
-
+    restore();
     std::string bytes;
     std::rewind(file_);
     char buffer[4096];

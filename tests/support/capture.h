@@ -5,7 +5,8 @@
 #include <string>
 #include <utility>
 
-// Points file descriptor 1 at a temporary file until finish() reads it back.
+// Points file descriptor 1 at a new temporary file until finish() reads it
+// back; the file is removed when the capture ends.
 class stdout_capture {
 public:
     stdout_capture();
@@ -17,6 +18,9 @@ public:
     std::string finish();
 
 private:
+    void restore();
+
+    std::string path_;
     std::FILE *file_;
     int saved_fd_;
 };

@@ -1,40 +1,27 @@
 #include "run_program.h"
 
+#include "files.h"
+#include "program_emulator.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
-// A file name in the temporary folder, unique to this process and call.
-std::string temporary_path(const char *stem)
-{
-    static int serial;
-    const char *dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/" + stem + "." +
-           std::to_string(getpid()) + "." + std::to_string(++serial);
-}
-
-// The whole content of a file, or "" when it cannot be read.
-std::string read_file(const std::string &path)
-{
-    std::string bytes;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return bytes;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    std::fclose(file);
-    return bytes;
-}
+// The words run in front of a program built here, null-terminated.
+const char *const emulator[] = {PROGRAM_EMULATOR_WORDS nullptr};
 
 // Whether the environment entry "NAME=value" names a variable of extra_env.
 bool replaced(const std::string &entry, const environment &extra_env)
@@ -43,6 +30,94 @@ bool replaced(const std::string &entry, const environment &extra_env)
         return entry.compare(0, variable.first.size() + 1, variable.first + "=") == 0;
     });
 }
+
+#ifdef _WIN32
+
+// The environment of this process with extra_env's variables added or
+// replaced, as the block CreateProcess takes: NAME=value strings, each ended
+// by a null character, and one more null character.
+std::string environment_block(const environment &extra_env)
+{
+    std::string block;
+    char *const strings = GetEnvironmentStringsA();
+    for (const char *entry = strings; *entry != '\0'; entry += std::char_traits<char>::length(entry) + 1)
+        if (!replaced(entry, extra_env))
+            block.append(entry).push_back('\0');
+    FreeEnvironmentStringsA(strings);
+    for (const auto &[name, value] : extra_env)
+        block.append(name + "=" + value).push_back('\0');
+    block.push_back('\0');
+    return block;
+}
+
+// The command line that the C runtime of the started program splits back into
+// argv: each argument quoted, a quote escaped with a backslash, and the
+// backslashes before a quote doubled.
+std::string command_line(const std::vector<std::string> &argv)
+{
+    std::string line;
+    for (const std::string &argument : argv) {
+        if (!line.empty())
+            line += ' ';
+        line += '"';
+        std::size_t backslashes = 0;
+        for (char c : argument) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append(2 * backslashes, '\\');
+        line += '"';
+    }
+    return line;
+}
+
+// A handle the started program inherits: path opened for reading or written anew.
+HANDLE inheritable_file(const char *path, bool write)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path, write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+int run_and_wait(const std::vector<std::string> &argv, const environment &extra_env,
+                 stdout_target target, const std::string &out_path, const std::string &err_path)
+{
+    if (target == stdout_target::dev_full)
+        throw std::runtime_error("Windows has no device that is always full");
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inheritable_file("NUL", false);
+    startup.hStdOutput = target == stdout_target::file ? inheritable_file(out_path.c_str(), true)
+                                                       : INVALID_HANDLE_VALUE;
+    startup.hStdError = inheritable_file(err_path.c_str(), true);
+
+    std::string line = command_line(argv);
+    std::string block = environment_block(extra_env);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessA(argv.at(0).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                        block.data(), nullptr, &startup, &process);
+    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    if (!started)
+        throw std::runtime_error("cannot start " + argv.at(0));
+
+    DWORD status = 0;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
+#else
 
 // Pointers to the strings, null-terminated, for an argument or environment vector.
 std::vector<char *> c_strings(std::vector<std::string> &strings)
@@ -54,15 +129,9 @@ std::vector<char *> c_strings(std::vector<std::string> &strings)
     return pointers;
 }
 
-} // namespace
-
-program_run run_command(const std::vector<std::string> &argv, const environment &extra_env,
-                        stdout_target target)
+int run_and_wait(const std::vector<std::string> &argv, const environment &extra_env,
+                 stdout_target target, const std::string &out_path, const std::string &err_path)
 {
-    const std::string &path = argv.at(0);
-    const std::string out_path = temporary_path("out");
-    const std::string err_path = temporary_path("err");
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -93,20 +162,31 @@ program_run run_command(const std::vector<std::string> &argv, const environment 
     const std::vector<char *> envp = c_strings(env_strings);
     pid_t pid;
     const int spawn_error =
-        posix_spawn(&pid, path.c_str(), &actions, nullptr, args.data(), envp.data());
+        posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawn_error != 0)
-        throw std::runtime_error("cannot start " + path);
+        throw std::runtime_error("cannot start " + argv.at(0));
 
     int wait_status;
     while (waitpid(pid, &wait_status, 0) < 0)
         if (errno != EINTR)
-            throw std::runtime_error("cannot wait for " + path);
+            throw std::runtime_error("cannot wait for " + argv.at(0));
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
 
+#endif
+
+} // namespace
+
+program_run run_command(const std::vector<std::string> &argv, const environment &extra_env,
+                        stdout_target target)
+{
+    const std::string out_path = temporary_path("out");
+    const std::string err_path = temporary_path("err");
     program_run run;
+    run.status = run_and_wait(argv, extra_env, target, out_path, err_path);
     run.out = read_file(out_path);
     run.err = read_file(err_path);
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     std::remove(out_path.c_str());
     std::remove(err_path.c_str());
     return run;
@@ -114,7 +194,23 @@ program_run run_command(const std::vector<std::string> &argv, const environment 
 
 program_run run_program(const std::string &path, const environment &extra_env, stdout_target target)
 {
-    return run_command({path}, extra_env, target);
+    std::vector<std::string> argv(std::begin(emulator), std::end(emulator) - 1);
+    argv.push_back(path);
+    return run_command(argv, extra_env, target);
+}
+
+bool programs_need_emulator() { return emulator[0] != nullptr; }
+
+std::string as_text_stream(const std::string &lines)
+{
+#ifdef _WIN32
+    std::string written;
+    for (char c : lines)
+        written += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return written;
+#else
+    return lines;
+#endif
 }
 
 probe_run run_probe(const std::string &path, long fail_at)

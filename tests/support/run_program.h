@@ -5,26 +5,36 @@
 #include <utility>
 #include <vector>
 
-// Where a program's standard output goes.
+// Where a program's standard output goes. Windows has no dev_full.
 enum class stdout_target { file, dev_full, closed };
 
 struct program_run {
     std::string out; // empty unless the target was a file
     std::string err;
-    int status; // exit status, or 128 + signal number
+    int status; // exit status; on POSIX systems 128 + signal number for a signal
 };
 
 using environment = std::vector<std::pair<std::string, std::string>>;
 
-// Runs argv[0] (a path) with argv as its arguments, the current environment
-// with extra_env's variables added or replaced, and standard input from
-// /dev/null; waits for it to end.
+// Runs argv[0] (a path, or on POSIX systems a name to look up in PATH) with
+// argv as its arguments, the current environment with extra_env's variables
+// added or replaced, and standard input from the null device; waits for it
+// to end.
 program_run run_command(const std::vector<std::string> &argv, const environment &extra_env = {},
                         stdout_target target = stdout_target::file);
 
-// run_command of the program alone, without arguments.
+// run_command of one of the project's programs alone, without arguments,
+// under the cross build's emulator when there is one.
 program_run run_program(const std::string &path, const environment &extra_env = {},
                         stdout_target target = stdout_target::file);
+
+// Whether programs built here run only under an emulator, which the shell
+// scripts that run them do not know of.
+bool programs_need_emulator();
+
+// What lines become when a program writes them to a text-mode stream: on
+// Windows every "\n" as "\r\n", elsewhere as they are.
+std::string as_text_stream(const std::string &lines);
 
 // A run of a program's test build (linked with the allocation hook and its
 // report) whose fail_at-th allocation is refused, with the hook's report.

@@ -1,0 +1,13 @@
+#ifndef TESTS_SUPPORT_FILES_H
+#define TESTS_SUPPORT_FILES_H
+
+#include <string>
+
+// A new file name in the system's temporary folder, unique to this process
+// and call, so that tests running in parallel never share a file.
+std::string temporary_path(const char *stem);
+
+// The whole content of a file, or "" when it cannot be read.
+std::string read_file(const std::string &path);
+
+#endif
