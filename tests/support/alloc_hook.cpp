@@ -63,7 +63,8 @@ void forget(const void *block)
     --live;
     for (std::size_t i = next(hole); !empty(i); i = next(i)) {
         const std::size_t want = home(slots[i].block);
-        const bool passes_hole = hole <= i ? (want <= hole || want > i) : (want <= hole && want > i);
+        const bool passes_hole =
+            hole <= i ? (want <= hole || want > i) : (want <= hole && want > i);
         if (passes_hole) {
             slots[hole] = slots[i];
             hole = i;

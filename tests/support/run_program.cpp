@@ -40,7 +40,8 @@ std::string environment_block(const environment &extra_env)
 {
     std::string block;
     char *const strings = GetEnvironmentStringsA();
-    for (const char *entry = strings; *entry != '\0'; entry += std::char_traits<char>::length(entry) + 1)
+    for (const char *entry = strings; *entry != '\0';
+         entry += std::char_traits<char>::length(entry) + 1)
         if (!replaced(entry, extra_env))
             block.append(entry).push_back('\0');
     FreeEnvironmentStringsA(strings);
