@@ -25,7 +25,9 @@ refuse() {
 }
 
 how_to_read
-# treeprint allocates its eleven nodes first, then one cell per push.
+# treeprint allocates its eleven nodes first, then one cell per push: ten
+# pushes, one per edge, so the 21st allocation is the walk's last push. The
+# walk has written a line by then unless every node is a left child.
 refuse "treeprint: its first node cannot be allocated" 1 "$treeprint"
-refuse "treeprint: its iterative listing cannot push its third cell" 14 "$treeprint"
+refuse "treeprint: its iterative listing cannot make its last push" 21 "$treeprint"
 refuse "chainplace: its fourth insertion is refused" 4 "$chainplace"

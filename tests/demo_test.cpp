@@ -2,12 +2,15 @@
 // heading, the Czech text converted to UTF-8 where recode and a UTF-8 locale
 // allow it, and otherwise unchanged after one line on how to read it.
 
+#include "support/files.h"
+#include "support/kamenicky.h"
 #include "support/run_program.h"
 #include "support/tree_model.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <ostream>
@@ -19,20 +22,6 @@ namespace {
 
 const std::string how_to_read = "The Czech text below is in the Kamenicky code page (KEYBCS2), "
                                 "unchanged; to read it, install recode and use a UTF-8 locale.\n";
-
-// The Kamenický bytes of the letters the programs use, as UTF-8.
-std::string utf8(const std::string &kamenicky)
-{
-    const std::pair<char, const char *> letters[] = {
-        {'\xA0', "á"}, {'\xA1', "í"}, {'\x98', "ý"}, {'\x88', "ě"}};
-    std::string text;
-    for (char byte : kamenicky) {
-        const auto *letter = std::find_if(std::begin(letters), std::end(letters),
-                                          [byte](const auto &l) { return l.first == byte; });
-        text += letter != std::end(letters) ? std::string(letter->second) : std::string(1, byte);
-    }
-    return text;
-}
 
 bool recode_installed() { return std::system("command -v recode >/dev/null 2>&1") == 0; }
 
@@ -61,7 +50,10 @@ protected:
 
     // What the script writes first, and how it shows a program's bytes.
     static std::string preamble() { return converts() ? "" : how_to_read; }
-    static std::string shown(const std::string &bytes) { return converts() ? utf8(bytes) : bytes; }
+    static std::string shown(const std::string &bytes)
+    {
+        return converts() ? kamenicky_to_utf8(bytes) : bytes;
+    }
 
     static program_run run_script(const char *script, std::vector<std::string> programs)
     {
@@ -96,7 +88,7 @@ TEST_P(demo, shows_each_refused_allocation_with_its_outcome)
     const std::string separator = std::string(48, '-') + "\n";
     const std::string out_of_memory = "Nedostatek pam\x88ti pro vyps\xA0n\xA1 stromu.\n";
     const tree_model tree(unseeded_rand_keys(11, 50));
-    const std::size_t lines_before_third_push = tree.lines_before_push().at(2);
+    const std::size_t lines_before_last_push = tree.lines_before_push().back();
 
     struct refusal {
         std::string heading;
@@ -106,9 +98,9 @@ TEST_P(demo, shows_each_refused_allocation_with_its_outcome)
     };
     const refusal refusals[] = {
         {"treeprint: its first node cannot be allocated", empty_tree + "\n", "Chyba.\n", 1},
-        {"treeprint: its iterative listing cannot push its third cell",
+        {"treeprint: its iterative listing cannot make its last push",
          empty_tree + "\n" + separator + tree.listing() + separator +
-             tree.listing_prefix(lines_before_third_push) + out_of_memory + separator,
+             tree.listing_prefix(lines_before_last_push) + out_of_memory + separator,
          "", 0},
         {"chainplace: its fourth insertion is refused",
          "(pr\xA0zdn\x98)\n   10\n   10   20\n   10   20   30\n", "Chyba.\n", 1},
@@ -124,6 +116,27 @@ TEST_P(demo, shows_each_refused_allocation_with_its_outcome)
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
+}
+
+TEST_P(demo, explains_the_runs_and_draws_their_pictures)
+{
+    const std::string dir = temporary_path("pictures");
+    const program_run run =
+        run_script(EXPLAIN_SCRIPT, {TREEPRINT_PATH, CHAINPLACE_PATH, EXPLAIN_TREE_PATH,
+                                    TREE_PICTURE_PATH, LIST_PICTURE_PATH, dir});
+    EXPECT_EQ(run.out.rfind("\n== treeprint: the keys in the order it drew them\n", 0), 0U);
+    EXPECT_NE(run.out.find("\n== treeprint: the iterative listing line by line, with its stack\n"),
+              std::string::npos);
+    const std::string pictures = "\n== pictures\n" + dir + "/tree.svg\n" + dir + "/list.svg\n";
+    ASSERT_GE(run.out.size(), pictures.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - pictures.size()), pictures);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    for (const char *name : {"/tree.svg", "/list.svg"}) {
+        EXPECT_EQ(read_file(dir + name).rfind("<svg ", 0), 0U) << name;
+        std::remove((dir + name).c_str());
+    }
+    std::remove(dir.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(scripts, demo,

@@ -193,11 +193,17 @@ program_run run_command(const std::vector<std::string> &argv, const environment 
     return run;
 }
 
+program_run run_built(const std::vector<std::string> &argv, const environment &extra_env,
+                      stdout_target target)
+{
+    std::vector<std::string> words(std::begin(emulator), std::end(emulator) - 1);
+    words.insert(words.end(), argv.begin(), argv.end());
+    return run_command(words, extra_env, target);
+}
+
 program_run run_program(const std::string &path, const environment &extra_env, stdout_target target)
 {
-    std::vector<std::string> argv(std::begin(emulator), std::end(emulator) - 1);
-    argv.push_back(path);
-    return run_command(argv, extra_env, target);
+    return run_built({path}, extra_env, target);
 }
 
 bool programs_need_emulator() { return emulator[0] != nullptr; }

@@ -23,8 +23,12 @@ using environment = std::vector<std::pair<std::string, std::string>>;
 program_run run_command(const std::vector<std::string> &argv, const environment &extra_env = {},
                         stdout_target target = stdout_target::file);
 
-// run_command of one of the project's programs alone, without arguments,
-// under the cross build's emulator when there is one.
+// run_command of a program built here, argv[0] its path, under the cross
+// build's emulator when there is one.
+program_run run_built(const std::vector<std::string> &argv, const environment &extra_env = {},
+                      stdout_target target = stdout_target::file);
+
+// run_built of a program alone, without arguments.
 program_run run_program(const std::string &path, const environment &extra_env = {},
                         stdout_target target = stdout_target::file);
 

@@ -1,0 +1,28 @@
+#!/bin/sh
+# explain.sh TREEPRINT CHAINPLACE EXPLAIN_TREE TREE_PICTURE LIST_PICTURE DIR
+# Explains the programs' runs: the keys treeprint drew and its iterative walk
+# step by step, then the pictures of its tree and of the list after each
+# insertion, written into DIR, with their paths.
+set -eu
+treeprint=$1
+chainplace=$2
+explain_tree=$3
+tree_picture=$4
+list_picture=$5
+dir=$6
+
+tree_out=$(mktemp)
+list_out=$(mktemp)
+trap 'rm -f "$tree_out" "$list_out"' EXIT
+"$treeprint" >"$tree_out"
+"$chainplace" >"$list_out"
+
+echo
+"$explain_tree" <"$tree_out"
+mkdir -p "$dir"
+"$tree_picture" <"$tree_out" >"$dir/tree.svg"
+"$list_picture" <"$list_out" >"$dir/list.svg"
+echo
+echo "== pictures"
+echo "$dir/tree.svg"
+echo "$dir/list.svg"

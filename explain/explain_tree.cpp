@@ -1,0 +1,188 @@
+// explain_tree [FILE]: FILE (or standard input) holds a treeprint run's output.
+// Explains a treeprint run of this platform: the keys in the order the
+// program drew them, and the iterative walk line by line, with every push and
+// pop of its stack and the stack's contents, top first, after each step. The
+// walk is the iterative listing's, replayed on the tree read back from the
+// recursive listing.
+
+#include "explain/listing.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The keys treeprint draws: the unseeded rand starts the sequence of srand(1).
+std::vector<std::int32_t> drawn_keys()
+{
+    std::srand(1);
+    std::vector<std::int32_t> keys;
+    for (int i = 0; i <= 10; i++)
+        keys.push_back(std::rand() % 50);
+    return keys;
+}
+
+// Whether inserting keys, equal keys to the right, gives the tree of nodes.
+bool gives_tree(const std::vector<std::int32_t> &keys, const std::vector<listed_node> &nodes)
+{
+    struct node {
+        std::int32_t key;
+        int left, right, depth;
+    };
+    std::vector<node> tree;
+    for (std::int32_t key : keys) {
+        int depth = 0;
+        if (!tree.empty()) {
+            int at = 0;
+            for (depth = 1;; ++depth) {
+                int &child = key < tree[at].key ? tree[at].left : tree[at].right;
+                if (child < 0) {
+                    child = static_cast<int>(tree.size());
+                    break;
+                }
+                at = child;
+            }
+        }
+        tree.push_back({key, -1, -1, depth});
+    }
+    std::vector<const node *> in_order;
+    std::vector<const node *> path;
+    for (const node *at = tree.empty() ? nullptr : tree.data(); at != nullptr || !path.empty();) {
+        if (at != nullptr) {
+            path.push_back(at);
+            at = at->left >= 0 ? &tree[at->left] : nullptr;
+            continue;
+        }
+        at = path.back();
+        path.pop_back();
+        in_order.push_back(at);
+        at = at->right >= 0 ? &tree[at->right] : nullptr;
+    }
+    if (in_order.size() != nodes.size())
+        return false;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (in_order[i]->key != nodes[i].key || in_order[i]->depth != nodes[i].depth)
+            return false;
+    return true;
+}
+
+struct step {
+    enum { line, push, pop } kind;
+    int node; // -1 for the pop of the empty stack
+    std::vector<int> stack;
+};
+
+// The steps of the iterative listing on the tree read back from nodes.
+std::vector<step> walk(const std::vector<listed_node> &nodes)
+{
+    const int count = static_cast<int>(nodes.size());
+    std::vector<int> left(count, -1);
+    std::vector<int> right(count, -1);
+    int root = -1;
+    for (int i = 0; i < count; ++i) {
+        if (nodes[i].parent < 0)
+            root = i;
+        else
+            (nodes[i].left ? left : right)[nodes[i].parent] = i;
+    }
+
+    std::vector<step> steps;
+    std::vector<int> stack;
+    auto record = [&](auto kind, int node) { steps.push_back({kind, node, stack}); };
+    auto push = [&](int node) {
+        stack.push_back(node);
+        record(step::push, node);
+    };
+    auto pop = [&] {
+        const int node = stack.empty() ? -1 : stack.back();
+        if (!stack.empty())
+            stack.pop_back();
+        record(step::pop, node);
+        return node;
+    };
+
+    int current = root;
+    while (current >= 0) {
+        if (left[current] >= 0) {
+            push(current);
+            current = left[current];
+            continue;
+        }
+        record(step::line, current);
+        if (right[current] >= 0) {
+            push(current);
+            current = right[current];
+            continue;
+        }
+        int previous;
+        do {
+            previous = current;
+            current = pop();
+            if (current >= 0 && left[current] == previous)
+                record(step::line, current);
+        } while (current >= 0 &&
+                 (right[current] == previous || (right[current] < 0 && left[current] == previous)));
+        if (current >= 0 && left[current] == previous && right[current] >= 0) {
+            push(current);
+            current = right[current];
+        }
+    }
+    return steps;
+}
+
+std::string key_of(const std::vector<listed_node> &nodes, int node)
+{
+    return std::to_string(nodes[static_cast<std::size_t>(node)].key);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<listed_node> nodes =
+        read_tree_listing(read_input("explain_tree", argc, argv));
+    if (nodes.empty()) {
+        std::fputs("explain_tree: no listing in the input\n", stderr);
+        return 1;
+    }
+
+    const std::vector<std::int32_t> keys = drawn_keys();
+    std::puts("== treeprint: the keys in the order it drew them");
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        std::printf("%s%" PRId32, i == 0 ? "" : " ", keys[i]);
+    std::puts("");
+    if (!gives_tree(keys, nodes)) {
+        std::fputs("explain_tree: these keys do not give the listing read\n", stderr);
+        return 1;
+    }
+
+    std::size_t width = 8;
+    for (const listed_node &node : nodes) {
+        const std::size_t length = 2 * static_cast<std::size_t>(node.depth) +
+                                   key_of(nodes, static_cast<int>(&node - nodes.data())).size() + 3;
+        width = length > width ? length : width;
+    }
+    std::puts("");
+    std::puts("== treeprint: the iterative listing line by line, with its stack");
+    std::printf("%-*s%-10s%s\n", static_cast<int>(width), "line", "step", "stack, top first");
+    for (const step &s : walk(nodes)) {
+        std::string line;
+        std::string action;
+        if (s.kind == step::line)
+            line = std::string(2 * static_cast<std::size_t>(nodes[s.node].depth), ' ') +
+                   key_of(nodes, s.node);
+        else if (s.kind == step::push)
+            action = "push " + key_of(nodes, s.node);
+        else
+            action = s.node < 0 ? "pop" : "pop " + key_of(nodes, s.node);
+        std::string stack;
+        for (auto cell = s.stack.rbegin(); cell != s.stack.rend(); ++cell)
+            stack += (stack.empty() ? "" : " ") + key_of(nodes, *cell);
+        std::printf("%-*s%-10s%s\n", static_cast<int>(width), line.c_str(), action.c_str(),
+                    stack.empty() ? "(empty)" : stack.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,226 @@
+// The explaining tools read the programs' output back: the tree from its
+// listing, the iterative walk step by step, checked against the real walk.
+
+#include "explain/listing.h"
+#include "support/capture.h"
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/tree_model.h"
+#include "tree/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string separator(48, '-');
+const std::string out_of_memory = "Nedostatek pam\x88ti pro vyps\xA0n\xA1 stromu.";
+const int insertions = 11;
+
+// Every node of the tree at node in order, with its parent.
+void in_order(const tree_node *node, const tree_node *parent,
+              std::vector<std::pair<const tree_node *, const tree_node *>> &nodes)
+{
+    if (node->lchild != nullptr)
+        in_order(node->lchild, node, nodes);
+    nodes.emplace_back(node, parent);
+    if (node->rchild != nullptr)
+        in_order(node->rchild, node, nodes);
+}
+
+TEST(read_tree_listing, finds_every_node_its_parent)
+{
+    std::mt19937 generator(20261222);
+    std::vector<std::vector<std::int32_t>> shapes = {
+        {42}, {5, 3, 8}, {30, 20, 10}, {10, 20, 30}, {7, 7}, {5, 5, 3, 5}, {50, 10, 40, 20, 30}};
+    for (int size : {11, 40, 200}) {
+        std::uniform_int_distribution<std::int32_t> key(0, size / 2);
+        std::vector<std::int32_t> keys;
+        for (int i = 0; i < size; ++i)
+            keys.push_back(key(generator));
+        shapes.push_back(keys);
+    }
+    for (const std::vector<std::int32_t> &keys : shapes) {
+        tree_node *root = nullptr;
+        for (std::int32_t key : keys)
+            ASSERT_EQ(zarad(&root, key), 1);
+        const std::string listing = capture_stdout([root] { print_tree_rek(root); });
+        std::vector<std::pair<const tree_node *, const tree_node *>> nodes;
+        in_order(root, nullptr, nodes);
+        std::map<const tree_node *, int> line_of;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            line_of[nodes[i].first] = static_cast<int>(i);
+
+        const std::vector<listed_node> read =
+            read_tree_listing("(empty)\n\n" + separator + "\n" + listing + separator + "\n");
+        ASSERT_EQ(read.size(), nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const auto [node, parent] = nodes[i];
+            SCOPED_TRACE(std::to_string(keys.size()) + " keys, line " + std::to_string(i));
+            EXPECT_EQ(read[i].key, node->key);
+            EXPECT_EQ(read[i].parent, parent == nullptr ? -1 : line_of[parent]);
+            if (parent != nullptr) {
+                EXPECT_EQ(read[i].left, parent->lchild == node);
+            }
+        }
+        tree_free(root);
+    }
+}
+
+// One row of explain_tree's walk: a listing line or a step, and the stack.
+struct row {
+    std::string line;
+    std::string step;
+    std::vector<std::string> stack; // top first
+};
+
+std::vector<std::string> words(const std::string &text)
+{
+    std::vector<std::string> all;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+        const std::size_t end = text.find(' ', at);
+        all.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return all;
+}
+
+std::string trimmed(const std::string &text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+class explain_tree : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string path = temporary_path("treeprint");
+        const program_run program = run_program(TREEPRINT_PATH);
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        std::fwrite(program.out.data(), 1, program.out.size(), file);
+        std::fclose(file);
+        explained = new program_run(run_built({EXPLAIN_TREE_PATH, path}));
+        std::remove(path.c_str());
+        listing = new std::vector<std::string>(split_lines(program.out));
+    }
+    static void TearDownTestSuite()
+    {
+        delete explained;
+        delete listing;
+    }
+
+    // The rows of the walk, read by the columns of its heading.
+    static std::vector<row> rows()
+    {
+        const std::vector<std::string> lines = split_lines(explained->out);
+        std::size_t at = 0;
+        while (at < lines.size() && lines[at].rfind("line ", 0) != 0)
+            ++at;
+        EXPECT_LT(at, lines.size()) << "no heading of the walk";
+        std::vector<row> all;
+        if (at == lines.size())
+            return all;
+        const std::size_t step_column = lines[at].find("step");
+        const std::size_t stack_column = lines[at].find("stack");
+        for (++at; at < lines.size() && !lines[at].empty(); ++at) {
+            const std::string &text = lines[at];
+            std::vector<std::string> stack = words(text.substr(stack_column));
+            if (stack == std::vector<std::string>{"(empty)"})
+                stack.clear();
+            all.push_back({trimmed(text.substr(0, step_column)),
+                           trimmed(text.substr(step_column, stack_column - step_column)), stack});
+        }
+        return all;
+    }
+
+    static program_run *explained;
+    static std::vector<std::string> *listing; // the lines of the program's run
+};
+
+program_run *explain_tree::explained;
+std::vector<std::string> *explain_tree::listing;
+
+TEST_F(explain_tree, names_the_keys_in_the_order_drawn)
+{
+    std::string keys;
+    for (std::int32_t key : unseeded_rand_keys(insertions, 50))
+        keys += (keys.empty() ? "" : " ") + std::to_string(key);
+    EXPECT_EQ(split_lines(explained->out).at(1), keys);
+    EXPECT_EQ(explained->status, 0);
+    EXPECT_EQ(explained->err, "");
+}
+
+TEST_F(explain_tree, writes_the_lines_of_the_iterative_listing_in_order)
+{
+    std::vector<std::string> written;
+    for (const row &r : rows())
+        if (!r.line.empty())
+            written.push_back(r.line);
+    // The iterative listing: the lines between the second and third separators.
+    const std::vector<std::string> &run = *listing;
+    const std::ptrdiff_t first = 4 + insertions;
+    const std::vector<std::string> expected(run.begin() + first, run.begin() + first + insertions);
+    EXPECT_EQ(written, expected);
+}
+
+TEST_F(explain_tree, pushes_where_the_real_walk_pushes)
+{
+    std::vector<std::size_t> lines_before_push;
+    std::size_t lines = 0;
+    for (const row &r : rows()) {
+        lines += r.line.empty() ? 0 : 1;
+        if (r.step.rfind("push ", 0) == 0)
+            lines_before_push.push_back(lines);
+    }
+    ASSERT_EQ(lines_before_push.size(), insertions - 1U) << "one push per edge";
+
+    // The test build, its k-th push refused, writes the lines before that push.
+    for (std::size_t k = 1; k <= lines_before_push.size(); ++k) {
+        const probe_run probe = run_probe(TREEPRINT_PROBE_PATH, insertions + static_cast<long>(k));
+        const std::vector<std::string> run = split_lines(probe.run.out);
+        const std::size_t first = 4 + insertions;
+        std::size_t written = 0;
+        while (first + written < run.size() && run[first + written] != out_of_memory)
+            ++written;
+        EXPECT_EQ(written, lines_before_push[k - 1]) << "push " << k;
+    }
+}
+
+TEST_F(explain_tree, keeps_the_stack_as_the_steps_change_it)
+{
+    const std::vector<row> all = rows();
+    ASSERT_FALSE(all.empty());
+    std::vector<std::string> stack;
+    std::size_t pops = 0;
+    for (const row &r : all) {
+        SCOPED_TRACE("row '" + r.line + "' '" + r.step + "'");
+        const std::vector<std::string> step = words(r.step);
+        if (!r.line.empty()) {
+            const std::size_t spaces = r.line.find_first_not_of(' ');
+            EXPECT_EQ(stack.size(), spaces / 2) << "the stack holds the line's ancestors";
+        } else if (step.at(0) == "push") {
+            stack.insert(stack.begin(), step.at(1));
+        } else {
+            ASSERT_EQ(step.at(0), "pop");
+            ++pops;
+            if (stack.empty()) {
+                EXPECT_EQ(step.size(), 1U);
+            } else {
+                EXPECT_EQ(step.at(1), stack.front());
+                stack.erase(stack.begin());
+            }
+        }
+        EXPECT_EQ(r.stack, stack);
+    }
+    EXPECT_EQ(pops, static_cast<std::size_t>(insertions)) << "n pops, the last on the empty stack";
+    EXPECT_EQ(all.back().step, "pop");
+}
+
+} // namespace
