@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -166,6 +167,34 @@ TEST(readme, output_blocks_are_what_the_commands_print)
         }
         EXPECT_TRUE(stands_in(block, printed)) << "not what the commands print:\n" << joined(block);
     }
+}
+
+// The README's blocks of code from the list module: the blocks whose first
+// line is a comment naming a program ("// chainplace: ...").
+TEST(readme, code_blocks_are_in_the_list_module)
+{
+    std::vector<std::string> module;
+    for (const std::string &line : split_lines(read_file(SORTED_LIST_SOURCE)))
+        module.push_back(line.substr(std::min(line.find_first_not_of(' '), line.size())));
+    std::size_t blocks = 0;
+    bool in_block = false;
+    for (const std::string &line : split_lines(read_file(README_PATH))) {
+        if (line.rfind("    // chain", 0) == 0) {
+            in_block = true;
+            ++blocks;
+            continue;
+        }
+        if (line.rfind("    ", 0) != 0) {
+            in_block = false;
+            continue;
+        }
+        if (in_block) {
+            const std::string code = line.substr(line.find_first_not_of(' '));
+            EXPECT_NE(std::find(module.begin(), module.end(), code), module.end())
+                << "not in sorted_list.cpp: " << code;
+        }
+    }
+    EXPECT_EQ(blocks, 2U) << "the README shows the two strategies' code";
 }
 
 struct picture_case {
