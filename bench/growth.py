@@ -1,17 +1,31 @@
 """How a family's instruction count c(n) grows with n.
 
 Everything is read off the per-element cost p(n) = c(n) / n over the upper
-half of the measured sizes, where the terms that fade with n are gone:
-  N^2, N^3   p doubles, or quadruples, for every doubling of n;
-  N log N    otherwise, p is a straight line in log2 n whose slope makes at
-             least LOG_SHARE of p at the largest n;
-  N          and otherwise p is flat.
+half of the measured sizes, where the terms that fade with n are gone. Each
+model is a leading term beside a per-element one, c(n) = a n g(n) + b n, so
+p(n) = a g(n) + b is a straight line in g(n); it is fitted by least squares.
+The model of a series is the one that fits it best among those whose a and b
+are not negative (a negative per-element cost is the sign of a wrong model),
+and only when that fit is close: its residual at most TOLERANCE of p. A series
+that no model fits so is explained by none, and fails like a wrong model.
 A per-element term (a printf of each line, a malloc of each node) only lifts
-p by a constant, so it neither hides a log n term nor fakes one.
+p by a constant, so it neither hides a leading term nor fakes one.
 """
 import math
 
-LOG_SHARE = 0.05
+TOLERANCE = 0.01
+
+# The models, simplest first: name, g(n) (None: p is flat), and a n g(n)
+# written out without a.
+MODELS = [
+    ("N", None, ""),
+    ("N log N", math.log2, "n log2 n"),
+    ("N log^2 N", lambda n: math.log2(n) ** 2, "n log2^2 n"),
+    ("N^1.5", math.sqrt, "n^1.5"),
+    ("N^2", lambda n: n, "n^2"),
+    ("N^3", lambda n: n * n, "n^3"),
+]
+NAMES = [name for name, _, _ in MODELS]
 
 
 def upper(counts):
@@ -27,49 +41,46 @@ def line(xs, ys):
     return a, my - a * mx
 
 
-def growth_per_doubling(points):
-    """The factor by which p grows, on average, per doubling of n."""
-    (n0, p0), (n1, p1) = points[0], points[-1]
-    return (p1 / p0) ** (1 / math.log2(n1 / n0))
+def fit(counts, model):
+    """(a, b, residual) of c(n) = a n g(n) + b n over the upper sizes: the
+    root mean square of p's deviation from the fit, over the mean of p."""
+    points = upper(counts)
+    ps = [p for _, p in points]
+    g = dict((name, g) for name, g, _ in MODELS)[model]
+    if g is None:
+        a, b = 0.0, sum(ps) / len(ps)
+    else:
+        a, b = line([g(n) for n, _ in points], ps)
+    fitted = [a * (g(n) if g else 0) + b for n, _ in points]
+    rms = math.sqrt(sum((p - f) ** 2 for p, f in zip(ps, fitted)) / len(ps))
+    return a, b, rms / (sum(ps) / len(ps))
+
+
+def negative(counts, model):
+    """Whether a term of the model's fit is below zero, beyond rounding."""
+    a, b, _ = fit(counts, model)
+    points = upper(counts)
+    mean = sum(p for _, p in points) / len(points)
+    g = dict((name, g) for name, g, _ in MODELS)[model]
+    leading = a * g(points[-1][0]) if g else 0.0
+    return min(leading, b) < -1e-4 * mean
 
 
 def model_of(counts):
-    """The model that the counts follow: "N", "N log N", "N^2" or "N^3"."""
-    points = upper(counts)
-    growth = growth_per_doubling(points)
-    if growth >= 2 * math.sqrt(2):
-        return "N^3"
-    if growth >= math.sqrt(2):
-        return "N^2"
-    slope, _ = line([math.log2(n) for n, _ in points], [p for _, p in points])
-    n, p = points[-1]
-    return "N log N" if slope * math.log2(n) >= LOG_SHARE * p else "N"
-
-
-# The term beside the per-element one, c(n) = a n g(n) + b n: g, and a n g(n)
-# written out without a.
-LEADING = {
-    "N log N": (math.log2, "n log2 n"),
-    "N^2": (lambda n: n, "n^2"),
-    "N^3": (lambda n: n * n, "n^3"),
-}
-
-
-def fit(counts, model):
-    """(a, b) of c(n) = a n g(n) + b n over the upper sizes; a is 0 for N."""
-    points = upper(counts)
-    if model == "N":
-        return 0.0, sum(p for _, p in points) / len(points)
-    g, _ = LEADING[model]
-    return line([g(n) for n, _ in points], [p for _, p in points])
+    """The model that explains the counts, or None when none does."""
+    sound = [(fit(counts, name)[2], name) for name in NAMES if not negative(counts, name)]
+    if not sound:
+        return None
+    residual, name = min(sound)
+    return name if residual <= TOLERANCE else None
 
 
 def formula(counts, model):
-    """The fitted c(n), written out."""
-    a, b = fit(counts, model)
-    if model == "N":
-        return f"{b:.4g} n"
-    return f"{a:.4g} {LEADING[model][1]} + {b:.4g} n"
+    """The fitted c(n), written out, a negative term marked."""
+    a, b, _ = fit(counts, model)
+    term = dict((name, text) for name, _, text in MODELS)[model]
+    text = f"{b:.4g} n" if not term else f"{a:.4g} {term} + {b:.4g} n".replace("+ -", "- ")
+    return text + ("  (negative term)" if negative(counts, model) else "")
 
 
 def loglog_slope(counts):

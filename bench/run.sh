@@ -11,9 +11,12 @@ shift 3
 rm -rf "$results"
 mkdir -p "$results"
 
-json() { echo "--benchmark_out=$results/$1.json" --benchmark_out_format=json; }
+# A benchmark binary, its results in RESULTS/NAME.json.
+bench() {
+    "$bin/$1_bench" "--benchmark_out=$results/$1.json" --benchmark_out_format=json
+}
 
-"$bin/tree_bench" $(json tree)
-"$bin/list_bench" $(json list)
-"$python" "$here/count.py" "$results/counts.json" "$bin/count_tree" "$bin/count_list"
-"$python" "$here/report.py" "$results" "$@"
+bench tree
+bench list
+"$python" -B "$here/count.py" "$results/counts.json" "$bin/count_tree" "$bin/count_list"
+"$python" -B "$here/report.py" "$results" "$@"

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the demo scripts. The programs write Kamenický (KEYBCS2) bytes;
 # to_terminal passes them on as UTF-8 when recode is installed and the
 # locale's character set is UTF-8 (glibc's iconv has no table for this code

@@ -148,6 +148,8 @@ TEST(zarad_rek2, refused_allocation_keeps_the_position)
 {
     alloc_hook_reset(0);
     built_list list({10, 20});
+    if (list.head == nullptr)
+        FAIL() << "the list was not built";
     list_item *const second = list.head->link;
 
     alloc_hook_reset(1);
@@ -181,7 +183,8 @@ TEST(zarad_rek, splices_a_prepared_item)
     alloc_hook_reset(0);
     built_list list({10, 20});
     auto *item = static_cast<list_item *>(std::malloc(sizeof(list_item)));
-    ASSERT_NE(item, nullptr);
+    if (item == nullptr)
+        FAIL() << "no memory for the item";
     item->key = 15;
     item->link = item; // overwritten
     zarad_rek(&list.head, item);

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""The growth classifier on synthetic series at the bench's sizes: each is
+told its own model, and a series that no model explains is told none."""
+import math
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import growth  # noqa: E402
+
+# The bench's size ranges: random keys, ascending keys, lists.
+RANGES = {"2^6..2^18": range(6, 19), "2^6..2^14": range(6, 15), "2^6..2^13": range(6, 14)}
+
+
+def series(cost, log2_sizes):
+    return {1 << k: round(cost(1 << k)) for k in log2_sizes}
+
+
+CASES = [
+    # cost c(n), the model it has
+    (lambda n: 121 * n, "N"),
+    (lambda n: 920 * n + 3000, "N"),
+    (lambda n: 9 * n * math.log2(n) + 194 * n, "N log N"),
+    (lambda n: 12.5 * n * math.log2(n) + 1000 * n, "N log N"),
+    (lambda n: n * math.log2(n) ** 2, "N log^2 N"),
+    (lambda n: 2 * n * math.log2(n) ** 2 + 300 * n, "N log^2 N"),
+    (lambda n: n ** 1.5, "N^1.5"),
+    (lambda n: n ** 1.5 + 200 * n, "N^1.5"),
+    (lambda n: 3 * n * n + 200 * n, "N^2"),
+    (lambda n: 1.5 * n * n + 170 * n, "N^2"),
+    (lambda n: n ** 3 + 50 * n * n, "N^3"),
+    (lambda n: n ** 2.5, None),
+    (lambda n: n * (1.0001 ** n), None),
+]
+
+
+class classifier(unittest.TestCase):
+    def test_each_series_gets_its_model(self):
+        for name, sizes in RANGES.items():
+            for cost, model in CASES:
+                counts = series(cost, sizes)
+                with self.subTest(sizes=name, model=model, c_at_2_12=cost(4096)):
+                    self.assertEqual(growth.model_of(counts), model)
+
+    def test_a_wrong_model_shows_a_negative_term(self):
+        counts = series(lambda n: n ** 1.5 + 200 * n, RANGES["2^6..2^18"])
+        self.assertIn("negative term", growth.formula(counts, "N log N"))
+        self.assertNotIn("negative term", growth.formula(counts, "N^1.5"))
+
+    def test_fitted_terms_are_the_series_own(self):
+        counts = series(lambda n: 9 * n * math.log2(n) + 194 * n, RANGES["2^6..2^18"])
+        a, b, residual = growth.fit(counts, "N log N")
+        self.assertAlmostEqual(a, 9, places=2)
+        self.assertAlmostEqual(b, 194, places=0)
+        self.assertLess(residual, 1e-4)
+
+
+if __name__ == "__main__":
+    unittest.main()
