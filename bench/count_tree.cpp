@@ -73,8 +73,11 @@ void multiset_listing(std::int64_t n)
 
 } // namespace
 
-// A chain of 2^14 nodes nests the recursive listing and the release 2^14
-// calls deep, well inside the default 8 MiB stack.
+// The ascending keys make a chain of right children, 2^14 nodes at most: the
+// release nests 2^14 calls deep, well inside an 8 MiB stack (the memory
+// table finds it holds about 780,000 levels). The recursive listing nests as
+// deep only where its call on the right child stays a call: at -O2 g++ makes
+// that tail call a loop.
 const count_family count_families[] = {
     {"tree_zarad/random", "N log N", 18, insertion<random_keys>},
     {"print_tree_rek/random", "N log N", 18, listing<random_keys, print_tree_rek>},

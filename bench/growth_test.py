@@ -8,6 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import growth  # noqa: E402
+import report  # noqa: E402
 
 # The bench's size ranges: random keys, ascending keys, lists.
 RANGES = {"2^6..2^18": range(6, 19), "2^6..2^14": range(6, 15), "2^6..2^13": range(6, 14)}
@@ -54,6 +55,24 @@ class classifier(unittest.TestCase):
         self.assertAlmostEqual(a, 9, places=2)
         self.assertAlmostEqual(b, 194, places=0)
         self.assertLess(residual, 1e-4)
+
+
+class report_of_growth(unittest.TestCase):
+    def test_a_family_of_other_growth_than_declared_fails(self):
+        sizes = RANGES["2^6..2^18"]
+        families = {
+            "declared_right": {"model": "N log N",
+                               "counts": series(lambda n: 9 * n * math.log2(n) + 194 * n, sizes)},
+            "n_to_the_1.5": {"model": "N log N", "counts": series(lambda n: n ** 1.5, sizes)},
+            "unexplained": {"model": "N^2", "counts": series(lambda n: n ** 2.5, sizes)},
+        }
+        with open(os.devnull, "w", encoding="utf-8") as quiet:
+            stdout, sys.stdout = sys.stdout, quiet
+            try:
+                wrong = report.growth_table(families)
+            finally:
+                sys.stdout = stdout
+        self.assertEqual(wrong, ["n_to_the_1.5", "unexplained"])
 
 
 if __name__ == "__main__":

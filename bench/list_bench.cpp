@@ -56,12 +56,12 @@ void against_std_list(benchmark::State &state, insertion insert)
 
 } // namespace
 
-BENCHMARK(place_against_splice)->RangeMultiplier(4)->Range(1 << 6, 1 << 12)->Apply(repeated<9>);
+BENCHMARK(place_against_splice)->RangeMultiplier(4)->Range(1 << 6, 1 << 12)->Apply(repeated<5>);
 BENCHMARK_CAPTURE(against_std_list, place, zarad_place)
     ->Arg(1 << 8)
     ->Arg(1 << 12)
-    ->Apply(repeated<9>);
+    ->Apply(repeated<5>);
 BENCHMARK_CAPTURE(against_std_list, splice, zarad_splice)
     ->Arg(1 << 8)
     ->Arg(1 << 12)
-    ->Apply(repeated<9>);
+    ->Apply(repeated<5>);

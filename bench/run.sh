@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run.sh PYTHON BINDIR RESULTS PROGRAM REFERENCE [PROGRAM REFERENCE ...]
-# Runs the timed benchmarks and the instruction counts in BINDIR, keeps their
-# results in RESULTS and prints the report on them (report.py).
+# Runs the timed benchmarks in BINDIR in five processes each, the instruction
+# counts and the memory tables, keeps their results in RESULTS and prints the
+# report on them (report.py).
 set -euo pipefail
 here=$(dirname "$0")
 python=$1
@@ -11,12 +12,16 @@ shift 3
 rm -rf "$results"
 mkdir -p "$results"
 
-# A benchmark binary, its results in RESULTS/NAME.json.
+# A benchmark binary in its process number $2, its results in RESULTS/NAME-N.json.
 bench() {
-    "$bin/$1_bench" "--benchmark_out=$results/$1.json" --benchmark_out_format=json
+    "$bin/$1_bench" "--benchmark_out=$results/$1-$2.json" --benchmark_out_format=json
 }
 
-bench tree
-bench list
+for process in 1 2 3 4 5; do
+    echo "== process $process of 5" >&2
+    bench tree "$process"
+    bench list "$process"
+done
+"$bin/memory" >"$results/memory.txt"
 "$python" -B "$here/count.py" "$results/counts.json" "$bin/count_tree" "$bin/count_list"
 "$python" -B "$here/report.py" "$results" "$@"

@@ -1,6 +1,7 @@
 // Timed side by side: the iterative listing against the recursive one on one
-// tree, and the search tree against std::multiset at the same n. Both sides of
-// a pair run in turn in one benchmark.
+// tree, the search tree's insertion against std::multiset's at the same n, and
+// the recursive listing against printing its lines from an array. Both sides
+// of a pair run in turn in one benchmark.
 
 #include "bench/support.h"
 #include "tree/stack.h"
@@ -11,6 +12,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,19 +58,29 @@ void insertion_against_multiset(benchmark::State &state)
         });
 }
 
-// The multiset's loop prints one line per key in the listing's own format;
-// a multiset knows no depths, so every line is at level 0.
-void listing_against_multiset(benchmark::State &state)
+// Every node's depth and key in order, for printing the listing from an array.
+void lines_of(const tree_node *node, int depth, std::vector<std::pair<int, std::int32_t>> &lines)
 {
-    const std::vector<std::int32_t> keys = random_keys(state.range(0));
-    tree_node *root = built(state, keys);
-    const std::multiset<std::int32_t> set(keys.begin(), keys.end());
+    if (node->lchild != nullptr)
+        lines_of(node->lchild, depth + 1, lines);
+    lines.emplace_back(depth, node->key);
+    if (node->rchild != nullptr)
+        lines_of(node->rchild, depth + 1, lines);
+}
+
+// The recursive listing against a loop that prints the same lines, byte for
+// byte, from an array made beforehand: what is left is the walk's cost.
+void listing_against_array(benchmark::State &state)
+{
+    tree_node *root = built(state, random_keys(state.range(0)));
+    std::vector<std::pair<int, std::int32_t>> lines;
+    lines_of(root, 0, lines);
     in_turn(
         state, [root] { return seconds([root] { print_tree_rek(root); }); },
-        [&set] {
-            return seconds([&set] {
-                for (std::int32_t key : set)
-                    std::printf("%*s%" PRId32 "\n", 0, "", key);
+        [&lines] {
+            return seconds([&lines] {
+                for (const auto &[depth, key] : lines)
+                    std::printf("%*s%" PRId32 "\n", 2 * depth, "", key);
             });
         });
     std::fflush(stdout);
@@ -77,6 +90,6 @@ void listing_against_multiset(benchmark::State &state)
 } // namespace
 
 // Four iterations a run: each listing goes first twice.
-BENCHMARK(listings_in_turn)->Arg(1 << 20)->Iterations(4)->Apply(repeated<9>);
-BENCHMARK(insertion_against_multiset)->Arg(1 << 10)->Arg(1 << 16)->Apply(repeated<9>);
-BENCHMARK(listing_against_multiset)->Arg(1 << 10)->Arg(1 << 16)->Apply(repeated<9>);
+BENCHMARK(listings_in_turn)->Arg(1 << 20)->Iterations(4)->Apply(repeated<5>);
+BENCHMARK(insertion_against_multiset)->Arg(1 << 10)->Arg(1 << 16)->Apply(repeated<5>);
+BENCHMARK(listing_against_array)->Arg(1 << 10)->Arg(1 << 16)->Apply(repeated<5>);

@@ -26,13 +26,14 @@ int zarad(tree_node **root, std::int32_t key);
 
 // Releases every node of the tree at root (null is the empty tree): the left
 // subtree, the right subtree, then the node. The caller's pointer dangles.
+// Recurses once per level, so a chain of nodes nests as deep as it is long.
 void tree_free(tree_node *root);
 
 // Writes one line: "  " level times (nothing for level <= 0), then the key.
 void print_node(const tree_node *node, int level);
 
 // Lists the subtree at node (never null) in order, node itself at level and
-// each child one level deeper.
+// each child one level deeper. Recurses once per level of the subtree.
 void print_tree_rek0(const tree_node *node, int level);
 
 // Lists the tree in ascending order, one key a line indented by its depth;
