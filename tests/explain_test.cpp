@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -103,9 +104,8 @@ protected:
     {
         const std::string path = temporary_path("treeprint");
         const program_run program = run_program(TREEPRINT_PATH);
-        std::FILE *file = std::fopen(path.c_str(), "wb");
-        std::fwrite(program.out.data(), 1, program.out.size(), file);
-        std::fclose(file);
+        if (!write_file(path, program.out))
+            throw std::runtime_error("cannot write " + path);
         explained = new program_run(run_built({EXPLAIN_TREE_PATH, path}));
         std::remove(path.c_str());
         listing = new std::vector<std::string>(split_lines(program.out));

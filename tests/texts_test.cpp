@@ -214,10 +214,7 @@ TEST_P(committed_picture, is_what_the_tool_draws_now)
         GTEST_SKIP() << other_keys;
     const std::string path = temporary_path("run");
     const std::string out = run_program(GetParam().program).out;
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(out.data(), 1, out.size(), file);
-    std::fclose(file);
+    ASSERT_TRUE(write_file(path, out)) << path;
     const program_run drawn = run_built({GetParam().tool, path});
     std::remove(path.c_str());
 

@@ -43,3 +43,12 @@ std::string read_file(const std::string &path)
     std::fclose(file);
     return bytes;
 }
+
+bool write_file(const std::string &path, const std::string &bytes)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}

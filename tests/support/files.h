@@ -10,4 +10,7 @@ std::string temporary_path(const char *stem);
 // The whole content of a file, or "" when it cannot be read.
 std::string read_file(const std::string &path);
 
+// Writes bytes as the whole content of the file at path; false when it cannot.
+bool write_file(const std::string &path, const std::string &bytes);
+
 #endif
