@@ -3,14 +3,16 @@
 // program drew them, and the iterative walk line by line, with every push and
 // pop of its stack and the stack's contents, top first, after each step. The
 // walk is the iterative listing's, replayed on the tree read back from the
-// recursive listing.
+// recursive listing; the keys are checked to give that tree with zarad.
 
 #include "explain/listing.h"
+#include "tree/tree.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,46 +27,31 @@ std::vector<std::int32_t> drawn_keys()
     return keys;
 }
 
-// Whether inserting keys, equal keys to the right, gives the tree of nodes.
+// Every node of the subtree at node in order: its key and its depth.
+void in_order(const tree_node *node, int depth, std::vector<std::pair<std::int32_t, int>> &lines)
+{
+    if (node->lchild != nullptr)
+        in_order(node->lchild, depth + 1, lines);
+    lines.emplace_back(node->key, depth);
+    if (node->rchild != nullptr)
+        in_order(node->rchild, depth + 1, lines);
+}
+
+// Whether inserting keys with the tree's own zarad gives the tree of nodes.
 bool gives_tree(const std::vector<std::int32_t> &keys, const std::vector<listed_node> &nodes)
 {
-    struct node {
-        std::int32_t key;
-        int left, right, depth;
-    };
-    std::vector<node> tree;
-    for (std::int32_t key : keys) {
-        int depth = 0;
-        if (!tree.empty()) {
-            int at = 0;
-            for (depth = 1;; ++depth) {
-                int &child = key < tree[at].key ? tree[at].left : tree[at].right;
-                if (child < 0) {
-                    child = static_cast<int>(tree.size());
-                    break;
-                }
-                at = child;
-            }
-        }
-        tree.push_back({key, -1, -1, depth});
-    }
-    std::vector<const node *> in_order;
-    std::vector<const node *> path;
-    for (const node *at = tree.empty() ? nullptr : tree.data(); at != nullptr || !path.empty();) {
-        if (at != nullptr) {
-            path.push_back(at);
-            at = at->left >= 0 ? &tree[at->left] : nullptr;
-            continue;
-        }
-        at = path.back();
-        path.pop_back();
-        in_order.push_back(at);
-        at = at->right >= 0 ? &tree[at->right] : nullptr;
-    }
-    if (in_order.size() != nodes.size())
+    tree_node *root = nullptr;
+    bool built = true;
+    for (std::int32_t key : keys)
+        built = built && zarad(&root, key) == 1;
+    std::vector<std::pair<std::int32_t, int>> lines;
+    if (built && root != nullptr)
+        in_order(root, 0, lines);
+    tree_free(root);
+    if (!built || lines.size() != nodes.size())
         return false;
     for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (in_order[i]->key != nodes[i].key || in_order[i]->depth != nodes[i].depth)
+        if (lines[i] != std::make_pair(nodes[i].key, nodes[i].depth))
             return false;
     return true;
 }
@@ -161,8 +148,8 @@ int main(int argc, char **argv)
 
     std::size_t width = 8;
     for (const listed_node &node : nodes) {
-        const std::size_t length = 2 * static_cast<std::size_t>(node.depth) +
-                                   key_of(nodes, static_cast<int>(&node - nodes.data())).size() + 3;
+        const std::size_t length =
+            2 * static_cast<std::size_t>(node.depth) + std::to_string(node.key).size() + 3;
         width = length > width ? length : width;
     }
     std::puts("");

@@ -37,12 +37,8 @@ class demo : public testing::TestWithParam<terminal> {
 protected:
     void SetUp() override
     {
-#ifdef _WIN32
-        GTEST_SKIP() << "the demo scripts are POSIX shell scripts";
-#else
-        if (programs_need_emulator())
-            GTEST_SKIP() << "the demo scripts start the programs directly, without the emulator";
-#endif
+        if (const char *why = why_scripts_cannot_run_programs())
+            GTEST_SKIP() << why;
     }
 
     // Whether the scripts convert on this terminal.

@@ -142,11 +142,8 @@ std::vector<std::vector<std::string>> readme_output_blocks()
 
 TEST(readme, output_blocks_are_what_the_commands_print)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the demo scripts are POSIX shell scripts";
-#endif
-    if (programs_need_emulator())
-        GTEST_SKIP() << "the demo scripts start the programs directly, without the emulator";
+    if (const char *why = why_scripts_cannot_run_programs())
+        GTEST_SKIP() << why;
     const environment plain = {{"LC_ALL", "C"}};
     const std::string printed = kamenicky_to_utf8(
         run_command({"/bin/sh", DEMO_SCRIPT, TREEPRINT_PATH, CHAINPLACE_PATH, CHAINSPLICE_PATH},

@@ -206,7 +206,16 @@ program_run run_program(const std::string &path, const environment &extra_env, s
     return run_built({path}, extra_env, target);
 }
 
-bool programs_need_emulator() { return emulator[0] != nullptr; }
+const char *why_scripts_cannot_run_programs()
+{
+#ifdef _WIN32
+    return "the demo scripts are POSIX shell scripts";
+#else
+    return emulator[0] != nullptr
+               ? "the demo scripts start the programs directly, without the emulator"
+               : nullptr;
+#endif
+}
 
 std::string as_text_stream(const std::string &lines)
 {

@@ -32,9 +32,10 @@ program_run run_built(const std::vector<std::string> &argv, const environment &e
 program_run run_program(const std::string &path, const environment &extra_env = {},
                         stdout_target target = stdout_target::file);
 
-// Whether programs built here run only under an emulator, which the shell
-// scripts that run them do not know of.
-bool programs_need_emulator();
+// Why the demo's shell scripts cannot run the programs built here, or null
+// when they can: Windows has no POSIX shell, and a cross build's programs run
+// only under an emulator, which the scripts do not know of.
+const char *why_scripts_cannot_run_programs();
 
 // What lines become when a program writes them to a text-mode stream: on
 // Windows every "\n" as "\r\n", elsewhere as they are.
