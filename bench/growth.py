@@ -4,16 +4,20 @@ Everything is read off the per-element cost p(n) = c(n) / n over the upper
 half of the measured sizes, where the terms that fade with n are gone. Each
 model is a leading term beside a per-element one, c(n) = a n g(n) + b n, so
 p(n) = a g(n) + b is a straight line in g(n); it is fitted by least squares.
-The model of a series is the one that fits it best among those whose a and b
-are not negative (a negative per-element cost is the sign of a wrong model),
-and only when that fit is close: its residual at most TOLERANCE of p. A series
-that no model fits so is explained by none, and fails like a wrong model.
+The sound models of a series are those whose a and b are not negative (a
+negative per-element cost is the sign of a wrong model). Its model is the
+simplest sound one whose residual is within MARGIN of the best sound fit, and
+only when that fit is close: its residual at most TOLERANCE of p. A model with
+more curvature always fits noise a little better, so without the margin a flat
+series with a little noise would be called N^3. A series that no model fits
+so is explained by none, and fails like a wrong model.
 A per-element term (a printf of each line, a malloc of each node) only lifts
 p by a constant, so it neither hides a leading term nor fakes one.
 """
 import math
 
 TOLERANCE = 0.01
+MARGIN = 0.002
 
 # The models, simplest first: name, g(n) (None: p is flat), and a n g(n)
 # written out without a.
@@ -71,8 +75,10 @@ def model_of(counts):
     sound = [(fit(counts, name)[2], name) for name in NAMES if not negative(counts, name)]
     if not sound:
         return None
-    residual, name = min(sound)
-    return name if residual <= TOLERANCE else None
+    best = min(residual for residual, _ in sound)
+    if best > TOLERANCE:
+        return None
+    return next(name for residual, name in sound if residual <= best + MARGIN)
 
 
 def formula(counts, model):

@@ -14,8 +14,9 @@ import report  # noqa: E402
 RANGES = {"2^6..2^18": range(6, 19), "2^6..2^14": range(6, 15), "2^6..2^13": range(6, 14)}
 
 
-def series(cost, log2_sizes):
-    return {1 << k: round(cost(1 << k)) for k in log2_sizes}
+def series(cost, log2_sizes, noise=0.0):
+    """c(n) at the sizes, each count off by noise of itself, up and down in turn."""
+    return {1 << k: round(cost(1 << k) * (1 + noise * (-1) ** k)) for k in log2_sizes}
 
 
 CASES = [
@@ -42,6 +43,22 @@ class classifier(unittest.TestCase):
             for cost, model in CASES:
                 counts = series(cost, sizes)
                 with self.subTest(sizes=name, model=model, c_at_2_12=cost(4096)):
+                    self.assertEqual(growth.model_of(counts), model)
+
+    def test_noise_does_not_make_a_series_curve(self):
+        # A more curved model fits alternating noise a little better; the
+        # simplest model within the margin is still the series' own.
+        noisy = [
+            (lambda n: 121 * n, 0.00013, "N"),
+            (lambda n: 121 * n, 0.003, "N"),
+            (lambda n: 9 * n * math.log2(n) + 194 * n, 0.001, "N log N"),
+            (lambda n: 3 * n * n + 200 * n, 0.001, "N^2"),
+            (lambda n: 121 * n, 0.02, None),
+        ]
+        for name, sizes in RANGES.items():
+            for cost, noise, model in noisy:
+                counts = series(cost, sizes, noise)
+                with self.subTest(sizes=name, model=model, noise=noise):
                     self.assertEqual(growth.model_of(counts), model)
 
     def test_a_wrong_model_shows_a_negative_term(self):
