@@ -89,6 +89,7 @@ TEST_P(chain_program, a_failed_insertion_stops_the_run_and_frees_the_list)
             EXPECT_EQ(run.status, 0);
             break;
         }
+        ASSERT_LE(k, insertions) << "more allocations than insertions";
         EXPECT_EQ(run.out, as_text_stream(first_lines(k)));
         EXPECT_EQ(run.err, as_text_stream("Chyba.\n"));
         EXPECT_EQ(run.status, 1);

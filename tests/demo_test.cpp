@@ -116,7 +116,8 @@ TEST_P(demo, shows_each_refused_allocation_with_its_outcome)
 
 TEST_P(demo, explains_the_runs_and_draws_their_pictures)
 {
-    const std::string dir = temporary_path("pictures");
+    const scratch pictures_dir("pictures");
+    const std::string &dir = pictures_dir.path();
     const program_run run =
         run_script(EXPLAIN_SCRIPT, {TREEPRINT_PATH, CHAINPLACE_PATH, EXPLAIN_TREE_PATH,
                                     TREE_PICTURE_PATH, LIST_PICTURE_PATH, dir});
@@ -128,11 +129,8 @@ TEST_P(demo, explains_the_runs_and_draws_their_pictures)
     EXPECT_EQ(run.out.substr(run.out.size() - pictures.size()), pictures);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
-    for (const char *name : {"/tree.svg", "/list.svg"}) {
+    for (const char *name : {"/tree.svg", "/list.svg"})
         EXPECT_EQ(read_file(dir + name).rfind("<svg ", 0), 0U) << name;
-        std::remove((dir + name).c_str());
-    }
-    std::remove(dir.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(scripts, demo,

@@ -102,12 +102,11 @@ class explain_tree : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string path = temporary_path("treeprint");
+        const scratch output("treeprint");
         const program_run program = run_program(TREEPRINT_PATH);
-        if (!write_file(path, program.out))
-            throw std::runtime_error("cannot write " + path);
-        explained = new program_run(run_built({EXPLAIN_TREE_PATH, path}));
-        std::remove(path.c_str());
+        if (!write_file(output.path(), program.out))
+            throw std::runtime_error("cannot write " + output.path());
+        explained = new program_run(run_built({EXPLAIN_TREE_PATH, output.path()}));
         listing = new std::vector<std::string>(split_lines(program.out));
     }
     static void TearDownTestSuite()

@@ -145,12 +145,13 @@ TEST(readme, output_blocks_are_what_the_commands_print)
     if (const char *why = why_scripts_cannot_run_programs())
         GTEST_SKIP() << why;
     const environment plain = {{"LC_ALL", "C"}};
+    const scratch pictures("pictures");
     const std::string printed = kamenicky_to_utf8(
         run_command({"/bin/sh", DEMO_SCRIPT, TREEPRINT_PATH, CHAINPLACE_PATH, CHAINSPLICE_PATH},
                     plain)
             .out +
         run_command({"/bin/sh", EXPLAIN_SCRIPT, TREEPRINT_PATH, CHAINPLACE_PATH, EXPLAIN_TREE_PATH,
-                     TREE_PICTURE_PATH, LIST_PICTURE_PATH, temporary_path("pictures")},
+                     TREE_PICTURE_PATH, LIST_PICTURE_PATH, pictures.path()},
                     plain)
             .out +
         run_command({"/bin/sh", FAULTS_SCRIPT, TREEPRINT_PROBE_PATH, CHAINPLACE_PROBE_PATH}, plain)
@@ -209,11 +210,10 @@ TEST_P(committed_picture, is_what_the_tool_draws_now)
 {
     if (GetParam().shows_drawn_keys && !draws_glibc_keys())
         GTEST_SKIP() << other_keys;
-    const std::string path = temporary_path("run");
+    const scratch output("run");
     const std::string out = run_program(GetParam().program).out;
-    ASSERT_TRUE(write_file(path, out)) << path;
-    const program_run drawn = run_built({GetParam().tool, path});
-    std::remove(path.c_str());
+    ASSERT_TRUE(write_file(output.path(), out)) << output.path();
+    const program_run drawn = run_built({GetParam().tool, output.path()});
 
     EXPECT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_EQ(drawn.out,

@@ -1,12 +1,20 @@
 #ifndef TESTS_SUPPORT_CAPTURE_H
 #define TESTS_SUPPORT_CAPTURE_H
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
+#include <thread>
 #include <utility>
 
-// Points file descriptor 1 at a new temporary file until finish() reads it
-// back; the file is removed when the capture ends.
+// The most that code under test may write to a capture: the listings write a
+// few KB, so more is a walk that does not end. The capture then ends this
+// process at once with a message on standard error, as the code under test
+// would never return.
+constexpr std::size_t capture_limit = std::size_t{1} << 20;
+
+// Points file descriptor 1 at a pipe, read by a thread of its own into
+// memory, until finish() hands back what came through it. Nothing is
+// written to disk.
 class stdout_capture {
 public:
     stdout_capture();
@@ -20,8 +28,8 @@ public:
 private:
     void restore();
 
-    std::string path_;
-    std::FILE *file_;
+    std::string bytes_;
+    std::thread reader_;
     int saved_fd_;
 };
 

@@ -1,7 +1,8 @@
 #include "files.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #ifdef _WIN32
 #include <process.h>
@@ -20,6 +21,8 @@ int process_id()
 #endif
 }
 
+std::filesystem::path native(const std::string &path) { return std::filesystem::u8path(path); }
+
 } // namespace
 
 std::string temporary_path(const char *stem)
@@ -27,28 +30,44 @@ std::string temporary_path(const char *stem)
     static int serial;
     const std::string name =
         std::string(stem) + "." + std::to_string(process_id()) + "." + std::to_string(++serial);
-    return (std::filesystem::temp_directory_path() / name).string();
+    return (std::filesystem::temp_directory_path() / name).u8string();
 }
 
-std::string read_file(const std::string &path)
+std::FILE *open_file(const std::string &path, const char *mode)
+{
+#ifdef _WIN32
+    const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(native(path).c_str(), wide_mode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+std::string read_file(const std::string &path, std::size_t limit)
 {
     std::string bytes;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = open_file(path, "rb");
     if (file == nullptr)
         return bytes;
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
+    while (bytes.size() < limit && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, std::min(n, limit - bytes.size()));
     std::fclose(file);
     return bytes;
 }
 
 bool write_file(const std::string &path, const std::string &bytes)
 {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
+    std::FILE *file = open_file(path, "wb");
     if (file == nullptr)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+scratch::~scratch()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(native(path_), ignored);
 }

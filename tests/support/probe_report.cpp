@@ -19,10 +19,18 @@ struct probe_report {
 
     ~probe_report()
     {
+#ifdef _WIN32
+        // The path may hold letters that the ANSI code page lacks.
+        const wchar_t *path = _wgetenv(L"ALLOC_REPORT");
+        if (path == nullptr)
+            return;
+        std::FILE *report = _wfopen(path, L"w");
+#else
         const char *path = std::getenv("ALLOC_REPORT");
         if (path == nullptr)
             return;
         std::FILE *report = std::fopen(path, "w");
+#endif
         if (report == nullptr)
             return;
         std::fprintf(report, "%ld %ld %d\n", alloc_hook_attempts(), alloc_hook_live(),

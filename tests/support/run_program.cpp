@@ -4,24 +4,33 @@
 #include "program_emulator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #endif
 
 namespace {
 
 // The words run in front of a program built here, null-terminated.
 const char *const emulator[] = {PROGRAM_EMULATOR_WORDS nullptr};
+
+using run_clock = std::chrono::steady_clock;
 
 // Whether the environment entry "NAME=value" names a variable of extra_env.
 bool replaced(const std::string &entry, const environment &extra_env)
@@ -31,23 +40,68 @@ bool replaced(const std::string &entry, const environment &extra_env)
     });
 }
 
+// The waits between two looks at a running program: short at first, as most
+// runs end within milliseconds, then at most 20 ms.
+class backoff {
+public:
+    void wait()
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause_));
+        pause_ = std::min(2 * pause_, 20000L);
+    }
+
+private:
+    long pause_ = 200;
+};
+
+std::runtime_error stopped(const std::string &program, const std::string &why)
+{
+    return std::runtime_error(program + " " + why + ": stopped");
+}
+
+const std::string too_much = "wrote more than " + std::to_string(run_output_limit) + " bytes";
+const std::string too_long = "ran longer than " + std::to_string(run_time_limit) + " s";
+
 #ifdef _WIN32
 
-// The environment of this process with extra_env's variables added or
-// replaced, as the block CreateProcess takes: NAME=value strings, each ended
-// by a null character, and one more null character.
-std::string environment_block(const environment &extra_env)
+std::wstring widen(const std::string &utf8)
 {
-    std::string block;
-    char *const strings = GetEnvironmentStringsA();
-    for (const char *entry = strings; *entry != '\0';
-         entry += std::char_traits<char>::length(entry) + 1)
-        if (!replaced(entry, extra_env))
-            block.append(entry).push_back('\0');
-    FreeEnvironmentStringsA(strings);
+    if (utf8.empty())
+        return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                         nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
+
+std::string narrow(const std::wstring &wide)
+{
+    if (wide.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+// The environment of this process with extra_env's variables added or
+// replaced, as the block CreateProcessW takes: NAME=value strings, each ended
+// by a null character, and one more null character.
+std::wstring environment_block(const environment &extra_env)
+{
+    std::wstring block;
+    wchar_t *const strings = GetEnvironmentStringsW();
+    for (const wchar_t *entry = strings; *entry != L'\0';
+         entry += std::char_traits<wchar_t>::length(entry) + 1)
+        if (!replaced(narrow(entry), extra_env))
+            block.append(entry).push_back(L'\0');
+    FreeEnvironmentStringsW(strings);
     for (const auto &[name, value] : extra_env)
-        block.append(name + "=" + value).push_back('\0');
-    block.push_back('\0');
+        block.append(widen(name + "=" + value)).push_back(L'\0');
+    block.push_back(L'\0');
     return block;
 }
 
@@ -77,13 +131,46 @@ std::string command_line(const std::vector<std::string> &argv)
     return line;
 }
 
+// A handle, closed when this ends.
+struct handle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    handle() = default;
+    explicit handle(HANDLE opened) : h(opened == nullptr ? INVALID_HANDLE_VALUE : opened) {}
+    ~handle()
+    {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+    handle(const handle &) = delete;
+    handle &operator=(const handle &) = delete;
+};
+
 // A handle the started program inherits: path opened for reading or written anew.
-HANDLE inheritable_file(const char *path, bool write)
+HANDLE inheritable_file(const std::string &path, bool write)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileA(path, write ? GENERIC_WRITE : GENERIC_READ,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+    return CreateFileW(widen(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+long long size_of(const handle &file)
+{
+    LARGE_INTEGER size{};
+    return file.h != INVALID_HANDLE_VALUE && GetFileSizeEx(file.h, &size) ? size.QuadPart : 0;
+}
+
+// A job that ends every process in it when its last handle closes: when the
+// run is stopped, and when this process ends, however it ends.
+HANDLE killing_job()
+{
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job == nullptr || !SetInformationJobObject(job, JobObjectExtendedLimitInformation,
+                                                   &limits, sizeof limits))
+        throw std::runtime_error("cannot make a job object");
+    return job;
 }
 
 int run_and_wait(const std::vector<std::string> &argv, const environment &extra_env,
@@ -91,30 +178,39 @@ int run_and_wait(const std::vector<std::string> &argv, const environment &extra_
 {
     if (target == stdout_target::dev_full)
         throw std::runtime_error("Windows has no device that is always full");
-    STARTUPINFOA startup{};
+    const handle job(killing_job());
+    const handle in(inheritable_file("NUL", false));
+    const handle out(target == stdout_target::file ? inheritable_file(out_path, true)
+                                                   : INVALID_HANDLE_VALUE);
+    const handle err(inheritable_file(err_path, true));
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritable_file("NUL", false);
-    startup.hStdOutput = target == stdout_target::file ? inheritable_file(out_path.c_str(), true)
-                                                       : INVALID_HANDLE_VALUE;
-    startup.hStdError = inheritable_file(err_path.c_str(), true);
+    startup.hStdInput = in.h;
+    startup.hStdOutput = out.h;
+    startup.hStdError = err.h;
 
-    std::string line = command_line(argv);
-    std::string block = environment_block(extra_env);
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(argv.at(0).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                        block.data(), nullptr, &startup, &process);
-    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    if (!started)
+    std::wstring line = widen(command_line(argv));
+    std::wstring block = environment_block(extra_env);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(widen(argv.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr,
+                        &startup, &started))
         throw std::runtime_error("cannot start " + argv.at(0));
+    const handle process(started.hProcess);
+    const handle thread(started.hThread);
+    AssignProcessToJobObject(job.h, process.h);
+    ResumeThread(thread.h);
 
+    const auto deadline = run_clock::now() + std::chrono::seconds(run_time_limit);
+    for (backoff pause; WaitForSingleObject(process.h, 0) == WAIT_TIMEOUT; pause.wait()) {
+        if (size_of(out) > run_output_limit || size_of(err) > run_output_limit)
+            throw stopped(argv.at(0), too_much); // the job's handle closes: the program ends
+        if (run_clock::now() > deadline)
+            throw stopped(argv.at(0), too_long);
+    }
     DWORD status = 0;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(process.h, &status);
     return static_cast<int>(status);
 }
 
@@ -130,27 +226,53 @@ std::vector<char *> c_strings(std::vector<std::string> &strings)
     return pointers;
 }
 
+// In the child, between fork and exec, where only async-signal-safe calls
+// may be made: fd opened from path onto target, or the child ends.
+void open_onto(int target, const char *path, int flags)
+{
+    const int fd = open(path, flags, 0600);
+    if (fd < 0 || dup2(fd, target) < 0)
+        _exit(127);
+    close(fd);
+}
+
+// Runs in the child: ends with the parent, may write no file beyond the
+// output limit (the kernel stops it with SIGXFSZ), gets its files, and
+// becomes the program.
+[[noreturn]] void become(char *const *args, char **envp, pid_t parent, stdout_target target,
+                         const char *out_path, const char *err_path)
+{
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+#else
+    (void)parent;
+#endif
+    setpgid(0, 0);
+    const rlimit limit{static_cast<rlim_t>(run_output_limit), static_cast<rlim_t>(run_output_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    open_onto(STDIN_FILENO, "/dev/null", O_RDONLY);
+    switch (target) {
+    case stdout_target::file:
+        open_onto(STDOUT_FILENO, out_path, O_WRONLY | O_CREAT | O_TRUNC);
+        break;
+    case stdout_target::dev_full:
+        open_onto(STDOUT_FILENO, "/dev/full", O_WRONLY);
+        break;
+    case stdout_target::closed:
+        close(STDOUT_FILENO);
+        break;
+    }
+    open_onto(STDERR_FILENO, err_path, O_WRONLY | O_CREAT | O_TRUNC);
+    environ = envp;
+    execvp(args[0], args);
+    _exit(127);
+}
+
 int run_and_wait(const std::vector<std::string> &argv, const environment &extra_env,
                  stdout_target target, const std::string &out_path, const std::string &err_path)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    switch (target) {
-    case stdout_target::file:
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        break;
-    case stdout_target::dev_full:
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
-        break;
-    case stdout_target::closed:
-        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-        break;
-    }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
     std::vector<std::string> env_strings;
     for (char **entry = environ; *entry != nullptr; ++entry)
         if (!replaced(*entry, extra_env))
@@ -160,18 +282,34 @@ int run_and_wait(const std::vector<std::string> &argv, const environment &extra_
 
     std::vector<std::string> arg_strings = argv;
     const std::vector<char *> args = c_strings(arg_strings);
-    const std::vector<char *> envp = c_strings(env_strings);
-    pid_t pid;
-    const int spawn_error =
-        posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawn_error != 0)
+    std::vector<char *> envp = c_strings(env_strings);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0)
         throw std::runtime_error("cannot start " + argv.at(0));
+    if (pid == 0)
+        become(args.data(), envp.data(), parent, target, out_path.c_str(), err_path.c_str());
 
+    const auto deadline = run_clock::now() + std::chrono::seconds(run_time_limit);
     int wait_status;
-    while (waitpid(pid, &wait_status, 0) < 0)
-        if (errno != EINTR)
+    for (backoff pause;; pause.wait()) {
+        const pid_t ended = waitpid(pid, &wait_status, WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0 && errno != EINTR)
             throw std::runtime_error("cannot wait for " + argv.at(0));
+        if (run_clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            waitpid(pid, &wait_status, 0);
+            throw stopped(argv.at(0), too_long);
+        }
+    }
+    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127 &&
+        read_file(err_path).empty())
+        throw std::runtime_error("cannot start " + argv.at(0));
+    if (WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGXFSZ)
+        throw stopped(argv.at(0), too_much);
     return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
 }
 
@@ -182,14 +320,27 @@ int run_and_wait(const std::vector<std::string> &argv, const environment &extra_
 program_run run_command(const std::vector<std::string> &argv, const environment &extra_env,
                         stdout_target target)
 {
-    const std::string out_path = temporary_path("out");
-    const std::string err_path = temporary_path("err");
+    const scratch out("out");
+    const scratch err("err");
     program_run run;
-    run.status = run_and_wait(argv, extra_env, target, out_path, err_path);
-    run.out = read_file(out_path);
-    run.err = read_file(err_path);
-    std::remove(out_path.c_str());
-    std::remove(err_path.c_str());
+#ifdef _WIN32
+    run.status = run_and_wait(argv, extra_env, target, out.path(), err.path());
+#else
+    // The program's own temporary files (the demo scripts make some) go into
+    // a folder that is removed with everything in it, however the program ended.
+    const scratch tmp("tmp");
+    if (mkdir(tmp.path().c_str(), 0700) != 0)
+        throw std::runtime_error("cannot make " + tmp.path());
+    environment env = extra_env;
+    if (!replaced("TMPDIR=", extra_env))
+        env.emplace_back("TMPDIR", tmp.path());
+    run.status = run_and_wait(argv, env, target, out.path(), err.path());
+#endif
+    run.out = read_file(out.path(), run_output_limit + 1);
+    run.err = read_file(err.path(), run_output_limit + 1);
+    for (const std::string *written : {&run.out, &run.err})
+        if (written->size() > static_cast<std::size_t>(run_output_limit))
+            throw stopped(argv.at(0), too_much);
     return run;
 }
 
@@ -231,12 +382,11 @@ std::string as_text_stream(const std::string &lines)
 
 probe_run run_probe(const std::string &path, long fail_at)
 {
-    const std::string report_path = temporary_path("report");
+    const scratch report_file("report");
     probe_run probe{};
     probe.run = run_program(
-        path, {{"ALLOC_FAIL_AT", std::to_string(fail_at)}, {"ALLOC_REPORT", report_path}});
-    const std::string report = read_file(report_path);
-    std::remove(report_path.c_str());
+        path, {{"ALLOC_FAIL_AT", std::to_string(fail_at)}, {"ALLOC_REPORT", report_file.path()}});
+    const std::string report = read_file(report_file.path(), 100);
     int failed = 0;
     probe.reported =
         std::sscanf(report.c_str(), "%ld %ld %d", &probe.attempts, &probe.live, &failed) == 3;

@@ -16,10 +16,18 @@ struct program_run {
 
 using environment = std::vector<std::pair<std::string, std::string>>;
 
+// The bounds of one run. The programs write a few KB and end within a
+// second, also under an emulator: a run that writes more to a file, or takes
+// longer, is stopped and reported as an error (std::runtime_error).
+constexpr long run_output_limit = 1L << 20; // bytes in any one file
+constexpr int run_time_limit = 30;          // seconds
+
 // Runs argv[0] (a path, or on POSIX systems a name to look up in PATH) with
 // argv as its arguments, the current environment with extra_env's variables
 // added or replaced, and standard input from the null device; waits for it
-// to end.
+// to end, within the bounds above. The program ends with this process too,
+// also when it is killed (on Linux by the parent-death signal, on Windows by
+// a job object), and its temporary files are removed on every path.
 program_run run_command(const std::vector<std::string> &argv, const environment &extra_env = {},
                         stdout_target target = stdout_target::file);
 

@@ -1,0 +1,44 @@
+// The test helpers' own bounds: a program or a walk that writes without end
+// is stopped at once, instead of filling the disk.
+
+#include "support/capture.h"
+#include "support/files.h"
+#include "support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+#ifndef _WIN32
+TEST(run_command, stops_a_program_that_writes_without_end)
+{
+    EXPECT_THROW(run_command({"/bin/sh", "-c", "while :; do echo line; done"}), std::runtime_error);
+    EXPECT_THROW(run_command({"/bin/sh", "-c", "while :; do echo line; done >&2"}),
+                 std::runtime_error);
+}
+
+TEST(run_command, removes_the_temporary_files_the_program_leaves)
+{
+    const program_run run = run_command({"/bin/sh", "-c", "mktemp"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.out.empty());
+    const std::string left = run.out.substr(0, run.out.size() - 1);
+    EXPECT_EQ(read_file(left), "");
+    EXPECT_EQ(std::fopen(left.c_str(), "rb"), nullptr) << left << " is still there";
+}
+#endif
+
+TEST(capture_stdout, ends_the_process_when_the_code_writes_without_end)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(capture_stdout([] {
+                    for (;;)
+                        std::fputs("  12\n", stdout);
+                }),
+                testing::ExitedWithCode(1), "wrote more than [0-9]+ bytes to standard output");
+}
+
+} // namespace
