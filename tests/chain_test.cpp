@@ -59,6 +59,7 @@ struct program {
     const char *name;
     const char *path;
     const char *probe_path;
+    const char *last_line_when_changed; // see allocates_its_item_when_its_strategy_does
 };
 
 void PrintTo(const program &p, std::ostream *out) { *out << p.name; }
@@ -96,10 +97,28 @@ TEST_P(chain_program, a_failed_insertion_stops_the_run_and_frees_the_list)
     }
 }
 
+// The one thing that tells the two programs apart: when the insertion
+// allocates its item. The fifth allocation is the insertion of 25 into
+// 5 10 20 30, and just before it the test build makes the last key 0.
+// chainplace allocates at the place, when its walk has already passed 20 and
+// stands before the item of 30: 25 goes there, in front of the changed item.
+// chainsplice allocates before its walk, which then finds 0 and not 30 at
+// the end, and puts 25 behind it.
+TEST_P(chain_program, allocates_its_item_when_its_strategy_does)
+{
+    const probe_run probe = run_probe(GetParam().probe_path, 0, {{"ALLOC_CHANGE_AT", "5"}});
+    EXPECT_EQ(probe.run.status, 0) << probe.run.err;
+    EXPECT_EQ(probe.run.out, as_text_stream(first_lines(insertions) +
+                                            GetParam().last_line_when_changed + "\n"));
+    EXPECT_EQ(probe.live, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     builds, chain_program,
-    testing::Values(program{"chainplace", CHAINPLACE_PATH, CHAINPLACE_PROBE_PATH},
-                    program{"chainsplice", CHAINSPLICE_PATH, CHAINSPLICE_PROBE_PATH}),
+    testing::Values(program{"chainplace", CHAINPLACE_PATH, CHAINPLACE_PROBE_PATH,
+                            "    5   10   20   25    0"},
+                    program{"chainsplice", CHAINSPLICE_PATH, CHAINSPLICE_PROBE_PATH,
+                            "    5   10   20    0   25"}),
     [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(chain_programs, write_the_same_bytes)

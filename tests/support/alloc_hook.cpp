@@ -14,6 +14,8 @@ extern "C" void __real_free(void *block);         // NOLINT(bugprone-reserved-id
 namespace {
 
 long fail_at_attempt;
+long action_attempt;
+void (*action_before)();
 long attempts;
 long live;
 
@@ -77,7 +79,9 @@ void forget(const void *block)
 
 extern "C" void *__wrap_malloc(std::size_t size) // NOLINT(bugprone-reserved-identifier)
 {
-    if (++attempts == fail_at_attempt)
+    if (++attempts == action_attempt && action_before != nullptr)
+        action_before();
+    if (attempts == fail_at_attempt)
         return nullptr;
     void *block = __real_malloc(size);
     if (block != nullptr)
@@ -98,6 +102,12 @@ void alloc_hook_reset(long fail_at)
     attempts = 0;
     live = 0;
     ++generation;
+}
+
+void alloc_hook_call_before(long attempt, void (*action)())
+{
+    action_attempt = attempt;
+    action_before = action;
 }
 
 long alloc_hook_attempts() { return attempts; }

@@ -11,6 +11,11 @@
 // allocation from now on return null (fail_at 0: none fails).
 void alloc_hook_reset(long fail_at);
 
+// Makes action run at the attempt-th allocation from the last reset on, just
+// before it is made or refused (attempt 0 or a null action: none). A reset
+// keeps it; it is the test's to clear.
+void alloc_hook_call_before(long attempt, void (*action)());
+
 // Allocations attempted since the last reset, the failed one included.
 long alloc_hook_attempts();
 

@@ -380,12 +380,14 @@ std::string as_text_stream(const std::string &lines)
 #endif
 }
 
-probe_run run_probe(const std::string &path, long fail_at)
+probe_run run_probe(const std::string &path, long fail_at, const environment &extra_env)
 {
     const scratch report_file("report");
     probe_run probe{};
-    probe.run = run_program(
-        path, {{"ALLOC_FAIL_AT", std::to_string(fail_at)}, {"ALLOC_REPORT", report_file.path()}});
+    environment env = {{"ALLOC_FAIL_AT", std::to_string(fail_at)},
+                       {"ALLOC_REPORT", report_file.path()}};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    probe.run = run_program(path, env);
     const std::string report = read_file(report_file.path(), 100);
     int failed = 0;
     probe.reported =

@@ -50,7 +50,8 @@ const char *why_scripts_cannot_run_programs();
 std::string as_text_stream(const std::string &lines);
 
 // A run of a program's test build (linked with the allocation hook and its
-// report) whose fail_at-th allocation is refused, with the hook's report.
+// report) whose fail_at-th allocation is refused (0: none), with the hook's
+// report.
 struct probe_run {
     program_run run;
     bool reported; // false when the program wrote no report
@@ -59,6 +60,6 @@ struct probe_run {
     bool failed;   // whether the refusal happened
 };
 
-probe_run run_probe(const std::string &path, long fail_at);
+probe_run run_probe(const std::string &path, long fail_at, const environment &extra_env = {});
 
 #endif
