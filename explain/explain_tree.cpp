@@ -129,12 +129,13 @@ std::string key_of(const std::vector<listed_node> &nodes, int node)
 
 int main(int argc, char **argv)
 {
-    const std::vector<listed_node> nodes =
+    const reading<std::vector<listed_node>> read =
         read_tree_listing(read_input("explain_tree", argc, argv));
-    if (nodes.empty()) {
-        std::fputs("explain_tree: no listing in the input\n", stderr);
+    if (!read.fault.empty()) {
+        std::fprintf(stderr, "explain_tree: %s\n", read.fault.c_str());
         return 1;
     }
+    const std::vector<listed_node> &nodes = read.content;
 
     const std::vector<std::int32_t> keys = drawn_keys();
     std::puts("== treeprint: the keys in the order it drew them");

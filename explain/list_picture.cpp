@@ -82,8 +82,13 @@ void row(int y, const std::vector<std::int32_t> &keys, std::size_t fresh)
 
 int main(int argc, char **argv)
 {
-    const std::vector<std::vector<std::int32_t>> lists =
+    const reading<std::vector<std::vector<std::int32_t>>> read =
         read_list_lines(read_input("list_picture", argc, argv));
+    if (!read.fault.empty()) {
+        std::fprintf(stderr, "list_picture: %s\n", read.fault.c_str());
+        return 1;
+    }
+    const std::vector<std::vector<std::int32_t>> &lists = read.content;
     if (lists.size() < 2 || !lists[0].empty()) {
         std::fputs("list_picture: the input is not the output of a list program\n", stderr);
         return 1;

@@ -1,6 +1,35 @@
 #include "explain/listing.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+namespace {
+
+// The file named by a command-line argument, opened for reading. On Windows
+// by the argument's wide form: the narrow one is in the ANSI code page,
+// which may lack letters of the name (a user folder C:\Users\Jiří).
+std::FILE *open_argument(const char *name)
+{
+#ifdef _WIN32
+    (void)name;
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::FILE *file = wide != nullptr && count == 2 ? _wfopen(wide[1], L"rb") : nullptr;
+    LocalFree(wide);
+    return file;
+#else
+    return std::fopen(name, "rb");
+#endif
+}
+
+} // namespace
 
 std::string read_input(const char *tool, int argc, char **argv)
 {
@@ -8,7 +37,7 @@ std::string read_input(const char *tool, int argc, char **argv)
         std::fprintf(stderr, "usage: %s [FILE]\n", tool);
         std::exit(2);
     }
-    std::FILE *in = argc == 2 ? std::fopen(argv[1], "rb") : stdin;
+    std::FILE *in = argc == 2 ? open_argument(argv[1]) : stdin;
     if (in == nullptr) {
         std::fprintf(stderr, "%s: cannot read %s\n", tool, argv[1]);
         std::exit(1);
@@ -44,6 +73,32 @@ namespace {
 
 bool is_separator(const std::string &line) { return line == std::string(48, '-'); }
 
+std::string line_fault(std::size_t line, const std::string &what)
+{
+    return "line " + std::to_string(line + 1) + ": " + what;
+}
+
+// The integer that text holds from at on, after any spaces, as "%d" writes
+// it, into key; at moves past it. False when there is none or it is beyond a
+// 32-bit key.
+bool read_key(const std::string &text, std::size_t &at, std::int32_t &key)
+{
+    const std::size_t first = std::min(text.find_first_not_of(' ', at), text.size());
+    const char sign = text[first];
+    const char digit = sign == '-' ? text[first + 1] : sign;
+    if (digit < '0' || digit > '9')
+        return false;
+    const char *start = text.c_str() + at;
+    char *end;
+    errno = 0;
+    const long long value = std::strtoll(start, &end, 10);
+    if (end == start || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    key = static_cast<std::int32_t>(value);
+    at += static_cast<std::size_t>(end - start);
+    return true;
+}
+
 // The nearest line from index on in steps of step that is shallower than
 // depth, or -1.
 int shallower(const std::vector<listed_node> &nodes, int index, int step, int depth)
@@ -54,24 +109,80 @@ int shallower(const std::vector<listed_node> &nodes, int index, int step, int de
     return -1;
 }
 
+// Whether lines [begin, end) of the listing are a subtree whose root is at
+// depth: exactly one line at that depth, none shallower, and on each side of
+// it a subtree one level deeper. Else fault names the first line at fault.
+bool forms_subtree(const std::vector<listed_node> &nodes, const std::vector<std::size_t> &lines,
+                   int begin, int end, int depth, std::string &fault)
+{
+    if (begin == end)
+        return true;
+    int root = -1;
+    for (int i = begin; i < end; ++i) {
+        if (nodes[i].depth < depth || (nodes[i].depth == depth && root >= 0)) {
+            fault = line_fault(lines[i], "no tree has a node at depth " +
+                                             std::to_string(nodes[i].depth) + " here");
+            return false;
+        }
+        if (nodes[i].depth == depth)
+            root = i;
+    }
+    if (root < 0) {
+        fault = line_fault(lines[begin], "no tree has a node at depth " +
+                                             std::to_string(nodes[begin].depth) + " here");
+        return false;
+    }
+    return forms_subtree(nodes, lines, begin, root, depth + 1, fault) &&
+           forms_subtree(nodes, lines, root + 1, end, depth + 1, fault);
+}
+
 } // namespace
 
-std::vector<listed_node> read_tree_listing(const std::string &output)
+reading<std::vector<listed_node>> read_tree_listing(const std::string &output)
 {
-    std::vector<listed_node> nodes;
+    reading<std::vector<listed_node>> read;
+    std::vector<listed_node> &nodes = read.content;
+    std::vector<std::size_t> lines; // the input line of each node
     int separators = 0;
-    for (const std::string &line : split_lines(output)) {
+    const std::vector<std::string> all = split_lines(output);
+    for (std::size_t number = 0; number < all.size() && separators < 2; ++number) {
+        const std::string &line = all[number];
         if (is_separator(line)) {
-            if (++separators == 2)
-                break;
+            ++separators;
             continue;
         }
         if (separators != 1)
             continue;
-        const std::size_t spaces = line.find_first_not_of(' ');
-        const auto key = static_cast<std::int32_t>(std::strtol(line.c_str() + spaces, nullptr, 10));
+        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+        std::size_t at = spaces;
+        std::int32_t key;
+        if (!read_key(line, at, key) || at != line.size()) {
+            read.fault = line_fault(number, "not a key of the listing: \"" + line + "\"");
+            return read;
+        }
+        if (spaces % 2 != 0) {
+            read.fault = line_fault(number, "indented by an odd number of spaces");
+            return read;
+        }
+        if (!nodes.empty() && key < nodes.back().key) {
+            read.fault = line_fault(number, "key " + std::to_string(key) + " below " +
+                                                std::to_string(nodes.back().key) +
+                                                ": the keys of a listing ascend");
+            return read;
+        }
         nodes.push_back({key, static_cast<int>(spaces / 2), -1, false});
+        lines.push_back(number);
     }
+    if (separators == 0 || nodes.empty()) {
+        read.fault = "no listing in the input";
+        return read;
+    }
+    if (separators == 1) {
+        read.fault = "the listing has no line of hyphens after it";
+        return read;
+    }
+    if (!forms_subtree(nodes, lines, 0, static_cast<int>(nodes.size()), 0, read.fault))
+        return read;
     for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
         const int depth = nodes[i].depth;
         if (depth == 0)
@@ -82,21 +193,45 @@ std::vector<listed_node> read_tree_listing(const std::string &output)
         nodes[i].parent = left ? below : above;
         nodes[i].left = left;
     }
-    return nodes;
+    // An equal key goes right: the greatest key of a node's left subtree, on
+    // the line just above the node, is smaller than the node's.
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        if (nodes[i - 1].key == nodes[i].key && nodes[i].depth < nodes[i - 1].depth) {
+            read.fault = line_fault(lines[i], "key " + std::to_string(nodes[i].key) +
+                                                  " has its equal in its left subtree; an "
+                                                  "equal key goes right");
+            return read;
+        }
+    }
+    return read;
 }
 
-std::vector<std::vector<std::int32_t>> read_list_lines(const std::string &output)
+reading<std::vector<std::vector<std::int32_t>>> read_list_lines(const std::string &output)
 {
-    std::vector<std::vector<std::int32_t>> lists;
-    for (const std::string &line : split_lines(output)) {
+    reading<std::vector<std::vector<std::int32_t>>> read;
+    const std::vector<std::string> all = split_lines(output);
+    for (std::size_t number = 0; number < all.size(); ++number) {
+        const std::string &line = all[number];
         std::vector<std::int32_t> keys;
-        const char *at = line.c_str();
-        char *end;
-        for (long key = std::strtol(at, &end, 10); end != at; key = std::strtol(at, &end, 10)) {
-            keys.push_back(static_cast<std::int32_t>(key));
-            at = end;
+        if (line != "(pr\xA0zdn\x98)" && line != "(pr\xC3\xA1zdn\xC3\xBD)") {
+            std::size_t at = 0;
+            std::int32_t key;
+            while (at < line.size() && read_key(line, at, key))
+                keys.push_back(key);
+            if (keys.empty() || at != line.size()) {
+                read.fault = line_fault(number, "not a list of keys: \"" + line + "\"");
+                return read;
+            }
         }
-        lists.push_back(keys);
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            if (keys[i] < keys[i - 1]) {
+                read.fault = line_fault(number, "key " + std::to_string(keys[i]) + " after " +
+                                                    std::to_string(keys[i - 1]) +
+                                                    ": the keys of a sorted list ascend");
+                return read;
+            }
+        }
+        read.content.push_back(keys);
     }
-    return lists;
+    return read;
 }

@@ -22,14 +22,25 @@ struct listed_node {
     bool left;  // whether it is its parent's left child (it stands above it)
 };
 
+// What a tool read, or why the input is not what it reads: the first fault,
+// naming its line ("line 7: ..."), or another reason; empty when read.
+template <class Content> struct reading {
+    Content content;
+    std::string fault;
+};
+
 // The first listing of a treeprint run: the lines between its first two
 // lines of hyphens. A node's parent is the nearest line above or below that
-// is one level shallower, with no shallower line between. Empty when the
-// output holds no listing.
-std::vector<listed_node> read_tree_listing(const std::string &output);
+// is one level shallower, with no shallower line between. A fault where
+// there is no such listing, or where a line is not a key indented by two
+// spaces a level, the depths form no tree, or the keys are not in the order
+// of a search tree's listing (ascending, an equal key never left below its
+// equal).
+reading<std::vector<listed_node>> read_tree_listing(const std::string &output);
 
 // The keys of each line of a chainplace or chainsplice run, the empty list's
-// line included as an empty list.
-std::vector<std::vector<std::int32_t>> read_list_lines(const std::string &output);
+// line ("(prázdný)", in Kamenický or in UTF-8) as an empty list. A fault
+// where a line is neither that nor integers, or its keys do not ascend.
+reading<std::vector<std::vector<std::int32_t>>> read_list_lines(const std::string &output);
 
 #endif

@@ -24,12 +24,13 @@ int y_of(int depth) { return top + radius + depth * step_y; }
 
 int main(int argc, char **argv)
 {
-    const std::vector<listed_node> nodes =
+    const reading<std::vector<listed_node>> read =
         read_tree_listing(read_input("tree_picture", argc, argv));
-    if (nodes.empty()) {
-        std::fputs("tree_picture: no listing in the input\n", stderr);
+    if (!read.fault.empty()) {
+        std::fprintf(stderr, "tree_picture: %s\n", read.fault.c_str());
         return 1;
     }
+    const std::vector<listed_node> &nodes = read.content;
     int deepest = 0;
     for (const listed_node &node : nodes)
         deepest = node.depth > deepest ? node.depth : deepest;

@@ -57,8 +57,9 @@ TEST(read_tree_listing, finds_every_node_its_parent)
         for (std::size_t i = 0; i < nodes.size(); ++i)
             line_of[nodes[i].first] = static_cast<int>(i);
 
-        const std::vector<listed_node> read =
+        const auto [read, fault] =
             read_tree_listing("(empty)\n\n" + separator + "\n" + listing + separator + "\n");
+        ASSERT_EQ(fault, "");
         ASSERT_EQ(read.size(), nodes.size());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const auto [node, parent] = nodes[i];
@@ -70,6 +71,88 @@ TEST(read_tree_listing, finds_every_node_its_parent)
             }
         }
         tree_free(root);
+    }
+}
+
+// A treeprint run's output around a first listing: the body is on lines 4 on.
+std::string run_around(const std::string &body)
+{
+    return "(pr\xA0zdn\x98 strom)\n\n" + separator + "\n" + body + separator + "\n";
+}
+
+struct reader_case {
+    const char *input;
+    const char *fault; // "" when the input is read
+};
+
+TEST(read_tree_listing, refuses_what_is_no_listing_of_a_tree_naming_the_line)
+{
+    const reader_case cases[] = {
+        {"  3\n5\n  8\n", ""},
+        {"7\n  7\n", ""},
+        {"-2147483648\n  2147483647\n", ""},
+        {"abc\n", "line 4: not a key of the listing: \"abc\""},
+        {"5\n  2147483648\n", "line 5: not a key of the listing: \"  2147483648\""},
+        {"+5\n", "line 4: not a key of the listing: \"+5\""},
+        {"5 \n", "line 4: not a key of the listing: \"5 \""},
+        {"5\n\n", "line 5: not a key of the listing: \"\""},
+        {"\t5\n", "line 4: not a key of the listing: \"\t5\""},
+        {"5\n   8\n", "line 5: indented by an odd number of spaces"},
+        {"      3\n5\n", "line 4: no tree has a node at depth 3 here"},
+        {"3\n5\n", "line 5: no tree has a node at depth 0 here"},
+        {"  3\n  4\n5\n", "line 5: no tree has a node at depth 1 here"},
+        {"    3\n", "line 4: no tree has a node at depth 2 here"},
+        {"  8\n5\n", "line 5: key 5 below 8: the keys of a listing ascend"},
+        {"  5\n5\n", "line 5: key 5 has its equal in its left subtree; an equal key goes right"},
+        {"", "no listing in the input"},
+    };
+    for (const reader_case &c : cases)
+        EXPECT_EQ(read_tree_listing(run_around(c.input)).fault, c.fault) << c.input;
+    EXPECT_EQ(read_tree_listing("5\n").fault, "no listing in the input");
+    EXPECT_EQ(read_tree_listing(separator + "\n5\n").fault,
+              "the listing has no line of hyphens after it");
+}
+
+TEST(read_list_lines, refuses_what_is_no_sorted_list_naming_the_line)
+{
+    const reader_case cases[] = {
+        {"(pr\xA0zdn\x98)\n   10\n    112345\n", ""},
+        {"(pr\xC3\xA1zdn\xC3\xBD)\n-2147483648   -5\n", ""},
+        {"   10\n   1x\n", "line 2: not a list of keys: \"   1x\""},
+        {"   10   \n", "line 1: not a list of keys: \"   10   \""},
+        {"   10\n\n   20\n", "line 2: not a list of keys: \"\""},
+        {"(empty)\n", "line 1: not a list of keys: \"(empty)\""},
+        {"   10 2147483648\n", "line 1: not a list of keys: \"   10 2147483648\""},
+        {"   10\n   10    5\n", "line 2: key 5 after 10: the keys of a sorted list ascend"},
+    };
+    for (const reader_case &c : cases)
+        EXPECT_EQ(read_list_lines(c.input).fault, c.fault) << c.input;
+}
+
+// Each tool refuses input that is not a program's output: one line naming
+// the fault on standard error, nothing on standard output, status 1.
+TEST(explaining_tools, refuse_what_they_cannot_read)
+{
+    struct tool_case {
+        const char *path;
+        std::string input;
+        std::string message;
+    };
+    const tool_case cases[] = {
+        {EXPLAIN_TREE_PATH, run_around("  8\nabc\n"),
+         "explain_tree: line 5: not a key of the listing: \"abc\"\n"},
+        {TREE_PICTURE_PATH, run_around("      3\n5\n"),
+         "tree_picture: line 4: no tree has a node at depth 3 here\n"},
+        {LIST_PICTURE_PATH, "(pr\xA0zdn\x98)\n   20   10\n",
+         "list_picture: line 2: key 10 after 20: the keys of a sorted list ascend\n"},
+    };
+    for (const tool_case &c : cases) {
+        const scratch input("input");
+        ASSERT_TRUE(write_file(input.path(), c.input));
+        const program_run run = run_built({c.path, input.path()});
+        EXPECT_EQ(run.status, 1) << c.path;
+        EXPECT_EQ(run.out, "") << c.path;
+        EXPECT_EQ(run.err, as_text_stream(c.message));
     }
 }
 
