@@ -1,8 +1,10 @@
 // list_picture [FILE] >list.svg: FILE (or standard input) holds a list program's output.
-// Draws the sorted list after each insertion of a chainplace or chainsplice
-// run, one row per insertion: the head L, then every item as a box of its key
+// Draws the sorted list of a chainplace or chainsplice run as each of its
+// lines shows it, one row a line: the empty list first, then the list after
+// each insertion. A row is the head L, then every item as a box of its key
 // and its link, an arrow from each link to the next item, and a crossed link
-// for null. The item that the insertion added is filled.
+// for null (the empty list's L among them). The item that the insertion
+// added is filled.
 
 #include "explain/listing.h"
 
@@ -52,6 +54,12 @@ void row(int y, const std::vector<std::int32_t> &keys, std::size_t fresh)
     std::printf("<text x=\"%d\" y=\"%d\" font-size=\"15\" font-weight=\"bold\" "
                 "text-anchor=\"end\">L</text>\n",
                 head_x - 8, middle + 4);
+    if (keys.empty()) {
+        std::printf("<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#333\" "
+                    "stroke-width=\"2\"/>\n",
+                    head_x, y + box_h, head_x + box_h, y);
+        return;
+    }
     std::printf("<circle cx=\"%d\" cy=\"%d\" r=\"4\" fill=\"#333\"/>\n", head_x + box_h / 2,
                 middle);
     arrow(head_x + box_h / 2, item_x(0), middle);
@@ -97,7 +105,7 @@ int main(int argc, char **argv)
     for (const std::vector<std::int32_t> &keys : lists)
         longest = keys.size() > longest ? keys.size() : longest;
     const int width = item_x(longest) + 10;
-    const int height = top + static_cast<int>(lists.size() - 1) * row_h + 10;
+    const int height = top + static_cast<int>(lists.size()) * row_h + 10;
 
     std::printf("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
                 "viewBox=\"0 0 %d %d\" font-family=\"DejaVu Sans, sans-serif\">\n",
@@ -107,7 +115,7 @@ int main(int argc, char **argv)
               "<path d=\"M0,0 L10,5 L0,10 z\" fill=\"#333\"/></marker></defs>");
     std::printf("<rect width=\"%d\" height=\"%d\" fill=\"white\"/>\n", width, height);
     std::puts("<text x=\"20\" y=\"28\" font-size=\"16\" font-weight=\"bold\">"
-              "The sorted list after each insertion</text>");
+              "The sorted list before the first insertion and after each one</text>");
     std::puts("<text x=\"20\" y=\"50\" font-size=\"12\" fill=\"#444\">"
               "each item: its key and its link; filled: the item just inserted</text>");
     for (std::size_t i = 1; i < lists.size(); ++i) {
@@ -116,8 +124,11 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    std::printf("<text x=\"20\" y=\"%d\" font-size=\"13\">(pr\xC3\xA1zdn\xC3\xBD)</text>\n",
+                top + box_h / 2 + 5);
+    row(top, lists[0], lists[0].size());
     for (std::size_t i = 1; i < lists.size(); ++i) {
-        const int y = top + static_cast<int>(i - 1) * row_h;
+        const int y = top + static_cast<int>(i) * row_h;
         const std::size_t fresh = added(lists[i - 1], lists[i]);
         std::printf("<text x=\"20\" y=\"%d\" font-size=\"13\">zarad(&amp;L, %" PRId32 ")</text>\n",
                     y + box_h / 2 + 5, lists[i][fresh]);

@@ -1,8 +1,9 @@
 // tree_picture [FILE] >tree.svg: FILE (or standard input) holds a treeprint run's output.
 // Draws the tree that a treeprint run lists: every node a circle with its
 // key, placed across by its line in the listing and down by its depth, so the
-// picture is the listing turned a quarter. A left child stands left of its
-// parent and a right child right of it; equal keys are two circles.
+// picture is the listing with its rows and columns exchanged. A left child
+// stands left of its parent and a right child right of it; equal keys are two
+// circles.
 
 #include "explain/listing.h"
 

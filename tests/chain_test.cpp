@@ -108,8 +108,8 @@ TEST_P(chain_program, allocates_its_item_when_its_strategy_does)
 {
     const probe_run probe = run_probe(GetParam().probe_path, 0, {{"ALLOC_CHANGE_AT", "5"}});
     EXPECT_EQ(probe.run.status, 0) << probe.run.err;
-    EXPECT_EQ(probe.run.out, as_text_stream(first_lines(insertions) +
-                                            GetParam().last_line_when_changed + "\n"));
+    EXPECT_EQ(probe.run.out,
+              as_text_stream(first_lines(insertions) + GetParam().last_line_when_changed + "\n"));
     EXPECT_EQ(probe.live, 0);
 }
 

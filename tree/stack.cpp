@@ -61,12 +61,15 @@ void pop_node(stack_item **top, const tree_node **node, int *depth)
 
 namespace {
 
-// After longjmp, an automatic object of the function that called setjmp holds
-// an indeterminate value if it is not volatile and was changed in between:
-// the jump may restore it from a register saved by setjmp. The walk's top
-// pointer is therefore a volatile object, read and written only here, so the
-// recovery path sees the cells that are on the stack when a push fails.
-// Without volatile, clang's full LTO keeps even a static top in a register.
+// The recovery path must see the cells that are on the stack when a push
+// fails. After longjmp, an automatic object of the function that called
+// setjmp holds an indeterminate value if it is not volatile and was changed
+// in between: the jump may restore it from a register saved by setjmp. A
+// static top would keep its value too, as every static object does across
+// longjmp, but clang 14's full LTO miscompiles that: it turns the static
+// into a local of main kept in a register. The walk's top is therefore a
+// volatile automatic object, read and written only here: right by the rules,
+// and also under that compiler fault.
 
 // Pushes node, or abandons the walk at its recovery point with *top as it was.
 void push_or_abandon(stack_item *volatile *top, const tree_node *node, int *depth,

@@ -26,7 +26,10 @@ int make_pipe(int fds[2]) { return pipe(fds); }
 int duplicate(int fd) { return dup(fd); }
 int duplicate_onto(int fd, int onto) { return dup2(fd, onto); }
 int close_fd(int fd) { return close(fd); }
-long read_fd(int fd, char *buffer, unsigned size) { return static_cast<long>(read(fd, buffer, size)); }
+long read_fd(int fd, char *buffer, unsigned size)
+{
+    return static_cast<long>(read(fd, buffer, size));
+}
 #endif
 
 // Reads the pipe to its end into bytes; past the limit it ends the process.

@@ -68,8 +68,8 @@ std::wstring widen(const std::string &utf8)
 {
     if (utf8.empty())
         return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
     return wide;
@@ -167,8 +167,8 @@ HANDLE killing_job()
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (job == nullptr || !SetInformationJobObject(job, JobObjectExtendedLimitInformation,
-                                                   &limits, sizeof limits))
+    if (job == nullptr ||
+        !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits))
         throw std::runtime_error("cannot make a job object");
     return job;
 }
@@ -250,7 +250,8 @@ void open_onto(int target, const char *path, int flags)
     (void)parent;
 #endif
     setpgid(0, 0);
-    const rlimit limit{static_cast<rlim_t>(run_output_limit), static_cast<rlim_t>(run_output_limit)};
+    const rlimit limit{static_cast<rlim_t>(run_output_limit),
+                       static_cast<rlim_t>(run_output_limit)};
     setrlimit(RLIMIT_FSIZE, &limit);
     open_onto(STDIN_FILENO, "/dev/null", O_RDONLY);
     switch (target) {
@@ -305,8 +306,7 @@ int run_and_wait(const std::vector<std::string> &argv, const environment &extra_
             throw stopped(argv.at(0), too_long);
         }
     }
-    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127 &&
-        read_file(err_path).empty())
+    if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 127 && read_file(err_path).empty())
         throw std::runtime_error("cannot start " + argv.at(0));
     if (WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGXFSZ)
         throw stopped(argv.at(0), too_much);
