@@ -60,7 +60,8 @@ TEST(capture_stdout, ends_the_process_when_the_code_writes_without_end)
     // when CTest keeps the test's output (--output-on-failure).
     GTEST_SKIP() << "GoogleTest's death test hangs under wine";
 #endif
-    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // The death test forks before the capture starts its thread, so the
+    // default ("fast") style is safe, also under qemu-user.
     EXPECT_EXIT(capture_stdout([] {
                     for (;;)
                         std::fputs("  12\n", stdout);
