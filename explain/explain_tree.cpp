@@ -2,10 +2,12 @@
 // Explains a treeprint run of this platform: the keys in the order the
 // program drew them, and the iterative walk line by line, with every push and
 // pop of its stack and the stack's contents, top first, after each step. The
-// walk is the iterative listing's, replayed on the tree read back from the
-// recursive listing; the keys are checked to give that tree with zarad.
+// keys are checked to give the tree read back from the listing with zarad;
+// the walk is the real print_tree's over the tree they give, recorded as it
+// runs (explain/walk.h).
 
 #include "explain/listing.h"
+#include "explain/walk.h"
 #include "tree/tree.h"
 
 #include <cinttypes>
@@ -56,75 +58,6 @@ bool gives_tree(const std::vector<std::int32_t> &keys, const std::vector<listed_
     return true;
 }
 
-struct step {
-    enum { line, push, pop } kind;
-    int node; // -1 for the pop of the empty stack
-    std::vector<int> stack;
-};
-
-// The steps of the iterative listing on the tree read back from nodes.
-std::vector<step> walk(const std::vector<listed_node> &nodes)
-{
-    const int count = static_cast<int>(nodes.size());
-    std::vector<int> left(count, -1);
-    std::vector<int> right(count, -1);
-    int root = -1;
-    for (int i = 0; i < count; ++i) {
-        if (nodes[i].parent < 0)
-            root = i;
-        else
-            (nodes[i].left ? left : right)[nodes[i].parent] = i;
-    }
-
-    std::vector<step> steps;
-    std::vector<int> stack;
-    auto record = [&](auto kind, int node) { steps.push_back({kind, node, stack}); };
-    auto push = [&](int node) {
-        stack.push_back(node);
-        record(step::push, node);
-    };
-    auto pop = [&] {
-        const int node = stack.empty() ? -1 : stack.back();
-        if (!stack.empty())
-            stack.pop_back();
-        record(step::pop, node);
-        return node;
-    };
-
-    int current = root;
-    while (current >= 0) {
-        if (left[current] >= 0) {
-            push(current);
-            current = left[current];
-            continue;
-        }
-        record(step::line, current);
-        if (right[current] >= 0) {
-            push(current);
-            current = right[current];
-            continue;
-        }
-        int previous;
-        do {
-            previous = current;
-            current = pop();
-            if (current >= 0 && left[current] == previous)
-                record(step::line, current);
-        } while (current >= 0 &&
-                 (right[current] == previous || (right[current] < 0 && left[current] == previous)));
-        if (current >= 0 && left[current] == previous && right[current] >= 0) {
-            push(current);
-            current = right[current];
-        }
-    }
-    return steps;
-}
-
-std::string key_of(const std::vector<listed_node> &nodes, int node)
-{
-    return std::to_string(nodes[static_cast<std::size_t>(node)].key);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -154,21 +87,30 @@ int main(int argc, char **argv)
         width = length > width ? length : width;
     }
     std::puts("");
+    const traced_walk walk = trace_walk(keys, 0);
+    if (!walk.fault.empty()) {
+        std::fprintf(stderr, "explain_tree: %s\n", walk.fault.c_str());
+        return 1;
+    }
+    const auto key_of = [&walk](int node) {
+        return std::to_string(walk.nodes[static_cast<std::size_t>(node)].key);
+    };
     std::puts("== treeprint: the iterative listing line by line, with its stack");
     std::printf("%-*s%-10s%s\n", static_cast<int>(width), "line", "step", "stack, top first");
-    for (const step &s : walk(nodes)) {
+    for (const walk_step &s : walk.steps) {
         std::string line;
         std::string action;
-        if (s.kind == step::line)
-            line = std::string(2 * static_cast<std::size_t>(nodes[s.node].depth), ' ') +
-                   key_of(nodes, s.node);
-        else if (s.kind == step::push)
-            action = "push " + key_of(nodes, s.node);
-        else
-            action = s.node < 0 ? "pop" : "pop " + key_of(nodes, s.node);
+        if (s.kind == walk_step::line)
+            line = s.text;
+        else if (s.kind == walk_step::push)
+            action = "push " + key_of(s.node);
+        else if (s.kind == walk_step::pop)
+            action = "pop " + key_of(s.node);
+        else if (s.kind == walk_step::empty_pop)
+            action = "pop";
         std::string stack;
-        for (auto cell = s.stack.rbegin(); cell != s.stack.rend(); ++cell)
-            stack += (stack.empty() ? "" : " ") + key_of(nodes, *cell);
+        for (const traced_cell &cell : s.stack)
+            stack += (stack.empty() ? "" : " ") + key_of(cell.node);
         std::printf("%-*s%-10s%s\n", static_cast<int>(width), line.c_str(), action.c_str(),
                     stack.empty() ? "(empty)" : stack.c_str());
     }
