@@ -30,6 +30,7 @@ struct copy {
 };
 
 struct live_block {
+    const void *block;
     std::uintptr_t address;
     std::size_t size;
 };
@@ -71,12 +72,11 @@ void close_fd(int fd) { close(fd); }
 int fd_of(std::FILE *file) { return fileno(file); }
 #endif
 
-copy copy_of(std::uintptr_t address, std::size_t size)
+copy copy_of(const void *block, std::size_t size)
 {
-    copy c{address, size, {}};
-    if (address != 0)
-        std::memcpy(c.bytes, reinterpret_cast<const void *>(address),
-                    size < block_bytes ? size : block_bytes);
+    copy c{reinterpret_cast<std::uintptr_t>(block), size, {}};
+    if (block != nullptr)
+        std::memcpy(c.bytes, block, size < block_bytes ? size : block_bytes);
     return c;
 }
 
@@ -102,7 +102,7 @@ void record(trace_event::kind_t kind, copy block)
             overflowed = true;
             break;
         }
-        watched_copies[watched_count++] = copy_of(live[i].address, live[i].size);
+        watched_copies[watched_count++] = copy_of(live[i].block, live[i].size);
     }
     e.watched_end = watched_count;
 }
@@ -139,7 +139,7 @@ extern "C" void *__wrap_malloc(std::size_t size) // NOLINT(bugprone-reserved-ide
     }
     record(trace_event::allocation, {address, size, {}});
     if (live_count < max_live)
-        live[live_count++] = {address, size};
+        live[live_count++] = {block, address, size};
     else
         overflowed = true;
     return block;
@@ -150,7 +150,7 @@ extern "C" void __wrap_free(void *block) // NOLINT(bugprone-reserved-identifier)
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     const std::size_t i = live_index(address);
     if (recording && block != nullptr && i < live_count) {
-        record(trace_event::release, copy_of(address, live[i].size));
+        record(trace_event::release, copy_of(block, live[i].size));
         live[i] = live[--live_count];
     }
     __real_free(block);
@@ -203,7 +203,7 @@ trace trace_stop()
         t.events.push_back(out);
     }
     for (std::size_t i = 0; i < live_count; ++i)
-        t.live.push_back({live[i].address, bytes_of(copy_of(live[i].address, live[i].size))});
+        t.live.push_back({live[i].address, bytes_of(copy_of(live[i].block, live[i].size))});
     if (overflowed)
         t.events.clear();
     live_count = 0;

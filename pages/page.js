@@ -1,0 +1,113 @@
+/* The controls every page shares: it steps through TRACE.steps, one
+ * caption each, with buttons, a slider, the keys (arrows, Space, Home,
+ * End) and play at a speed. The step is in the address (#1 is the first),
+ * so a link can point at a step and the browser's back button works. The
+ * texts are in English or in Czech, the browser's language first. */
+/* exported startPage */
+"use strict";
+
+function startPage(render) {
+    const steps = TRACE.steps;
+    const element = (id) => document.getElementById(id);
+    const slider = element("slider");
+    const play = element("play");
+    let language = (navigator.language || "en").toLowerCase().startsWith("cs") ? "cs" : "en";
+    let index = -1;
+    let timer = null;
+
+    const stepInAddress = () => {
+        const match = /^#(\d+)$/.exec(window.location.hash);
+        const step = match ? Number(match[1]) - 1 : 0;
+        return Math.max(0, Math.min(step, steps.length - 1));
+    };
+
+    const translate = () => {
+        document.documentElement.lang = language;
+        for (const node of document.querySelectorAll("[data-en]")) {
+            const text = node.dataset[language];
+            if (node.tagName === "BUTTON") {
+                node.title = text;
+                node.setAttribute("aria-label", text);
+            } else {
+                node.textContent = text;
+            }
+        }
+        element("language").textContent = language === "en" ? "Česky" : "English";
+    };
+
+    const show = (step) => {
+        index = step;
+        slider.value = String(step);
+        element("position").textContent = `${step + 1} / ${steps.length}`;
+        element("caption").textContent = steps[step][language];
+        render(steps[step], step, language);
+    };
+
+    // A step the learner chose goes into the history; play only replaces it.
+    const go = (step, replace) => {
+        const target = Math.max(0, Math.min(step, steps.length - 1));
+        if (replace) {
+            window.history.replaceState(null, "", `#${target + 1}`);
+            show(target);
+        } else if (stepInAddress() !== target || window.location.hash === "") {
+            window.location.hash = `#${target + 1}`;
+        }
+    };
+
+    const stop = () => {
+        window.clearInterval(timer);
+        timer = null;
+        play.textContent = "▶";
+    };
+    const start = () => {
+        if (index === steps.length - 1)
+            go(0, true);
+        play.textContent = "❚❚";
+        timer = window.setInterval(() => {
+            if (index >= steps.length - 1)
+                stop();
+            else
+                go(index + 1, true);
+        }, Number(element("speed").value));
+    };
+    const toggle = () => (timer === null ? start() : stop());
+
+    element("first").addEventListener("click", () => go(0));
+    element("back").addEventListener("click", () => go(index - 1));
+    element("forward").addEventListener("click", () => go(index + 1));
+    element("last").addEventListener("click", () => go(steps.length - 1));
+    play.addEventListener("click", toggle);
+    element("speed").addEventListener("change", () => {
+        if (timer !== null) {
+            stop();
+            start();
+        }
+    });
+    slider.max = String(steps.length - 1);
+    slider.addEventListener("input", () => go(Number(slider.value)));
+    element("language").addEventListener("click", () => {
+        language = language === "en" ? "cs" : "en";
+        translate();
+        show(index);
+    });
+    window.addEventListener("hashchange", () => show(stepInAddress()));
+    document.addEventListener("keydown", (event) => {
+        if (event.target.tagName === "SELECT" || event.target.tagName === "INPUT")
+            return;
+        const moves = {
+            ArrowLeft: () => go(index - 1),
+            ArrowRight: () => go(index + 1),
+            Home: () => go(0),
+            End: () => go(steps.length - 1),
+            " ": toggle,
+        };
+        if (moves[event.key]) {
+            event.preventDefault();
+            moves[event.key]();
+        }
+    });
+
+    element("page").hidden = false;
+    translate();
+    show(stepInAddress());
+}

@@ -1,0 +1,188 @@
+#!/usr/bin/python3
+"""The pages in headless Chromium, driven through WebDriver: each page opens
+from a file:// URL, and at every step, reached with the keys and again with
+the buttons, it shows the trace's caption, lines, stack cells and
+highlighted node; stepping back restores the step before; #N opens step N;
+no console error; no resource is requested. Screenshots of a few steps go
+into the folder given.
+
+pages_test.py TREE_PAGE SCREENSHOT_DIR"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
+try:
+    from selenium import webdriver
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.chrome.service import Service
+except ImportError:
+    print(f"skipped: the browser tests need {NEEDS}")
+    sys.exit(77)
+
+TREE_PAGE, SCREENSHOTS = sys.argv[1], sys.argv[2]
+CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
+DRIVER = os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
+if not CHROMIUM or not DRIVER:
+    print(f"skipped: the browser tests need {NEEDS}")
+    sys.exit(77)
+
+# The page's state as a learner sees it.
+STATE = """
+const text = (id) => document.getElementById(id).textContent;
+const one = (selector) => {
+    const found = document.querySelector(selector);
+    return found ? Number(found.dataset.node) : -1;
+};
+return {
+    caption: text("caption"),
+    position: text("position"),
+    terminal: text("terminal"),
+    stack: [...document.querySelectorAll("#stack li")].map(
+        (li) => [Number(li.dataset.offset), Number(li.dataset.node)]),
+    current: one("#tree .node.current"),
+    fresh: one("#tree .node.new"),
+    shown: document.querySelectorAll("#tree .node:not(.hidden)").length,
+    active: [...document.querySelectorAll("#source .active")].length,
+};
+"""
+
+
+def run(*args):
+    result = subprocess.run([TREE_PAGE, *args], capture_output=True, timeout=30, check=False)
+    return result.returncode, result.stdout, result.stderr.decode()
+
+
+class page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--lang=en-US", "--window-size=1400,1000"]:
+            options.add_argument(flag)
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium will not start as root without it
+        cls.profile = tempfile.mkdtemp(prefix="pages_test.")
+        options.add_argument(f"--user-data-dir={cls.profile}")
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        cls.browser = webdriver.Chrome(service=Service(executable_path=DRIVER),
+                                       options=options)
+        cls.browser.set_page_load_timeout(20)
+        os.makedirs(SCREENSHOTS, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+
+    def page_of(self, *args):
+        """Writes the page and its trace for args; returns (url, trace)."""
+        status, html, err = run(*args)
+        self.assertEqual(status, 0, err)
+        status, trace, err = run(*args, "--json")
+        self.assertEqual(status, 0, err)
+        folder = tempfile.mkdtemp(prefix="pages_test.")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "tree.html")
+        with open(path, "wb") as out:
+            out.write(html)
+        return "file://" + path, json.loads(trace)
+
+    def state(self):
+        return self.browser.execute_script(STATE)
+
+    def assert_shows(self, trace, index, message=None):
+        """The page shows step index, once it has handled the last input."""
+        expected = self.expected(trace, index)
+        deadline = time.monotonic() + 5
+        while self.state() != expected and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(self.state(), expected, message)
+
+    def expected(self, trace, index):
+        step = trace["steps"][index]
+        insert = step["kind"] == "insert"
+        return {
+            "caption": step["en"],
+            "position": f"{index + 1} / {len(trace['steps'])}",
+            "terminal": "" if insert else "".join(
+                line + "\n" for line in trace["output"][:step["lines"]]),
+            "stack": [[cell["offset"], cell["node"]] for cell in step.get("stack", [])],
+            "current": -1 if insert else step["current"],
+            "fresh": step["node"] if insert else -1,
+            "shown": step["node"] + 1 if insert else len(trace["nodes"]),
+            "active": len([line for line in step.get("source", []) if line >= 0]),
+        }
+
+    def check_every_step(self, url, trace, move, name):
+        self.browser.get(url)
+        steps = len(trace["steps"])
+        for index in range(steps):
+            if index > 0:
+                move(index)
+            self.assert_shows(trace, index, f"{name}: step {index + 1}")
+        return steps
+
+    def check_page(self, args, name, shots):
+        url, trace = self.page_of(*args)
+        body = lambda: self.browser.find_element(By.TAG_NAME, "body")
+        steps = self.check_every_step(url, trace, lambda _: body().send_keys(Keys.ARROW_RIGHT),
+                                      name + " by the keys")
+        for back in range(steps - 2, max(-1, steps - 6), -1):
+            body().send_keys(Keys.ARROW_LEFT)
+            self.assert_shows(trace, back, f"{name}: back to {back + 1}")
+        self.browser.back()
+        self.assert_shows(trace, back + 1, f"{name}: browser back")
+        body().send_keys(Keys.HOME)
+        self.assert_shows(trace, 0)
+        body().send_keys(Keys.END)
+        self.assert_shows(trace, steps - 1)
+
+        forward = lambda _: self.browser.find_element(By.ID, "forward").click()
+        self.check_every_step(url, trace, forward, name + " by the buttons")
+        self.browser.find_element(By.ID, "first").click()
+        self.assert_shows(trace, 0)
+        self.browser.find_element(By.ID, "last").click()
+        self.assert_shows(trace, steps - 1)
+        self.browser.find_element(By.ID, "back").click()
+        self.assert_shows(trace, steps - 2)
+
+        for shot in shots:
+            shot = shot if shot > 0 else steps + 1 + shot  # -1: the last step
+            self.browser.get(f"{url}#{shot}")
+            self.assert_shows(trace, shot - 1, f"{name}: #{shot}")
+            self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"{name}-{shot}.png"))
+
+        self.assertEqual(self.browser.execute_script(
+            "return performance.getEntriesByType('resource').map((e) => e.name);"), [])
+        errors = [entry for entry in self.browser.get_log("browser")
+                  if entry["level"] in ("SEVERE", "ERROR")]
+        self.assertEqual(errors, [])
+        return url, trace
+
+    def test_the_programs_run(self):
+        url, trace = self.check_page([], "tree", [4, 11, 20, 30])
+        self.browser.get(url + "#20")
+        self.browser.find_element(By.ID, "language").click()
+        self.assertEqual(self.state()["caption"], trace["steps"][19]["cs"])
+
+    def test_the_last_push_refused(self):
+        _, trace = self.check_page(["--refuse-push=last"], "tree-failure", [-4, -1])
+        kinds = [step["kind"] for step in trace["steps"]]
+        self.assertEqual(kinds.count("refused"), 1)
+        self.assertEqual(kinds.count("release"), 2)
+
+    def test_keys_of_ones_own(self):
+        self.check_page(["1", "2", "3", "4", "5"], "tree-ascending", [12])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
