@@ -6,8 +6,9 @@
 #include <cstdlib>
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs what windows.h declares.
+#include <shellapi.h>
 #endif
 
 namespace {

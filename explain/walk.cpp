@@ -99,6 +99,13 @@ traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push)
         bytes[b.address] = b.bytes;
 
     const auto root_address = reinterpret_cast<std::uintptr_t>(root);
+    if (!trace_start(0, 0)) {
+        tree_free(root);
+        walk.fault = "cannot record: standard output cannot be redirected";
+        return walk;
+    }
+    print_tree_rek(root);
+    walk.recursive_output = trace_stop().output;
     if (!trace_start(refuse_push, sizeof(stack_item))) {
         tree_free(root);
         walk.fault = "cannot record: standard output cannot be redirected";

@@ -40,14 +40,15 @@ struct walk_step {
 struct traced_walk {
     std::vector<traced_node> nodes; // in insertion order
     int root = -1;
-    std::string insertion_output; // what the insertions wrote (nothing)
+    std::string recursive_output; // what print_tree_rek wrote, recorded before the walk
     std::vector<walk_step> steps;
     std::string output; // what print_tree wrote
     std::string fault;  // non-empty when the recording could not be read
 };
 
-// Inserts keys with zarad and lists them with print_tree, its refuse_push-th
-// push refused (0: none), recording both; then releases the tree.
+// Inserts keys with zarad, lists them with print_tree_rek and then with
+// print_tree, its refuse_push-th push refused (0: none), recording each;
+// then releases the tree.
 traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push);
 
 #endif

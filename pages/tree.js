@@ -61,6 +61,9 @@
         if (step.kind === "insert")
             return en ? "Derived: the path compared, from the finished tree."
                 : "Odvozeno: porovnávaná cesta, z hotového stromu.";
+        if (step.kind === "recursive")
+            return en ? "Derived: the open calls, one a level from the root; the line is the real one."
+                : "Odvozeno: otevřená volání, jedno na úroveň od kořene; řádek je skutečný.";
         if (step.kind === "emptyPop")
             return en ? "Derived: this pop finds the stack empty and releases nothing, so no event shows it."
                 : "Odvozeno: tento pop najde prázdný zásobník a nic neuvolní, žádná událost ho neukazuje.";
@@ -73,7 +76,9 @@
     const source = document.getElementById("source");
     const render = (step, index, language) => {
         const inserting = step.kind === "insert";
-        const onStack = new Set((step.stack || []).map((cell) => cell.node));
+        const recursive = step.kind === "recursive";
+        const onStack = new Set(recursive ? step.frames : (step.stack || []).map((cell) => cell.node));
+        const current = recursive ? step.node : step.current;
         const path = new Set(step.path || []);
         circles.forEach((group, node) => {
             const classes = ["node"];
@@ -83,7 +88,7 @@
                 classes.push("new");
             if (inserting && path.has(node))
                 classes.push("path");
-            if (!inserting && node === step.current)
+            if (!inserting && node === current)
                 classes.push("current");
             if (!inserting && onStack.has(node))
                 classes.push("on-stack");
@@ -107,9 +112,19 @@
             item.textContent = `${hex(cell.offset)}: node ${keyOf(cell.node)} (${hex(nodes[cell.node].offset)})`;
             stack.appendChild(item);
         }
-        document.getElementById("depth").textContent = inserting ? "–" : String(step.depth);
-        document.getElementById("terminal").textContent =
-            inserting ? "" : TRACE.output.slice(0, step.lines).map((line) => `${line}\n`).join("");
+        const frames = document.getElementById("frames");
+        frames.replaceChildren();
+        for (const [at, node] of (recursive ? step.frames : []).entries()) {
+            const item = document.createElement("li");
+            item.dataset.node = String(node);
+            item.textContent = `print_tree_rek0(${keyOf(node)}, ${step.frames.length - 1 - at})`;
+            frames.appendChild(item);
+        }
+        document.getElementById("depth").textContent =
+            inserting || recursive ? "–" : String(step.depth);
+        const written = recursive ? TRACE.recursiveOutput : TRACE.output;
+        document.getElementById("terminal").textContent = inserting ? ""
+            : written.slice(0, step.lines).map((line) => `${line}\n`).join("");
         const active = new Set(step.source || []);
         source.replaceChildren();
         TRACE.source.forEach((line, at) => {

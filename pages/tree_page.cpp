@@ -224,6 +224,50 @@ void write_trace(json_writer &out, const traced_walk &walk, long refuse_push, co
         out.close();
         captions.push_back(c);
     }
+    // The recursive listing: each line with the calls that are open as it is
+    // written (derived: the path from the root, one call a level).
+    std::vector<std::string> recursive_lines;
+    {
+        std::vector<int> in_order;
+        std::vector<int> pending;
+        for (int at = walk.root; at >= 0 || !pending.empty();) {
+            for (; at >= 0; at = walk.nodes[static_cast<std::size_t>(at)].left)
+                pending.push_back(at);
+            at = pending.back();
+            pending.pop_back();
+            in_order.push_back(at);
+            at = walk.nodes[static_cast<std::size_t>(at)].right;
+        }
+        std::size_t start = 0;
+        for (std::size_t end; (end = walk.recursive_output.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            recursive_lines.push_back(
+                utf8_of_kamenicky(walk.recursive_output.substr(start, end - start)));
+        for (std::size_t i = 0; i < in_order.size() && i < recursive_lines.size(); ++i) {
+            const int node = in_order[i];
+            std::vector<int> frames = path_to(walk, node);
+            frames.push_back(node);
+            const std::string key = key_text(walk, node);
+            const std::string level = std::to_string(frames.size() - 1);
+            const caption c{
+                "print_tree_rek0(" + key + ", " + level + ") writes its line: " + level +
+                    " calls above it, " + level + " levels of indentation.",
+                "print_tree_rek0(" + key + ", " + level + ") vypíše svůj řádek: " + level +
+                    " volání nad ním, " + level + " úrovní odsazení."};
+            out.open_object();
+            out.key("kind").string("recursive");
+            out.key("node").number(node);
+            out.key("lines").number(static_cast<long>(i + 1));
+            out.key("frames").open_array();
+            for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
+                out.number(*frame);
+            out.close();
+            out.key("en").string(c.en);
+            out.key("cs").string(c.cs);
+            out.close();
+            captions.push_back(c);
+        }
+    }
     static const char *const kinds[] = {"line",    "push",    "pop",    "emptyPop",
                                         "refused", "message", "release"};
     std::vector<std::string> lines;
@@ -271,6 +315,10 @@ void write_trace(json_writer &out, const traced_walk &walk, long refuse_push, co
     out.close();
     out.key("output").open_array();
     for (const std::string &line : lines)
+        out.string(line);
+    out.close();
+    out.key("recursiveOutput").open_array();
+    for (const std::string &line : recursive_lines)
         out.string(line);
     out.close();
     out.close();

@@ -46,6 +46,7 @@ return {
     terminal: text("terminal"),
     stack: [...document.querySelectorAll("#stack li")].map(
         (li) => [Number(li.dataset.offset), Number(li.dataset.node)]),
+    frames: [...document.querySelectorAll("#frames li")].map((li) => Number(li.dataset.node)),
     current: one("#tree .node.current"),
     fresh: one("#tree .node.new"),
     shown: document.querySelectorAll("#tree .node:not(.hidden)").length,
@@ -110,13 +111,16 @@ class page(unittest.TestCase):
     def expected(self, trace, index):
         step = trace["steps"][index]
         insert = step["kind"] == "insert"
+        recursive = step["kind"] == "recursive"
+        written = trace["recursiveOutput" if recursive else "output"]
         return {
             "caption": step["en"],
             "position": f"{index + 1} / {len(trace['steps'])}",
             "terminal": "" if insert else "".join(
-                line + "\n" for line in trace["output"][:step["lines"]]),
+                line + "\n" for line in written[:step["lines"]]),
             "stack": [[cell["offset"], cell["node"]] for cell in step.get("stack", [])],
-            "current": -1 if insert else step["current"],
+            "frames": step.get("frames", []),
+            "current": -1 if insert else step["node"] if recursive else step["current"],
             "fresh": step["node"] if insert else -1,
             "shown": step["node"] + 1 if insert else len(trace["nodes"]),
             "active": len([line for line in step.get("source", []) if line >= 0]),
@@ -169,7 +173,13 @@ class page(unittest.TestCase):
         return url, trace
 
     def test_the_programs_run(self):
-        url, trace = self.check_page([], "tree", [4, 11, 20, 30])
+        url, trace = self.check_page([], "tree", [4, 11, 16, 30, 45])
+        recursive = [step for step in trace["steps"] if step["kind"] == "recursive"]
+        self.assertEqual(len(recursive), len(trace["nodes"]))
+        for step in recursive:
+            line = trace["recursiveOutput"][step["lines"] - 1]
+            indentation = len(line) - len(line.lstrip(" "))
+            self.assertEqual(indentation, 2 * (len(step["frames"]) - 1), line)
         self.browser.get(url + "#20")
         self.browser.find_element(By.ID, "language").click()
         self.assertEqual(self.state()["caption"], trace["steps"][19]["cs"])
