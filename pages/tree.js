@@ -127,13 +127,18 @@
             : written.slice(0, step.lines).map((line) => `${line}\n`).join("");
         const active = new Set(step.source || []);
         source.replaceChildren();
+        let first = null;
         TRACE.source.forEach((line, at) => {
             const row = document.createElement("span");
-            row.textContent = `${String(TRACE.sourceFirstLine + at).padStart(4)}  ${line}\n`;
-            if (active.has(at))
+            row.textContent = `${String(TRACE.sourceFirstLine + at).padStart(4)}  ${line}`;
+            if (active.has(at)) {
                 row.className = "active";
+                first = first || row;
+            }
             source.appendChild(row);
         });
+        if (first)  // the lines that made the step, in view within the source panel
+            source.scrollTop = Math.max(0, first.offsetTop - source.clientHeight / 3);
         document.getElementById("derived").textContent = derivedNote(step, language);
     };
 
