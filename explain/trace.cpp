@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -59,12 +60,23 @@ copy watched_copies[max_watched];
 std::size_t watched_count;
 
 #ifdef _WIN32
+// msvcrt's tmpfile makes its file in the root of the drive, where a user may
+// not write: this one is in the user's temporary folder, and goes on close.
+std::FILE *scratch_file()
+{
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"trc", 0, name) == 0)
+        return nullptr;
+    return _wfopen(name, L"w+bD");
+}
 long long position(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
 int duplicate(int fd) { return _dup(fd); }
 int duplicate_onto(int fd, int onto) { return _dup2(fd, onto); }
 void close_fd(int fd) { _close(fd); }
 int fd_of(std::FILE *file) { return _fileno(file); }
 #else
+std::FILE *scratch_file() { return std::tmpfile(); }
 long long position(int fd) { return static_cast<long long>(lseek(fd, 0, SEEK_CUR)); }
 int duplicate(int fd) { return dup(fd); }
 int duplicate_onto(int fd, int onto) { return dup2(fd, onto); }
@@ -159,7 +171,7 @@ extern "C" void __wrap_free(void *block) // NOLINT(bugprone-reserved-identifier)
 bool trace_start(long refuse_at, std::size_t watch_size)
 {
     std::fflush(stdout);
-    output_file = std::tmpfile();
+    output_file = scratch_file();
     saved_stdout = duplicate(1);
     if (output_file == nullptr || saved_stdout < 0 || duplicate_onto(fd_of(output_file), 1) < 0) {
         if (saved_stdout >= 0)
