@@ -156,6 +156,8 @@ def main(results, pairs):
     whole_run_table(pairs, missed)
     with open(os.path.join(results, "memory.txt"), encoding="utf-8") as memory:
         print(memory.read())
+    with open(os.path.join(results, "page.md"), encoding="utf-8") as page:
+        print(page.read())
     missed += [f"{name}: growth other than declared" for name in wrong]
     if missed:
         sys.exit("".join(f"goal missed: {goal}\n" for goal in missed).rstrip())

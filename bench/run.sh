@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # run.sh PYTHON BINDIR RESULTS PROGRAM REFERENCE [PROGRAM REFERENCE ...]
 # Runs the timed benchmarks in BINDIR in five processes each, the instruction
-# counts and the memory tables, keeps their results in RESULTS and prints the
-# report on them (report.py).
+# counts, the memory tables and the time a page takes to write, keeps their
+# results in RESULTS and prints the report on them (report.py).
 set -euo pipefail
 here=$(dirname "$0")
 python=$1
@@ -24,4 +24,5 @@ for process in 1 2 3 4 5; do
 done
 "$bin/memory" >"$results/memory.txt"
 "$python" -B "$here/count.py" "$results/counts.json" "$bin/count_tree" "$bin/count_list"
+"$python" -B "$here/page_time.py" "$bin/tree_page" >"$results/page.md"
 "$python" -B "$here/report.py" "$results" "$@"
