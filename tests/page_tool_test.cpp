@@ -71,6 +71,27 @@ TEST(tree_page, keys_of_ones_own_and_a_refused_push)
         << refused.out;
 }
 
+TEST(list_page, refuses_a_bad_argument_and_writes_both_programs_lines)
+{
+    std::vector<std::string> too_many = {LIST_PAGE_PATH};
+    for (int i = 0; i <= 20; ++i)
+        too_many.push_back(std::to_string(i));
+    const program_run refused = run_built(too_many);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              as_text_stream("list_page: \"20\": a page draws at most 20 keys legibly\n"));
+    EXPECT_EQ(run_built({LIST_PAGE_PATH, "--refuse-push=1"}).status, 2);
+
+    const program_run run = run_built({LIST_PAGE_PATH, "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string lines =
+        "[\"(pr\xC3\xA1zdn\xC3\xBD)\",\"   10\",\"   10   20\",\"   10   20   30\","
+        "\"    5   10   20   30\",\"    5   10   20   25   30\"]";
+    EXPECT_NE(run.out.find("\"chainplace\":" + lines), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"chainsplice\":" + lines), std::string::npos);
+}
+
 #ifndef _WIN32
 TEST(tree_page, a_page_that_cannot_be_written_whole_is_an_error)
 {

@@ -6,7 +6,7 @@ highlighted node; stepping back restores the step before; #N opens step N;
 no console error; no resource is requested. Screenshots of a few steps go
 into the folder given.
 
-pages_test.py TREE_PAGE SCREENSHOT_DIR"""
+pages_test.py TREE_PAGE LIST_PAGE SCREENSHOT_DIR"""
 import json
 import os
 import shutil
@@ -26,7 +26,7 @@ except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
 
-TREE_PAGE, SCREENSHOTS = sys.argv[1], sys.argv[2]
+TREE_PAGE, LIST_PAGE, SCREENSHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
 CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
 DRIVER = os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
 if not CHROMIUM or not DRIVER:
@@ -55,8 +55,31 @@ return {
 """
 
 
-def run(*args):
-    result = subprocess.run([TREE_PAGE, *args], capture_output=True, timeout=30, check=False)
+# The list page's state: each program's column.
+LIST_STATE = """
+const column = (program) => {
+    const panel = document.querySelector(`[data-program="${program}"]`);
+    const fresh = panel.querySelector(".fresh");
+    const at = panel.querySelector(".position");
+    return {
+        items: [...panel.querySelectorAll(".item")].map((g) => Number(g.dataset.offset)),
+        position: at ? Number(at.dataset.position) : -1,
+        allocated: fresh.dataset.allocated === "1",
+        linked: fresh.dataset.linked === "1",
+        terminal: panel.querySelector(".terminal").textContent,
+    };
+};
+return {
+    caption: document.getElementById("caption").textContent,
+    position: document.getElementById("position").textContent,
+    chainplace: column("chainplace"),
+    chainsplice: column("chainsplice"),
+};
+"""
+
+
+def run(*args, tool=None):
+    result = subprocess.run([tool or TREE_PAGE, *args], capture_output=True, timeout=30, check=False)
     return result.returncode, result.stdout, result.stderr.decode()
 
 
@@ -84,11 +107,11 @@ class page(unittest.TestCase):
         cls.browser.quit()
         shutil.rmtree(cls.profile, ignore_errors=True)
 
-    def page_of(self, *args):
+    def page_of(self, *args, tool=None):
         """Writes the page and its trace for args; returns (url, trace)."""
-        status, html, err = run(*args)
+        status, html, err = run(*args, tool=tool)
         self.assertEqual(status, 0, err)
-        status, trace, err = run(*args, "--json")
+        status, trace, err = run(*args, "--json", tool=tool)
         self.assertEqual(status, 0, err)
         folder = tempfile.mkdtemp(prefix="pages_test.")
         self.addCleanup(shutil.rmtree, folder, True)
@@ -171,6 +194,54 @@ class page(unittest.TestCase):
                   if entry["level"] in ("SEVERE", "ERROR")]
         self.assertEqual(errors, [])
         return url, trace
+
+    def test_the_list_programs_side_by_side(self):
+        url, trace = self.page_of(tool=LIST_PAGE)
+        self.browser.get(url)
+        body = self.browser.find_element(By.TAG_NAME, "body")
+        steps = trace["steps"]
+
+        def expected(index):
+            step = steps[index]
+            return {
+                "caption": step["en"],
+                "position": f"{index + 1} / {len(steps)}",
+                **{program: {
+                    "items": [item["offset"] for item in step[program]["items"]],
+                    "position": step[program]["position"],
+                    "allocated": step[program]["fresh"]["allocated"] == 1,
+                    "linked": step[program]["fresh"]["linked"] == 1,
+                    "terminal": "".join(line + "\n" for line in
+                                        trace["output"][program][:step[program]["lines"]]),
+                } for program in ("chainplace", "chainsplice")},
+            }
+
+        def assert_shows(index):
+            deadline = time.monotonic() + 5
+            while self.browser.execute_script(LIST_STATE) != expected(index) and \
+                    time.monotonic() < deadline:
+                time.sleep(0.02)
+            self.assertEqual(self.browser.execute_script(LIST_STATE), expected(index),
+                             f"list: step {index + 1}")
+
+        for index in range(len(steps)):
+            if index > 0:
+                body.send_keys(Keys.ARROW_RIGHT)
+            assert_shows(index)
+            if index in (15, 16):
+                self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"list-{index + 1}.png"))
+        body.send_keys(Keys.ARROW_LEFT)
+        assert_shows(len(steps) - 2)
+        # The one difference: when each allocates within an insertion, first
+        # (chainsplice) or just before the store (chainplace).
+        for insertion in range(len(trace["keys"])):
+            own = [step for step in steps if step["insertion"] == insertion]
+            first = {program: next(i for i, step in enumerate(own) if step[program]["fresh"]["allocated"])
+                     for program in ("chainplace", "chainsplice")}
+            self.assertEqual(first, {"chainsplice": 0, "chainplace": len(own) - 2}, insertion)
+        self.assertEqual(trace["output"]["chainplace"], trace["output"]["chainsplice"])
+        self.assertEqual(self.browser.execute_script(
+            "return performance.getEntriesByType('resource').length;"), 0)
 
     def test_the_programs_run(self):
         url, trace = self.check_page([], "tree", [4, 11, 16, 30, 45])
