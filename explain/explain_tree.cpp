@@ -19,16 +19,6 @@
 
 namespace {
 
-// The keys treeprint draws: the unseeded rand starts the sequence of srand(1).
-std::vector<std::int32_t> drawn_keys()
-{
-    std::srand(1);
-    std::vector<std::int32_t> keys;
-    for (int i = 0; i <= 10; i++)
-        keys.push_back(std::rand() % 50);
-    return keys;
-}
-
 // Every node of the subtree at node in order: its key and its depth.
 void in_order(const tree_node *node, int depth, std::vector<std::pair<std::int32_t, int>> &lines)
 {
@@ -70,7 +60,7 @@ int main(int argc, char **argv)
     }
     const std::vector<listed_node> &nodes = read.content;
 
-    const std::vector<std::int32_t> keys = drawn_keys();
+    const std::vector<std::int32_t> keys = treeprint_keys();
     std::puts("== treeprint: the keys in the order it drew them");
     for (std::size_t i = 0; i < keys.size(); ++i)
         std::printf("%s%" PRId32, i == 0 ? "" : " ", keys[i]);

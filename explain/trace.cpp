@@ -1,5 +1,6 @@
 #include "explain/trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -220,4 +221,25 @@ trace trace_stop()
         t.events.clear();
     live_count = 0;
     return t;
+}
+
+std::vector<std::size_t> trace_chain(const std::vector<traced_block> &blocks, std::size_t link)
+{
+    std::vector<std::uintptr_t> next;
+    for (const traced_block &b : blocks)
+        next.push_back(trace_field<std::uintptr_t>(b.bytes, link));
+    std::size_t at = blocks.size();
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (std::find(next.begin(), next.end(), blocks[i].address) == next.end())
+            at = i;
+    std::vector<std::size_t> chain;
+    while (at < blocks.size() && chain.size() < blocks.size()) {
+        chain.push_back(at);
+        std::size_t following = blocks.size();
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            if (blocks[i].address == next[at])
+                following = i;
+        at = following;
+    }
+    return chain;
 }

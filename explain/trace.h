@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,19 @@ bool trace_start(long refuse_at, std::size_t watch_size);
 // Ends the recording, puts standard output back and returns what was
 // recorded.
 trace trace_stop();
+
+// The field of type T at offset at of a copied block (zero past its end).
+template <class T> T trace_field(const std::vector<unsigned char> &bytes, std::size_t at)
+{
+    T value{};
+    if (at + sizeof value <= bytes.size())
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+// The blocks of a singly linked chain (a stack's cells, a list's items), each
+// with a pointer to the next at offset link: their indexes in blocks in chain
+// order, from the one no other links to.
+std::vector<std::size_t> trace_chain(const std::vector<traced_block> &blocks, std::size_t link);
 
 #endif

@@ -5,43 +5,22 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
 namespace {
 
-template <class T> T field(const std::vector<unsigned char> &bytes, std::size_t at)
-{
-    T value{};
-    if (at + sizeof value <= bytes.size())
-        std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
-
-// The cells of a stack, top first, from the live cells' bytes: the top is
-// the cell no other cell links to, and each link leads to the cell below.
+// The cells of a stack, top first, from the live cells' bytes.
 std::vector<traced_cell> stack_of(const std::vector<traced_block> &cells,
                                   const std::map<std::uintptr_t, int> &node_of, std::uintptr_t base)
 {
-    std::map<std::uintptr_t, std::uintptr_t> link;
-    std::map<std::uintptr_t, std::uintptr_t> node;
-    for (const traced_block &c : cells) {
-        node[c.address] = field<std::uintptr_t>(c.bytes, offsetof(stack_item, node));
-        link[c.address] = field<std::uintptr_t>(c.bytes, offsetof(stack_item, link));
-    }
-    std::uintptr_t top = 0;
-    for (const auto &[address, below] : link) {
-        (void)below;
-        const bool linked = std::any_of(link.begin(), link.end(),
-                                        [a = address](const auto &l) { return l.second == a; });
-        if (!linked)
-            top = address;
-    }
     std::vector<traced_cell> stack;
-    for (std::uintptr_t at = top; at != 0 && stack.size() < cells.size(); at = link[at]) {
-        const auto found = node_of.find(node[at]);
-        stack.push_back(
-            {static_cast<long>(at - base), found == node_of.end() ? -1 : found->second});
+    for (std::size_t i : trace_chain(cells, offsetof(stack_item, link))) {
+        const auto found =
+            node_of.find(trace_field<std::uintptr_t>(cells[i].bytes, offsetof(stack_item, node)));
+        stack.push_back({static_cast<long>(cells[i].address - base),
+                         found == node_of.end() ? -1 : found->second});
     }
     return stack;
 }
@@ -69,6 +48,15 @@ std::vector<std::string> lines_of(const std::string &bytes)
 }
 
 } // namespace
+
+std::vector<std::int32_t> treeprint_keys()
+{
+    std::srand(1);
+    std::vector<std::int32_t> keys;
+    for (int i = 0; i <= 10; i++)
+        keys.push_back(std::rand() % 50);
+    return keys;
+}
 
 traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push)
 {
@@ -125,10 +113,10 @@ traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push)
     for (std::size_t i = 0; i < insertion.events.size(); ++i) {
         const std::uintptr_t address = insertion.events[i].address;
         const std::vector<unsigned char> &b = bytes[address];
-        walk.nodes.push_back({field<std::int32_t>(b, offsetof(tree_node, key)),
+        walk.nodes.push_back({trace_field<std::int32_t>(b, offsetof(tree_node, key)),
                               static_cast<long>(address - base),
-                              index(field<std::uintptr_t>(b, offsetof(tree_node, lchild))),
-                              index(field<std::uintptr_t>(b, offsetof(tree_node, rchild)))});
+                              index(trace_field<std::uintptr_t>(b, offsetof(tree_node, lchild))),
+                              index(trace_field<std::uintptr_t>(b, offsetof(tree_node, rchild)))});
     }
     walk.root = index(root_address);
     walk.output = listing.output;
@@ -182,7 +170,8 @@ traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push)
             add({walk_step::push, pushed, static_cast<long>(e.address - base), "", after, current,
                  -1});
         } else {
-            const int popped = index(field<std::uintptr_t>(e.released, offsetof(stack_item, node)));
+            const int popped =
+                index(trace_field<std::uintptr_t>(e.released, offsetof(stack_item, node)));
             if (failed) {
                 add({walk_step::release, popped, static_cast<long>(e.address - base), "", after, -1,
                      -1});

@@ -10,6 +10,10 @@
 // under the recorder (explain/trace.h). Addresses are offsets from the
 // recording's lowest block, so that they are the same from run to run.
 
+// The keys treeprint draws: its unseeded rand, which starts the sequence
+// of srand(1), eleven times modulo 50.
+std::vector<std::int32_t> treeprint_keys();
+
 struct traced_node {
     std::int32_t key;
     long offset; // the block's address less the lowest block's

@@ -1,4 +1,4 @@
-/* global startPage */
+/* global startPage, svgElement */
 /* The list page: for each strategy the list as its items stand, the
  * position (the head pointer L or an item's link) that the walk looks at,
  * the new item once it is allocated and where it is stored, and the lines
@@ -6,15 +6,8 @@
 "use strict";
 
 (function () {
-    const SVG = "http://www.w3.org/2000/svg";
     const hex = (offset) => `+0x${offset.toString(16)}`;
-    const make = (name, attributes, parent) => {
-        const made = document.createElementNS(SVG, name);
-        for (const [key, value] of Object.entries(attributes))
-            made.setAttribute(key, String(value));
-        parent.appendChild(made);
-        return made;
-    };
+    const make = svgElement;
     const most = Math.max(...TRACE.keys.map((_, k) => k + 1), 1);
     const itemX = (i) => 70 + i * 96;
 

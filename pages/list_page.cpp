@@ -40,37 +40,14 @@ struct list_run {
     std::string fault;
 };
 
-template <class T> T field(const std::vector<unsigned char> &bytes, std::size_t at)
-{
-    T value{};
-    if (at + sizeof value <= bytes.size())
-        std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
-
-// The items in list order from the live items' bytes: the head is the item
-// no other links to.
+// The items in list order, with their keys, from the live items' bytes.
 std::vector<std::pair<std::uintptr_t, std::int32_t>>
 in_order(const std::vector<traced_block> &items)
 {
-    std::map<std::uintptr_t, std::uintptr_t> link;
-    std::map<std::uintptr_t, std::int32_t> key;
-    for (const traced_block &b : items) {
-        link[b.address] = field<std::uintptr_t>(b.bytes, offsetof(list_item, link));
-        key[b.address] = field<std::int32_t>(b.bytes, offsetof(list_item, key));
-    }
-    std::uintptr_t head = 0;
-    for (const auto &[address, next] : link) {
-        (void)next;
-        bool linked = false;
-        for (const auto &l : link)
-            linked = linked || l.second == address;
-        if (!linked)
-            head = address;
-    }
     std::vector<std::pair<std::uintptr_t, std::int32_t>> list;
-    for (std::uintptr_t at = head; at != 0 && list.size() < items.size(); at = link[at])
-        list.emplace_back(at, key[at]);
+    for (std::size_t i : trace_chain(items, offsetof(list_item, link)))
+        list.emplace_back(items[i].address,
+                          trace_field<std::int32_t>(items[i].bytes, offsetof(list_item, key)));
     return list;
 }
 
@@ -286,11 +263,12 @@ int main(int argc, char **argv)
     out.close();
     if (args.json)
         return write_whole("list_page", out.text() + "\n");
+    const page_parts parts{
+        std::string(page_shell, page_shell_size), std::string(page_body, page_body_size),
+        std::string(page_css, page_css_size),
+        std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
+        out.text()};
     return write_whole(
         "list_page",
-        make_page(std::string(list_template, list_template_size),
-                  "chainplace and chainsplice: the insertions side by side",
-                  std::string(page_css, page_css_size),
-                  std::string(page_js, page_js_size) + std::string(list_js, list_js_size),
-                  out.text(), captions));
+        make_page(parts, "chainplace and chainsplice: the insertions side by side", captions));
 }

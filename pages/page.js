@@ -3,8 +3,17 @@
  * End) and play at a speed. The step is in the address (#1 is the first),
  * so a link can point at a step and the browser's back button works. The
  * texts are in English or in Czech, the browser's language first. */
-/* exported startPage */
+/* exported startPage, svgElement */
 "use strict";
+
+// A new SVG element name with attributes, appended to parent.
+function svgElement(name, attributes, parent) {
+    const made = document.createElementNS("http://www.w3.org/2000/svg", name);
+    for (const [key, value] of Object.entries(attributes))
+        made.setAttribute(key, String(value));
+    parent.appendChild(made);
+    return made;
+}
 
 function startPage(render) {
     const steps = TRACE.steps;

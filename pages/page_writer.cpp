@@ -197,19 +197,23 @@ void fill(std::string &page, const std::string &slot, const std::string &text)
 
 } // namespace
 
-std::string make_page(const std::string &page_template, const std::string &title,
-                      const std::string &style, const std::string &script,
-                      const std::string &trace_json, const std::vector<page_caption> &captions)
+std::string make_page(const page_parts &parts, const std::string &title,
+                      const std::vector<page_caption> &captions)
 {
     std::string steps;
     for (const page_caption &c : captions)
         steps += "<li>" + html_escaped(c.en) + "</li>\n";
-    std::string page = page_template;
+    const std::string marker = "<!-- body -->\n";
+    const std::size_t note = parts.body.find('\n') + 1;
+    const std::size_t body = parts.body.find(marker);
+    std::string page = parts.shell;
     fill(page, "{{TITLE}}", html_escaped(title));
+    fill(page, "{{NOTE}}", parts.body.substr(note, body - note));
+    fill(page, "{{BODY}}", parts.body.substr(body + marker.size()));
     fill(page, "{{STEPS}}", steps);
-    fill(page, "{{STYLE}}", style);
-    fill(page, "{{TRACE}}", trace_json);
-    fill(page, "{{SCRIPT}}", script);
+    fill(page, "{{STYLE}}", parts.style);
+    fill(page, "{{TRACE}}", parts.trace_json);
+    fill(page, "{{SCRIPT}}", parts.script);
     return page;
 }
 

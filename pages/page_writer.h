@@ -52,12 +52,22 @@ private:
 // byte above 127 as U+FFFD).
 std::string utf8_of_kamenicky(const std::string &bytes);
 
-// The page: the template with every {{TITLE}}, {{STYLE}}, {{SCRIPT}},
-// {{TRACE}} and {{STEPS}} (each caption as a list item, for a browser
-// without script) filled in.
-std::string make_page(const std::string &page_template, const std::string &title,
-                      const std::string &style, const std::string &script,
-                      const std::string &trace_json, const std::vector<page_caption> &captions);
+// What a page is made of: the shell all pages share (page.html), the
+// page's own body file (a comment line, its note, "<!-- body -->", its
+// panels), style, script and trace.
+struct page_parts {
+    std::string shell;
+    std::string body;
+    std::string style;
+    std::string script;
+    std::string trace_json;
+};
+
+// The page: the shell with every {{TITLE}}, {{NOTE}}, {{BODY}}, {{STYLE}},
+// {{SCRIPT}}, {{TRACE}} and {{STEPS}} (each caption as a list item, for a
+// browser without script) filled in.
+std::string make_page(const page_parts &parts, const std::string &title,
+                      const std::vector<page_caption> &captions);
 
 // Writes text whole to standard output: 0, or 1 after a line on standard
 // error when it could not (a full disk, a closed output).

@@ -1,4 +1,4 @@
-/* global startPage */
+/* global startPage, svgElement */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * inserted so far, the path compared, the walk's current node, the stack's
@@ -6,7 +6,6 @@
 "use strict";
 
 (function () {
-    const SVG = "http://www.w3.org/2000/svg";
     const nodes = TRACE.nodes;
     const insertions = nodes.length;
     const hex = (offset) => `+0x${offset.toString(16)}`;
@@ -34,13 +33,7 @@
     svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
     svg.setAttribute("width", String(width));
     svg.setAttribute("height", String(height));
-    const make = (name, attributes, parent) => {
-        const made = document.createElementNS(SVG, name);
-        for (const [key, value] of Object.entries(attributes))
-            made.setAttribute(key, String(value));
-        parent.appendChild(made);
-        return made;
-    };
+    const make = svgElement;
     const edges = [];
     const circles = [];
     nodes.forEach((node, index) => {

@@ -21,16 +21,6 @@ namespace {
 
 const std::size_t most_keys = 40; // wider trees no longer fit a screen legibly
 
-// The keys treeprint draws: the unseeded rand starts the sequence of srand(1).
-std::vector<std::int32_t> drawn_keys()
-{
-    std::srand(1);
-    std::vector<std::int32_t> keys;
-    for (int i = 0; i <= 10; i++)
-        keys.push_back(std::rand() % 50);
-    return keys;
-}
-
 std::string key_text(const traced_walk &walk, int node)
 {
     return node < 0 ? "?" : std::to_string(walk.nodes[static_cast<std::size_t>(node)].key);
@@ -331,7 +321,7 @@ int main(int argc, char **argv)
     page_arguments args;
     if (!read_arguments("tree_page", argc, argv, most_keys, true, args))
         return 2;
-    const std::vector<std::int32_t> keys = args.keys.empty() ? drawn_keys() : args.keys;
+    const std::vector<std::int32_t> keys = args.keys.empty() ? treeprint_keys() : args.keys;
     long refuse = args.refuse_push;
     if (args.refuse_last)
         refuse = static_cast<long>(keys.size()) - 1;
@@ -352,9 +342,10 @@ int main(int argc, char **argv)
 
     const std::string title =
         refuse > 0 ? "treeprint: the walk runs out of memory" : "treeprint: the tree step by step";
-    return write_whole("tree_page", make_page(std::string(tree_template, tree_template_size), title,
-                                              std::string(page_css, page_css_size),
-                                              std::string(page_js, page_js_size) +
-                                                  std::string(tree_js, tree_js_size),
-                                              trace.text(), captions));
+    const page_parts parts{
+        std::string(page_shell, page_shell_size), std::string(page_body, page_body_size),
+        std::string(page_css, page_css_size),
+        std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
+        trace.text()};
+    return write_whole("tree_page", make_page(parts, title, captions));
 }
