@@ -24,6 +24,10 @@ constexpr std::size_t block_bytes = 32; // the most copied of a block
 constexpr std::size_t max_live = 4096;
 constexpr std::size_t max_events = 8192;
 constexpr std::size_t max_watched = 1 << 17;
+// The most the recorded code may write: a listing of the most keys is a few
+// KB, so more is a walk that does not end, and the recording ends the process
+// rather than fill the disk.
+constexpr long long max_written = 8LL << 20;
 
 struct copy {
     std::uintptr_t address;
@@ -97,12 +101,17 @@ copy copy_of(const void *block, std::size_t size)
 // blocks as they are, but the one the event is about.
 void record(trace_event::kind_t kind, copy block)
 {
+    std::fflush(stdout);
+    const long long written = position(1);
+    if (written > max_written) {
+        std::fprintf(stderr, "the recorded code wrote more than %lld bytes and goes on: stopped\n",
+                     max_written);
+        std::_Exit(1);
+    }
     if (event_count == max_events) {
         overflowed = true;
         return;
     }
-    std::fflush(stdout);
-    const long long written = position(1);
     event &e = events[event_count++];
     e = {kind, block, written < 0 ? 0 : static_cast<std::size_t>(written), watched_count,
          watched_count};

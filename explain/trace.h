@@ -16,7 +16,8 @@
 // then: standard output goes unbuffered into a file meanwhile, so the lines
 // fall between the events exactly as the code wrote them. At every event it
 // also copies the live blocks of one size (the cells of a stack, say) out of
-// the heap, as they are at that moment.
+// the heap, as they are at that moment. Code that writes more than 8 MiB
+// meanwhile does not end: the recording then ends the process, status 1.
 
 struct traced_block {
     std::uintptr_t address;

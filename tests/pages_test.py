@@ -9,6 +9,7 @@ into the folder given.
 pages_test.py TREE_PAGE LIST_PAGE SCREENSHOT_DIR"""
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -78,8 +79,14 @@ return {
 """
 
 
+def bounded():
+    """In the tool's process: no file beyond 16 MiB, so a run that does not end cannot fill a disk."""
+    resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))
+
+
 def run(*args, tool=None):
-    result = subprocess.run([tool or TREE_PAGE, *args], capture_output=True, timeout=30, check=False)
+    result = subprocess.run([tool or TREE_PAGE, *args], capture_output=True, timeout=30,
+                            check=False, preexec_fn=bounded)
     return result.returncode, result.stdout, result.stderr.decode()
 
 

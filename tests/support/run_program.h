@@ -20,7 +20,7 @@ using environment = std::vector<std::pair<std::string, std::string>>;
 // second, also under an emulator: a run that writes more to a file, or takes
 // longer, is stopped and reported as an error (std::runtime_error).
 constexpr long run_output_limit = 1L << 20; // bytes in any one file
-constexpr int run_time_limit = 30;          // seconds
+constexpr int run_time_limit = 10;          // seconds
 
 // Runs argv[0] (a path, or on POSIX systems a name to look up in PATH) with
 // argv as its arguments, the current environment with extra_env's variables
