@@ -235,6 +235,7 @@ trace trace_stop()
 std::vector<std::size_t> trace_chain(const std::vector<traced_block> &blocks, std::size_t link)
 {
     std::vector<std::uintptr_t> next;
+    next.reserve(blocks.size());
     for (const traced_block &b : blocks)
         next.push_back(trace_field<std::uintptr_t>(b.bytes, link));
     std::size_t at = blocks.size();

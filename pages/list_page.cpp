@@ -202,6 +202,13 @@ page_caption caption_of(const list_run &run, std::size_t k, const phase &p, cons
     return {};
 }
 
+// One caption of the insertion of key in both programs.
+page_caption side_by_side(std::int32_t key, const page_caption &place, const page_caption &splice)
+{
+    const std::string call = "zarad(&L, " + std::to_string(key) + ") — ";
+    return {call + place.en + " " + splice.en, call + place.cs + " " + splice.cs};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -243,9 +250,7 @@ int main(int argc, char **argv)
         for (std::size_t i = 0; i < at_place.size() && i < spliced.size(); ++i) {
             const page_caption a = caption_of(place, k, at_place[i], "chainplace");
             const page_caption b = caption_of(splice, k, spliced[i], "chainsplice");
-            const page_caption c{
-                "zarad(&L, " + std::to_string(keys[k]) + ") — " + a.en + " " + b.en,
-                "zarad(&L, " + std::to_string(keys[k]) + ") — " + a.cs + " " + b.cs};
+            const page_caption c = side_by_side(keys[k], a, b);
             out.open_object();
             out.key("insertion").number(static_cast<long>(k));
             out.key("key").number(keys[k]);

@@ -65,6 +65,16 @@ caption insertion_caption(const traced_walk &walk, int node)
     return c;
 }
 
+caption recursive_caption(const std::string &key, std::size_t depth)
+{
+    const std::string level = std::to_string(depth);
+    const std::string call = "print_tree_rek0(" + key + ", " + level + ")";
+    return {call + " writes its line: " + level + " calls above it, " + level +
+                " levels of indentation.",
+            call + " vypíše svůj řádek: " + level + " volání nad ním, " + level +
+                " úrovní odsazení."};
+}
+
 caption walk_caption(const traced_walk &walk, const walk_step &s, bool climbing)
 {
     const std::string key = key_text(walk, s.node);
@@ -237,13 +247,7 @@ void write_trace(json_writer &out, const traced_walk &walk, long refuse_push, co
             const int node = in_order[i];
             std::vector<int> frames = path_to(walk, node);
             frames.push_back(node);
-            const std::string key = key_text(walk, node);
-            const std::string level = std::to_string(frames.size() - 1);
-            const caption c{
-                "print_tree_rek0(" + key + ", " + level + ") writes its line: " + level +
-                    " calls above it, " + level + " levels of indentation.",
-                "print_tree_rek0(" + key + ", " + level + ") vypíše svůj řádek: " + level +
-                    " volání nad ním, " + level + " úrovní odsazení."};
+            const caption c = recursive_caption(key_text(walk, node), frames.size() - 1);
             out.open_object();
             out.key("kind").string("recursive");
             out.key("node").number(node);
