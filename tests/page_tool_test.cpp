@@ -53,6 +53,18 @@ TEST(tree_page, writes_one_small_self_contained_page_the_same_in_every_run)
     for (const char *outside : {"src=", "href=", "url(", "@import", "fetch(", "XMLHttpRequest"})
         EXPECT_EQ(run.out.find(outside), std::string::npos) << outside;
     EXPECT_EQ(run_built({TREE_PAGE_PATH}).out, run.out) << "a second run writes another page";
+
+    // Without script the page lists every step: one item per step of the trace.
+    const std::string trace = run_built({TREE_PAGE_PATH, "--json"}).out;
+    const auto count = [](const std::string &text, const std::string &what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos;
+             at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(run.out, "<li>"), count(trace, "\"en\":"));
+    EXPECT_GT(count(run.out, "<li>"), 40U);
 }
 
 TEST(tree_page, keys_of_ones_own_and_a_refused_push)

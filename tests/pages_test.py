@@ -239,6 +239,11 @@ class page(unittest.TestCase):
                 self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"list-{index + 1}.png"))
         body.send_keys(Keys.ARROW_LEFT)
         assert_shows(len(steps) - 2)
+        self.browser.find_element(By.ID, "first").click()
+        assert_shows(0)
+        for index in range(1, len(steps)):
+            self.browser.find_element(By.ID, "forward").click()
+            assert_shows(index)
         # The one difference: when each allocates within an insertion, first
         # (chainsplice) or just before the store (chainplace).
         for insertion in range(len(trace["keys"])):
