@@ -34,17 +34,19 @@ std::vector<traced_block> cells_before(const trace_event &e)
     return cells;
 }
 
-std::vector<std::string> lines_of(const std::string &bytes)
+// The line of bytes that starts at at, without its line end ("\n", or
+// "\r\n" from a text-mode stream); at moves past its end. False when no
+// whole line starts there.
+bool next_line(const std::string &bytes, std::size_t &at, std::string &line)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string::npos)
+        return false;
+    line = bytes.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    at = end + 1;
+    return true;
 }
 
 } // namespace
@@ -126,18 +128,16 @@ traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push)
     }
 
     // The steps, in the order of the events, each line where its bytes fall.
-    const std::vector<std::string> lines = lines_of(listing.output);
     std::size_t written = 0; // bytes of the output taken into steps so far
-    std::size_t line = 0;
     std::vector<bool> listed(walk.nodes.size(), false);
     bool failed = false;
     int current = walk.root;
     std::vector<walk_step> &steps = walk.steps;
     auto add = [&](walk_step s) { steps.push_back(std::move(s)); };
     auto take_lines = [&](std::size_t upto, const std::vector<traced_cell> &stack) {
-        while (line < lines.size() && written < upto) {
-            written += lines[line].size() + 1;
-            walk_step s{walk_step::line, -1, -1, lines[line], stack, -1, -1};
+        std::string text;
+        while (written < upto && next_line(listing.output, written, text)) {
+            walk_step s{walk_step::line, -1, -1, text, stack, -1, -1};
             if (!failed) {
                 s.node = current;
                 if (current >= 0)
@@ -147,7 +147,6 @@ traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push)
             }
             s.current = current;
             add(s);
-            ++line;
         }
     };
 
