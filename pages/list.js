@@ -18,9 +18,10 @@
         svg.setAttribute("viewBox", `0 0 ${width} 110`);
         svg.setAttribute("width", String(width));
         svg.setAttribute("height", "110");
-        const head = make("rect", {x: 10, y: 20, width: 34, height: 34,
+        make("rect", {x: 10, y: 20, width: 34, height: 34,
             class: `box${column.position === 0 ? " position" : ""}`, "data-position": 0}, svg);
-        head.dataset.position = "0";
+        if (column.items.length === 0)  // L is null
+            make("line", {x1: 10, y1: 54, x2: 44, y2: 20, class: "arrow"}, svg);
         make("text", {x: 27, y: 14, class: "label"}, svg).textContent = "L";
         column.items.forEach((item, i) => {
             const x = itemX(i);
@@ -32,6 +33,8 @@
                 class: `box link${column.position === i + 1 ? " position" : ""}`,
                 "data-position": i + 1}, group);
             make("text", {x: x + 38, y: 72, class: "address"}, group).textContent = hex(item.offset);
+            if (i === column.items.length - 1)  // the last link is null
+                make("line", {x1: x + 50, y1: 54, x2: x + 76, y2: 20, class: "arrow"}, group);
         });
         for (let i = 0; i <= column.items.length; ++i) {
             const from = i === 0 ? 27 : itemX(i - 1) + 63;
@@ -44,7 +47,11 @@
 
         const note = panel.querySelector(".fresh");
         const en = language === "en";
-        if (!column.fresh.allocated)
+        if (column.fresh.refused)
+            note.textContent = en
+                ? `The allocation of ${column.fresh.key}'s item is refused: the list stays as it was, and the program stops with "Chyba." on standard error, status 1.`
+                : `Alokace položky ${column.fresh.key} je odmítnuta: seznam zůstává, jak byl, a program končí s "Chyba." na standardním chybovém výstupu, stav 1.`;
+        else if (!column.fresh.allocated)
             note.textContent = en ? "The new item is not allocated yet." : "Nová položka ještě není alokována.";
         else if (!column.fresh.linked)
             note.textContent = en
@@ -55,6 +62,7 @@
                 : `Položka ${column.fresh.key} je v seznamu.`;
         note.dataset.allocated = String(column.fresh.allocated);
         note.dataset.linked = String(column.fresh.linked);
+        note.dataset.refused = String(column.fresh.refused);
         panel.querySelector(".terminal").textContent =
             TRACE.output[program].slice(0, column.lines).map((line) => `${line}\n`).join("");
     };

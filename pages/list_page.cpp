@@ -1,17 +1,20 @@
-// list_page [--json] [KEY...] >list.html
+// list_page [--refuse-insertion=N|last] [--json] [KEY...] >list.html
 // Writes a page that steps a learner through chainplace's and chainsplice's
 // insertions side by side, as the real list module makes them: each
 // insertion's walk along the links, the moment its item is allocated (at the
 // place, or before the walk) and the store *position = item, then the line
 // vypis writes. The keys are the arguments, or with none the programs' own
-// 10 20 30 5 25. Both strategies run in this one process: the list module is
-// compiled once for each, its functions renamed with the strategy as suffix.
+// 10 20 30 5 25. With --refuse-insertion the N-th insertion's allocation (or
+// the last's) is refused, and the run stops there, as the programs stop. Both
+// strategies run in this one process: the list module is compiled once for
+// each, its functions renamed with the strategy as suffix.
 
 #include "explain/trace.h"
 #include "pages/list_assets.h"
 #include "pages/page_writer.h"
 #include "sorted_list/chain_main.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -37,6 +40,7 @@ struct list_run {
     std::vector<std::vector<item_copy>> lists; // lists[0] is the empty list
     std::vector<item_copy> fresh;              // the item each insertion allocated
     std::vector<std::string> lines;
+    bool refused = false; // the last insertion's allocation was refused, and the run stopped
     std::string fault;
 };
 
@@ -52,29 +56,34 @@ in_order(const std::vector<traced_block> &items)
 }
 
 list_run run_strategy(int (*insert)(list_item **, std::int32_t),
-                      const std::vector<std::int32_t> &keys)
+                      const std::vector<std::int32_t> &keys, long refuse)
 {
     list_run run;
     list_item *head = nullptr;
-    if (!trace_start(0, sizeof(list_item))) {
+    if (!trace_start(refuse, sizeof(list_item))) {
         run.fault = "cannot record: standard output cannot be redirected";
         return run;
     }
     vypis(head);
-    bool inserted = true;
+    std::size_t attempted = 0;
     for (std::int32_t key : keys) {
-        inserted = inserted && insert(&head, key) == 1;
+        ++attempted;
+        if (insert(&head, key) != 1) {
+            run.refused = true; // as the programs do: they stop at a failed insertion
+            break;
+        }
         vypis(head);
     }
     const trace t = trace_stop();
     freeList_place(head); // both builds release alike
-    if (!inserted || t.events.size() != keys.size()) {
+    if (t.events.size() != attempted || run.refused != (refuse > 0)) {
         run.fault = "cannot record the insertions";
         return run;
     }
     std::uintptr_t base = t.events.empty() ? 0 : t.events.front().address;
     for (const trace_event &e : t.events)
-        base = e.address < base ? e.address : base;
+        if (e.address != 0)
+            base = e.address < base || base == 0 ? e.address : base;
     const auto copies = [base](const std::vector<traced_block> &items) {
         std::vector<item_copy> list;
         for (const auto &[address, key] : in_order(items))
@@ -83,6 +92,10 @@ list_run run_strategy(int (*insert)(list_item **, std::int32_t),
     };
     run.lists.emplace_back();
     for (std::size_t k = 0; k < t.events.size(); ++k) {
+        if (t.events[k].kind == trace_event::refusal) {
+            run.fresh.push_back({-1, keys[k]});
+            break;
+        }
         run.lists.push_back(copies(k + 1 < t.events.size() ? t.events[k + 1].watched : t.live));
         run.fresh.push_back({static_cast<long>(t.events[k].address - base), keys[k]});
     }
@@ -112,12 +125,15 @@ std::string position_name(const std::vector<item_copy> &list, std::size_t positi
 // the item at a position, allocate, store. Place: the walk, then allocate,
 // then store; splice: allocate, then the walk, then store. Both take the
 // same number, so the two stand side by side.
+// A refused allocation ends an insertion: the place strategy has walked by
+// then, the splice strategy has not; the shorter is padded with its end.
 struct phase {
-    enum kind_t { look, allocate, store } kind;
+    enum kind_t { look, allocate, store, refused } kind;
     std::size_t position;
 };
 
-std::vector<phase> phases(const std::vector<item_copy> &before, std::int32_t key, bool at_place)
+std::vector<phase> phases(const std::vector<item_copy> &before, std::int32_t key, bool at_place,
+                          bool refused)
 {
     const std::size_t place = place_of(before, key);
     std::vector<phase> walk;
@@ -125,6 +141,12 @@ std::vector<phase> phases(const std::vector<item_copy> &before, std::int32_t key
     for (std::size_t p = 0; p < before.size() && p <= place; ++p)
         walk.push_back({phase::look, p});
     std::vector<phase> all;
+    if (refused) {
+        if (at_place)
+            all = walk;
+        all.push_back({phase::refused, place});
+        return all;
+    }
     if (!at_place)
         all.push_back({phase::allocate, place});
     all.insert(all.end(), walk.begin(), walk.end());
@@ -139,8 +161,9 @@ void write_column(json_writer &out, const list_run &run, std::size_t k, const ph
 {
     const std::vector<item_copy> &before = run.lists[k];
     const bool stored = p.kind == phase::store;
+    const bool refused = p.kind == phase::refused;
     const bool allocated =
-        stored || p.kind == phase::allocate || (!at_place && p.kind == phase::look);
+        !refused && (stored || p.kind == phase::allocate || (!at_place && p.kind == phase::look));
     out.open_object();
     out.key("items").open_array();
     for (const item_copy &i : stored ? run.lists[k + 1] : before) {
@@ -155,10 +178,10 @@ void write_column(json_writer &out, const list_run &run, std::size_t k, const ph
     out.key("key").number(run.fresh[k].key);
     out.key("allocated").number(allocated ? 1 : 0);
     out.key("linked").number(stored ? 1 : 0);
+    out.key("refused").number(refused ? 1 : 0);
     out.close();
-    out.key("phase").string(p.kind == phase::look       ? "look"
-                            : p.kind == phase::allocate ? "allocate"
-                                                        : "store");
+    static const char *const names[] = {"look", "allocate", "store", "refused"};
+    out.key("phase").string(names[p.kind]);
     out.key("position").number(static_cast<long>(p.position));
     out.key("lines").number(static_cast<long>(stored ? k + 2 : k + 1));
     out.close();
@@ -198,15 +221,33 @@ page_caption caption_of(const list_run &run, std::size_t k, const phase &p, cons
     case phase::store:
         return {name + ": *position = item: " + at + " now points to " + key + ".",
                 name + ": *position = item: " + at + " nyní ukazuje na " + key + "."};
+    case phase::refused:
+        return std::string(program) == "chainplace"
+                   ? page_caption{name + ": at the place create_item finds no memory: zarad "
+                                         "returns 0 with the list as it was, and the program "
+                                         "writes \"Chyba.\" and ends with status 1.",
+                                  name + ": na místě create_item nenajde paměť: zarad vrátí 0 "
+                                         "se seznamem beze změny a program vypíše \"Chyba.\" "
+                                         "a skončí se stavem 1."}
+                   : page_caption{name + ": before any walk malloc finds no memory: zarad "
+                                         "returns 0 with the list as it was, and the program "
+                                         "writes \"Chyba.\" and ends with status 1.",
+                                  name + ": ještě před průchodem malloc nenajde paměť: zarad "
+                                         "vrátí 0 se seznamem beze změny a program vypíše "
+                                         "\"Chyba.\" a skončí se stavem 1."};
     }
     return {};
 }
 
-// One caption of the insertion of key in both programs.
+// One caption of the insertion of key in both programs; a program whose
+// insertion has ended says nothing more.
 page_caption side_by_side(std::int32_t key, const page_caption &place, const page_caption &splice)
 {
     const std::string call = "zarad(&L, " + std::to_string(key) + ") — ";
-    return {call + place.en + " " + splice.en, call + place.cs + " " + splice.cs};
+    const auto both = [](const std::string &a, const std::string &b) {
+        return a.empty() || b.empty() ? a + b : a + " " + b;
+    };
+    return {call + both(place.en, splice.en), call + both(place.cs, splice.cs)};
 }
 
 } // namespace
@@ -214,12 +255,20 @@ page_caption side_by_side(std::int32_t key, const page_caption &place, const pag
 int main(int argc, char **argv)
 {
     page_arguments args;
-    if (!read_arguments("list_page", argc, argv, most_keys, false, args))
+    if (!read_arguments("list_page", argc, argv, most_keys, {"--refuse-insertion", "an insertion"},
+                        args))
         return 2;
     const std::vector<std::int32_t> keys =
         args.keys.empty() ? std::vector<std::int32_t>{10, 20, 30, 5, 25} : args.keys;
-    const list_run place = run_strategy(zarad_place, keys);
-    const list_run splice = run_strategy(zarad_splice, keys);
+    // Each insertion allocates once, so the N-th allocation is the N-th insertion's.
+    const long refuse = args.refuse_last ? static_cast<long>(keys.size()) : args.refuse;
+    if (refuse > static_cast<long>(keys.size())) {
+        std::fprintf(stderr, "list_page: --refuse-insertion=%ld: there are %zu insertions\n",
+                     refuse, keys.size());
+        return 2;
+    }
+    const list_run place = run_strategy(zarad_place, keys, refuse);
+    const list_run splice = run_strategy(zarad_splice, keys, refuse);
     for (const list_run *run : {&place, &splice}) {
         if (!run->fault.empty()) {
             std::fprintf(stderr, "list_page: %s\n", run->fault.c_str());
@@ -244,12 +293,22 @@ int main(int argc, char **argv)
     }
     out.close();
     out.key("steps").open_array();
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        const std::vector<phase> at_place = phases(place.lists[k], keys[k], true);
-        const std::vector<phase> spliced = phases(splice.lists[k], keys[k], false);
-        for (std::size_t i = 0; i < at_place.size() && i < spliced.size(); ++i) {
-            const page_caption a = caption_of(place, k, at_place[i], "chainplace");
-            const page_caption b = caption_of(splice, k, spliced[i], "chainsplice");
+    for (std::size_t k = 0; k < place.fresh.size(); ++k) {
+        const bool refused = place.refused && k + 1 == place.fresh.size();
+        std::vector<phase> at_place = phases(place.lists[k], keys[k], true, refused);
+        std::vector<phase> spliced = phases(splice.lists[k], keys[k], false, refused);
+        const std::size_t length = std::max(at_place.size(), spliced.size());
+        std::vector<bool> place_ended(length, false);
+        std::vector<bool> splice_ended(length, false);
+        for (std::size_t i = at_place.size(); i < length; ++i)
+            place_ended[i] = true, at_place.push_back(at_place.back());
+        for (std::size_t i = spliced.size(); i < length; ++i)
+            splice_ended[i] = true, spliced.push_back(spliced.back());
+        for (std::size_t i = 0; i < length; ++i) {
+            const page_caption a =
+                place_ended[i] ? page_caption{} : caption_of(place, k, at_place[i], "chainplace");
+            const page_caption b =
+                splice_ended[i] ? page_caption{} : caption_of(splice, k, spliced[i], "chainsplice");
             const page_caption c = side_by_side(keys[k], a, b);
             out.open_object();
             out.key("insertion").number(static_cast<long>(k));

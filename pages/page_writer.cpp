@@ -6,13 +6,13 @@
 #include <cstring>
 
 bool read_arguments(const char *tool, int argc, char **argv, std::size_t most_keys,
-                    bool refusal_allowed, page_arguments &args)
+                    const page_refusal &refusal, page_arguments &args)
 {
-    const char refuse[] = "--refuse-push=";
+    const std::string refuse = std::string(refusal.option) + "=";
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (refusal_allowed && argument.rfind(refuse, 0) == 0) {
-            const std::string value = argument.substr(sizeof refuse - 1);
+        if (argument.rfind(refuse, 0) == 0) {
+            const std::string value = argument.substr(refuse.size());
             char *end = nullptr;
             errno = 0;
             const long n = std::strtol(value.c_str(), &end, 10);
@@ -20,12 +20,11 @@ bool read_arguments(const char *tool, int argc, char **argv, std::size_t most_ke
                 args.refuse_last = true;
             } else if (value.empty() || *end != '\0' || errno == ERANGE || n < 1 ||
                        value[0] == '+' || value[0] == ' ') {
-                std::fprintf(stderr,
-                             "%s: \"%s\": --refuse-push takes a push's number from 1, or last\n",
-                             tool, argument.c_str());
+                std::fprintf(stderr, "%s: \"%s\": %s takes %s's number from 1, or last\n", tool,
+                             argument.c_str(), refusal.option, refusal.what);
                 return false;
             } else {
-                args.refuse_push = n;
+                args.refuse = n;
             }
             continue;
         }

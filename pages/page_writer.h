@@ -17,17 +17,23 @@ struct page_caption {
 
 struct page_arguments {
     std::vector<std::int32_t> keys; // empty: the program's own
-    long refuse_push = 0;           // 0: none
+    long refuse = 0;                // the allocation refused; 0: none
     bool refuse_last = false;
     bool json = false; // write the trace, not the page
 };
 
-// Reads [--refuse-push=N|last] [--json] [KEY...] (--refuse-push only where
-// allowed). On a bad argument (a word, a number beyond a 32-bit key, an
-// empty one, more than most keys) writes one line naming it to standard
-// error and returns false.
+// A tool's option that refuses an allocation: its name ("--refuse-push")
+// and what it counts ("a push").
+struct page_refusal {
+    const char *option;
+    const char *what;
+};
+
+// Reads [OPTION=N|last] [--json] [KEY...]. On a bad argument (a word, a
+// number beyond a 32-bit key, an empty one, more than most keys, a count
+// below 1) writes one line naming it to standard error and returns false.
 bool read_arguments(const char *tool, int argc, char **argv, std::size_t most_keys,
-                    bool refusal_allowed, page_arguments &args);
+                    const page_refusal &refusal, page_arguments &args);
 
 // A JSON text written value by value; keys and commas are placed for it.
 class json_writer {

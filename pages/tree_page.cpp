@@ -323,10 +323,10 @@ void write_trace(json_writer &out, const traced_walk &walk, long refuse_push, co
 int main(int argc, char **argv)
 {
     page_arguments args;
-    if (!read_arguments("tree_page", argc, argv, most_keys, true, args))
+    if (!read_arguments("tree_page", argc, argv, most_keys, {"--refuse-push", "a push"}, args))
         return 2;
     const std::vector<std::int32_t> keys = args.keys.empty() ? treeprint_keys() : args.keys;
-    long refuse = args.refuse_push;
+    long refuse = args.refuse;
     if (args.refuse_last)
         refuse = static_cast<long>(keys.size()) - 1;
     if (args.refuse_last && refuse < 1) {

@@ -94,6 +94,10 @@ TEST(list_page, refuses_a_bad_argument_and_writes_both_programs_lines)
     EXPECT_EQ(refused.err,
               as_text_stream("list_page: \"20\": a page draws at most 20 keys legibly\n"));
     EXPECT_EQ(run_built({LIST_PAGE_PATH, "--refuse-push=1"}).status, 2);
+    const program_run beyond = run_built({LIST_PAGE_PATH, "--refuse-insertion=6"});
+    EXPECT_EQ(beyond.status, 2);
+    EXPECT_EQ(beyond.err,
+              as_text_stream("list_page: --refuse-insertion=6: there are 5 insertions\n"));
 
     const program_run run = run_built({LIST_PAGE_PATH, "--json"});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -67,6 +67,7 @@ const column = (program) => {
         position: at ? Number(at.dataset.position) : -1,
         allocated: fresh.dataset.allocated === "1",
         linked: fresh.dataset.linked === "1",
+        refused: fresh.dataset.refused === "1",
         terminal: panel.querySelector(".terminal").textContent,
     };
 };
@@ -202,8 +203,8 @@ class page(unittest.TestCase):
         self.assertEqual(errors, [])
         return url, trace
 
-    def test_the_list_programs_side_by_side(self):
-        url, trace = self.page_of(tool=LIST_PAGE)
+    def check_list_page(self, args, name):
+        url, trace = self.page_of(*args, tool=LIST_PAGE)
         self.browser.get(url)
         body = self.browser.find_element(By.TAG_NAME, "body")
         steps = trace["steps"]
@@ -218,6 +219,7 @@ class page(unittest.TestCase):
                     "position": step[program]["position"],
                     "allocated": step[program]["fresh"]["allocated"] == 1,
                     "linked": step[program]["fresh"]["linked"] == 1,
+                    "refused": step[program]["fresh"]["refused"] == 1,
                     "terminal": "".join(line + "\n" for line in
                                         trace["output"][program][:step[program]["lines"]]),
                 } for program in ("chainplace", "chainsplice")},
@@ -229,14 +231,14 @@ class page(unittest.TestCase):
                     time.monotonic() < deadline:
                 time.sleep(0.02)
             self.assertEqual(self.browser.execute_script(LIST_STATE), expected(index),
-                             f"list: step {index + 1}")
+                             f"{name}: step {index + 1}")
 
         for index in range(len(steps)):
             if index > 0:
                 body.send_keys(Keys.ARROW_RIGHT)
             assert_shows(index)
-            if index in (15, 16):
-                self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"list-{index + 1}.png"))
+            if index in (15, len(steps) - 1):
+                self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"{name}-{index + 1}.png"))
         body.send_keys(Keys.ARROW_LEFT)
         assert_shows(len(steps) - 2)
         self.browser.find_element(By.ID, "first").click()
@@ -244,6 +246,13 @@ class page(unittest.TestCase):
         for index in range(1, len(steps)):
             self.browser.find_element(By.ID, "forward").click()
             assert_shows(index)
+        self.assertEqual(self.browser.execute_script(
+            "return performance.getEntriesByType('resource').length;"), 0)
+        return trace
+
+    def test_the_list_programs_side_by_side(self):
+        trace = self.check_list_page([], "list")
+        steps = trace["steps"]
         # The one difference: when each allocates within an insertion, first
         # (chainsplice) or just before the store (chainplace).
         for insertion in range(len(trace["keys"])):
@@ -252,8 +261,14 @@ class page(unittest.TestCase):
                      for program in ("chainplace", "chainsplice")}
             self.assertEqual(first, {"chainsplice": 0, "chainplace": len(own) - 2}, insertion)
         self.assertEqual(trace["output"]["chainplace"], trace["output"]["chainsplice"])
-        self.assertEqual(self.browser.execute_script(
-            "return performance.getEntriesByType('resource').length;"), 0)
+
+    def test_the_list_programs_with_an_insertion_refused(self):
+        trace = self.check_list_page(["--refuse-insertion=4"], "list-failure")
+        last = [step for step in trace["steps"] if step["insertion"] == 3]
+        # chainsplice is refused before it walks, chainplace at the place.
+        self.assertEqual(last[0]["chainsplice"]["phase"], "refused")
+        self.assertEqual([step["chainplace"]["phase"] for step in last], ["look", "refused"])
+        self.assertEqual(len(trace["output"]["chainplace"]), 4)
 
     def test_the_programs_run(self):
         url, trace = self.check_page([], "tree", [4, 11, 16, 30, 45])
