@@ -162,14 +162,17 @@ std::vector<int> source_of(const source_map &src, const walk_step &s, bool climb
     case walk_step::line:
         return {src.find("print_node(current, depth);", climbing ? 1 : 0)};
     case walk_step::push:
-    case walk_step::refused:
-        if (s.kind == walk_step::refused)
-            return {src.find("if (setjmp(recovery) != 0)", 0)};
         if (climbing)
             return both("push_or_abandon(", 2, "current = current->rchild;", 1);
         if (after_line)
             return both("push_or_abandon(", 1, "current = current->rchild;", 0);
         return both("push_or_abandon(", 0, "current = current->lchild;", 0);
+    case walk_step::refused: // the push that failed, and where longjmp lands
+        return both("push_or_abandon(",
+                    climbing     ? 2
+                    : after_line ? 1
+                                 : 0,
+                    "if (setjmp(recovery) != 0)", 0);
     case walk_step::pop:
         return {src.find("pop_from(&top, &current, &depth);", 0)};
     case walk_step::empty_pop:
@@ -269,10 +272,13 @@ void write_trace(json_writer &out, const traced_walk &walk, long refuse_push, co
     for (std::size_t i = 0; i < walk.steps.size(); ++i) {
         const walk_step &s = walk.steps[i];
         const walk_step *before = i > 0 ? &walk.steps[i - 1] : nullptr;
-        const bool climbing = before != nullptr && s.kind != walk_step::refused &&
-                              ((s.kind == walk_step::line && before->kind == walk_step::pop) ||
-                               (s.kind == walk_step::push && before->kind == walk_step::line &&
-                                i > 1 && walk.steps[i - 2].kind == walk_step::pop));
+        // A line right after a pop is the climb's; so is the push (or the
+        // refused push) right after such a line.
+        const bool pushing = s.kind == walk_step::push || s.kind == walk_step::refused;
+        const bool climbing =
+            before != nullptr && ((s.kind == walk_step::line && before->kind == walk_step::pop) ||
+                                  (pushing && before->kind == walk_step::line && i > 1 &&
+                                   walk.steps[i - 2].kind == walk_step::pop));
         const bool after_line = before != nullptr && before->kind == walk_step::line;
         if (s.kind == walk_step::line || s.kind == walk_step::message)
             lines.push_back(utf8_of_kamenicky(s.text));
