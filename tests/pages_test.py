@@ -123,7 +123,7 @@ class page(unittest.TestCase):
         self.assertEqual(status, 0, err)
         folder = tempfile.mkdtemp(prefix="pages_test.")
         self.addCleanup(shutil.rmtree, folder, True)
-        path = os.path.join(folder, "tree.html")
+        path = os.path.join(folder, os.path.basename(tool or TREE_PAGE) + ".html")
         with open(path, "wb") as out:
             out.write(html)
         return "file://" + path, json.loads(trace)
@@ -289,7 +289,17 @@ class page(unittest.TestCase):
         self.assertEqual(kinds.count("release"), 2)
 
     def test_keys_of_ones_own(self):
-        self.check_page(["1", "2", "3", "4", "5"], "tree-ascending", [12])
+        url, trace = self.check_page(["1", "2", "3", "4", "5"], "tree-ascending", [12])
+        # Space plays from the step shown, one step a second at 1x, and stops.
+        self.browser.get(url + "#1")
+        self.assert_shows(trace, 0)
+        body = self.browser.find_element(By.TAG_NAME, "body")
+        body.send_keys(Keys.SPACE)
+        self.assert_shows(trace, 2, "playing")
+        body.send_keys(Keys.SPACE)
+        stopped = self.state()["position"]
+        time.sleep(1.5)
+        self.assertEqual(self.state()["position"], stopped, "still playing after Space")
 
 
 if __name__ == "__main__":
