@@ -27,8 +27,10 @@ TEST(run_command, removes_the_temporary_files_the_program_leaves)
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.out.empty());
     const std::string left = run.out.substr(0, run.out.size() - 1);
-    EXPECT_EQ(read_file(left), "");
-    EXPECT_EQ(std::fopen(left.c_str(), "rb"), nullptr) << left << " is still there";
+    std::FILE *still_there = open_file(left, "rb");
+    EXPECT_EQ(still_there, nullptr) << left << " is still there";
+    if (still_there != nullptr)
+        std::fclose(still_there);
 }
 #endif
 
