@@ -21,24 +21,44 @@ if [ -n "${WINE_USER:-}" ]; then
     prefix=$prefix-$WINE_USER
     export USER="$WINE_USER" LOGNAME="$WINE_USER"
 fi
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-if [ ! -f "$prefix/system.reg" ]; then
-    mkdir -p "$(dirname "$prefix")"
-    # shellcheck disable=SC2016 # the inner shell expands $1
-    flock "$prefix.lock" sh -c '[ -f "$1/system.reg" ] || wineboot --init' \
-        sh "$prefix" >/dev/null 2>&1
-fi
-runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-export WINEPATH="Z:$runtime;Z:/usr/x86_64-w64-mingw32/lib"
-
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 trap 'exit 1' HUP INT TERM
+
+# Debian's wine makes its server's folder at a random name under $TMPDIR and
+# names it in the prefix's file "wineserver". Programs that start together
+# while that name is not settled race to make it, and the losers end at once
+# ("chdir to .../server-...: No such file or directory"). So the prefix and
+# that folder are made by one program under a lock, and the folder is kept in
+# the build beside the prefix, where every run looks and no cleaner of /tmp
+# takes it away. A wine that makes no such folder needs only the prefix.
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+export TMPDIR="$prefix.tmp"
+# shellcheck disable=SC2016 # the inner shells expand their own arguments
+ready='[ -f "$1/system.reg" ] || exit 1
+if [ -f "$1/wineserver" ]; then [ -d "$TMPDIR/$(cat "$1/wineserver")" ]; exit; fi
+for made in "$TMPDIR"/wine-*; do [ ! -e "$made" ]; exit; done'
+if ! sh -c "$ready" sh "$prefix"; then
+    mkdir -p "$TMPDIR"
+    # shellcheck disable=SC2016
+    if ! flock "$prefix.lock" sh -c 'sh -c "$2" sh "$1" || wineboot --init' \
+        sh "$prefix" "$ready" >"$prefix.log" 2>&1; then
+        echo "wine-run.sh: cannot make the wine prefix $prefix:" >&2
+        cat "$prefix.log" >&2
+        exit 1
+    fi
+fi
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+export WINEPATH="Z:$runtime;Z:/usr/x86_64-w64-mingw32/lib"
+
 # 64 MiB in 512-byte blocks: far more than any test writes.
 ulimit -f 131072
 status=0
 setpriv --pdeathsig KILL -- wine "$@" >"$out" 2>"$err" || status=$?
 cat "$out"
 cat "$err" >&2
+if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    echo "wine-run.sh: wine ended with status $status and wrote nothing: $*" >&2
+fi
 exit "$status"
