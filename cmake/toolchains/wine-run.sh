@@ -35,19 +35,29 @@ trap 'exit 1' HUP INT TERM
 # takes it away. A wine that makes no such folder needs only the prefix.
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 export TMPDIR="$prefix.tmp"
-# shellcheck disable=SC2016 # the inner shells expand their own arguments
-ready='[ -f "$1/system.reg" ] || exit 1
-if [ -f "$1/wineserver" ]; then [ -d "$TMPDIR/$(cat "$1/wineserver")" ]; exit; fi
-for made in "$TMPDIR"/wine-*; do [ ! -e "$made" ]; exit; done'
-if ! sh -c "$ready" sh "$prefix"; then
+ready() {
+    [ -f "$prefix/system.reg" ] || return 1
+    if [ -f "$prefix/wineserver" ]; then
+        [ -d "$TMPDIR/$(cat "$prefix/wineserver")" ]
+        return
+    fi
+    for made in "$TMPDIR"/wine-*; do
+        [ ! -e "$made" ]
+        return
+    done
+}
+if ! ready; then
     mkdir -p "$TMPDIR"
-    # shellcheck disable=SC2016
-    if ! flock "$prefix.lock" sh -c 'sh -c "$2" sh "$1" || wineboot --init' \
-        sh "$prefix" "$ready" >"$prefix.log" 2>&1; then
+    # The lock's descriptor is closed for wineboot: the server it starts
+    # would hold the lock for as long as it lives.
+    exec 9>"$prefix.lock"
+    flock 9
+    if ! ready && ! wineboot --init >"$prefix.log" 2>&1 9>&-; then
         echo "wine-run.sh: cannot make the wine prefix $prefix:" >&2
         cat "$prefix.log" >&2
         exit 1
     fi
+    exec 9>&-
 fi
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 export WINEPATH="Z:$runtime;Z:/usr/x86_64-w64-mingw32/lib"
