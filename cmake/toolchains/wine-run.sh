@@ -46,23 +46,25 @@ ready() {
         return
     done
 }
+# The registry reaches the disk (system.reg) only when the server ends,
+# seconds after wineboot returns; until then the prefix is not ready for the
+# next run either, which would make it again while the server goes. So the
+# making waits for the server to end. wineboot's errors go to the log, which
+# is shown if the making fails.
+make_prefix() {
+    WINEDEBUG='' wineboot --init >"$prefix.log" 2>&1 &&
+        wineserver -w >>"$prefix.log" 2>&1 && ready
+}
 if ! ready; then
     mkdir -p "$TMPDIR"
-    # The registry reaches the disk (system.reg) only when the server ends,
-    # seconds after wineboot returns; until then the prefix is not ready for
-    # the next run either, which would make it again while the server goes.
-    # So the making waits for the server to end. The lock's descriptor is
-    # closed for wine: the server would hold the lock for as long as it lives.
-    # wineboot's errors go to the log, which is shown if the making fails.
+    # The lock's descriptor is closed for wine: the server would hold the
+    # lock for as long as it lives.
     exec 9>"$prefix.lock"
     flock 9
-    if ! ready; then
-        if ! WINEDEBUG='' wineboot --init >"$prefix.log" 2>&1 9>&- ||
-            ! wineserver -w >>"$prefix.log" 2>&1 9>&- || ! ready; then
-            echo "wine-run.sh: cannot make the wine prefix $prefix:" >&2
-            cat "$prefix.log" >&2
-            exit 1
-        fi
+    if ! ready && ! make_prefix 9>&-; then
+        echo "wine-run.sh: cannot make the wine prefix $prefix:" >&2
+        cat "$prefix.log" >&2
+        exit 1
     fi
     exec 9>&-
 fi
