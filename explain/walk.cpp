@@ -1,37 +1,42 @@
 #include "explain/walk.h"
 
-#include "explain/trace.h"
+#include "record/recorder.h"
 #include "tree/stack.h"
+#include "tree/tree.h"
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
+
+tree_node *bvs; // the root of the run recorded here, as in treeprint
+extern const record_program recorded_program;
 
 namespace {
 
-// The cells of a stack, top first, from the live cells' bytes.
-std::vector<traced_cell> stack_of(const std::vector<traced_block> &cells,
-                                  const std::map<std::uintptr_t, int> &node_of, std::uintptr_t base)
-{
-    std::vector<traced_cell> stack;
-    for (std::size_t i : trace_chain(cells, offsetof(stack_item, link))) {
-        const auto found =
-            node_of.find(trace_field<std::uintptr_t>(cells[i].bytes, offsetof(stack_item, node)));
-        stack.push_back({static_cast<long>(cells[i].address - base),
-                         found == node_of.end() ? -1 : found->second});
-    }
-    return stack;
-}
+const char separator[] = "------------------------------------------------\n";
 
-// The live cells just before event e: those it copied, and a released one.
-std::vector<traced_block> cells_before(const trace_event &e)
+// treeprint's main over keys.
+int treeprint_steps(const std::vector<std::int32_t> &keys)
 {
-    std::vector<traced_block> cells = e.watched;
-    if (e.kind == trace_event::release)
-        cells.push_back({e.address, e.released});
-    return cells;
+    print_tree_rek(bvs);
+    std::fputs("\n", stdout);
+    for (std::int32_t key : keys) {
+        if (!zarad(&bvs, key)) {
+            std::fputs("Chyba.\n", stderr);
+            tree_free(bvs);
+            bvs = nullptr;
+            return 1;
+        }
+    }
+    std::fputs(separator, stdout);
+    print_tree_rek(bvs);
+    std::fputs(separator, stdout);
+    print_tree(bvs);
+    std::fputs(separator, stdout);
+    tree_free(bvs);
+    bvs = nullptr;
+    return 0;
 }
 
 // The line of bytes that starts at at, without its line end ("\n", or
@@ -60,131 +65,213 @@ std::vector<std::int32_t> treeprint_keys()
     return keys;
 }
 
-traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push)
+bool record_tree_run(const std::vector<std::int32_t> &keys, long refuse_push, recording &out,
+                     std::string *error)
+{
+    if (!record_begin(recorded_program, record_cell, refuse_push)) {
+        if (error != nullptr)
+            *error = "cannot record: standard output cannot be redirected";
+        return false;
+    }
+    const int status = treeprint_steps(keys);
+    return read_recording(record_end(status, nullptr), out, error);
+}
+
+std::uint64_t lowest_block(const recording &r)
+{
+    std::uint64_t lowest = 0;
+    for (const recorded_event &e : r.events)
+        if (e.kind == recorded_event::allocation && (lowest == 0 || e.address < lowest))
+            lowest = e.address;
+    return lowest;
+}
+
+traced_walk walk_of(const recording &r)
 {
     traced_walk walk;
-    tree_node *root = nullptr;
-
-    if (!trace_start(0, 0)) {
-        walk.fault = "cannot record: standard output cannot be redirected";
+    const int print_tree_fn = function_named(r, "print_tree");
+    const int list_pop_fn = function_named(r, "list_pop");
+    const int list_free_fn = function_named(r, "list_free");
+    const int rek_fn = function_named(r, "print_tree_rek");
+    if (r.program != "treeprint" || print_tree_fn < 0 || list_pop_fn < 0 || list_free_fn < 0) {
+        walk.fault = "not a recording of treeprint";
         return walk;
     }
-    bool inserted = true;
-    for (std::int32_t key : keys)
-        inserted = inserted && zarad(&root, key) == 1;
-    const trace insertion = trace_stop();
-    if (!inserted || insertion.events.size() != keys.size()) {
-        tree_free(root);
-        walk.fault = "cannot record the insertions";
+    const std::uint64_t base = lowest_block(r);
+    const auto offset = [base](std::uint64_t address) { return static_cast<long>(address - base); };
+
+    // The nodes: every block create_node allocated, with its bytes as they
+    // stand when the walk starts; the root is bvs then.
+    replay state(r);
+    std::map<std::uint64_t, int> node_of;
+    std::vector<std::uint64_t> node_addresses;
+    std::size_t k = 0;
+    std::size_t rek_start = 0;
+    for (; k < r.events.size(); ++k) {
+        const recorded_event &e = r.events[k];
+        if (e.kind == recorded_event::call && e.function == print_tree_fn)
+            break;
+        if (e.kind == recorded_event::call && e.function == rek_fn)
+            rek_start = e.written;
+        if (e.kind == recorded_event::allocation && e.block_kind == record_node) {
+            node_of[e.address] = static_cast<int>(node_addresses.size());
+            node_addresses.push_back(e.address);
+        }
+        state.apply(e);
+    }
+    if (k == r.events.size()) {
+        walk.fault = r.status != 0 ? "the run ended before its walk: an insertion failed"
+                                   : "the recording holds no walk";
         return walk;
     }
-
-    // The nodes, read from their real blocks after the last insertion.
-    std::map<std::uintptr_t, int> node_of;
-    for (std::size_t i = 0; i < insertion.events.size(); ++i)
-        node_of[insertion.events[i].address] = static_cast<int>(i);
-    std::uintptr_t base = node_of.empty() ? 0 : node_of.begin()->first;
-    std::map<std::uintptr_t, std::vector<unsigned char>> bytes;
-    for (const traced_block &b : insertion.live)
-        bytes[b.address] = b.bytes;
-
-    const auto root_address = reinterpret_cast<std::uintptr_t>(root);
-    if (!trace_start(0, 0)) {
-        tree_free(root);
-        walk.fault = "cannot record: standard output cannot be redirected";
-        return walk;
-    }
-    print_tree_rek(root);
-    walk.recursive_output = trace_stop().output;
-    if (!trace_start(refuse_push, sizeof(stack_item))) {
-        tree_free(root);
-        walk.fault = "cannot record: standard output cannot be redirected";
-        return walk;
-    }
-    print_tree(root);
-    const trace listing = trace_stop();
-    tree_free(root);
-
-    for (const trace_event &e : listing.events)
-        if (e.address != 0)
-            base = std::min(base, e.address);
-    const auto index = [&node_of](std::uintptr_t address) {
+    walk.recursive_output = r.output.substr(rek_start, r.events[k].written - rek_start);
+    // Two separators stand between: the one before each listing.
+    const std::size_t rule = std::string(separator).size();
+    if (walk.recursive_output.size() >= rule)
+        walk.recursive_output.erase(walk.recursive_output.size() - rule);
+    const auto index = [&node_of](std::uint64_t address) {
         const auto found = node_of.find(address);
         return found == node_of.end() ? -1 : found->second;
     };
-    for (std::size_t i = 0; i < insertion.events.size(); ++i) {
-        const std::uintptr_t address = insertion.events[i].address;
-        const std::vector<unsigned char> &b = bytes[address];
-        walk.nodes.push_back({trace_field<std::int32_t>(b, offsetof(tree_node, key)),
-                              static_cast<long>(address - base),
-                              index(trace_field<std::uintptr_t>(b, offsetof(tree_node, lchild))),
-                              index(trace_field<std::uintptr_t>(b, offsetof(tree_node, rchild)))});
+    for (std::uint64_t address : node_addresses) {
+        const std::vector<unsigned char> &b = state.memory[address];
+        walk.nodes.push_back({field_of<std::int32_t>(b, offsetof(tree_node, key)), offset(address),
+                              index(pointer_of(b, offsetof(tree_node, lchild))),
+                              index(pointer_of(b, offsetof(tree_node, rchild)))});
     }
-    walk.root = index(root_address);
-    walk.output = listing.output;
-    if (listing.events.empty() && keys.size() > 1) {
-        walk.fault = "cannot record the walk";
-        return walk;
-    }
+    walk.root = index(pointer_of(state.memory[r.roots.at(0).address], 0));
 
     // The steps, in the order of the events, each line where its bytes fall.
-    std::size_t written = 0; // bytes of the output taken into steps so far
+    const std::size_t walk_start = r.events[k].written;
+    std::size_t written = walk_start; // bytes of the output taken into steps so far
     std::vector<bool> listed(walk.nodes.size(), false);
     bool failed = false;
+    bool jumped = false;
     int current = walk.root;
     std::vector<walk_step> &steps = walk.steps;
-    auto add = [&](walk_step s) { steps.push_back(std::move(s)); };
-    auto take_lines = [&](std::size_t upto, const std::vector<traced_cell> &stack) {
+    std::vector<traced_cell> stack;
+    const auto stack_now = [&]() {
+        std::vector<std::uint64_t> order;
+        std::vector<traced_cell> cells;
+        if (!chain_order(state.blocks_of(record_cell), offsetof(stack_item, link), order))
+            return false;
+        for (std::uint64_t address : order)
+            cells.push_back({offset(address),
+                             index(pointer_of(state.memory[address], offsetof(stack_item, node)))});
+        stack = cells;
+        return true;
+    };
+    const auto add = [&](walk_step s) {
+        s.written = written;
+        steps.push_back(std::move(s));
+    };
+    const auto take_lines = [&](std::size_t upto) {
         std::string text;
-        while (written < upto && next_line(listing.output, written, text)) {
-            walk_step s{walk_step::line, -1, -1, text, stack, -1, -1};
-            if (!failed) {
-                s.node = current;
-                if (current >= 0)
-                    listed[static_cast<std::size_t>(current)] = true;
-            } else {
+        while (written < upto && next_line(r.output, written, text)) {
+            walk_step s{walk_step::line, current, -1, text, stack, current, -1};
+            if (failed) {
                 s.kind = walk_step::message;
+                s.node = s.current = -1;
+            } else if (current >= 0) {
+                listed[static_cast<std::size_t>(current)] = true;
             }
-            s.current = current;
             add(s);
         }
     };
 
-    std::vector<traced_cell> stack;
-    for (std::size_t k = 0; k < listing.events.size(); ++k) {
-        const trace_event &e = listing.events[k];
-        stack = stack_of(cells_before(e), node_of, base);
-        take_lines(e.written, stack);
-        const std::vector<traced_cell> after =
-            k + 1 < listing.events.size()
-                ? stack_of(cells_before(listing.events[k + 1]), node_of, base)
-                : stack_of(listing.live, node_of, base);
-        if (e.kind == trace_event::refusal) {
-            failed = true;
-            add({walk_step::refused, current, -1, "", after, current, -1});
-        } else if (e.kind == trace_event::allocation) {
-            const int pushed = after.empty() ? -1 : after.front().node;
-            const traced_node &n = walk.nodes[static_cast<std::size_t>(pushed < 0 ? 0 : pushed)];
-            current = pushed < 0 ? -1 : listed[static_cast<std::size_t>(pushed)] ? n.right : n.left;
-            add({walk_step::push, pushed, static_cast<long>(e.address - base), "", after, current,
-                 -1});
-        } else {
-            const int popped =
-                index(trace_field<std::uintptr_t>(e.released, offsetof(stack_item, node)));
-            if (failed) {
-                add({walk_step::release, popped, static_cast<long>(e.address - base), "", after, -1,
-                     -1});
-                continue;
-            }
-            const traced_node &n = walk.nodes[static_cast<std::size_t>(popped < 0 ? 0 : popped)];
-            const int came_from = popped < 0 ? -1 : n.left == current ? 0 : 1;
-            current = popped;
-            add({walk_step::pop, popped, static_cast<long>(e.address - base), "", after, current,
-                 came_from});
+    bool popped = false; // the open list_pop has released a cell
+    std::size_t end_written = r.output.size();
+    for (++k; k < r.events.size(); ++k) {
+        const recorded_event &e = r.events[k];
+        take_lines(e.written);
+        const int inner = state.innermost();
+        const std::vector<unsigned char> released =
+            e.kind == recorded_event::release && state.memory.count(e.address) != 0
+                ? state.memory[e.address]
+                : std::vector<unsigned char>{};
+        state.apply(e);
+        if (e.kind == recorded_event::exit && e.function == print_tree_fn &&
+            state.frames.empty()) {
+            end_written = e.written;
+            break;
         }
+        if (e.kind == recorded_event::call && e.function == list_pop_fn) {
+            popped = false;
+        }
+        if (e.kind == recorded_event::exit && e.function == list_pop_fn && !popped) {
+            add({walk_step::empty_pop, -1, -1, "", {}, -1, -1});
+            current = -1;
+        }
+        if (e.kind == recorded_event::store || e.kind == recorded_event::call ||
+            e.kind == recorded_event::exit)
+            continue;
+        if (e.kind == recorded_event::jump) {
+            jumped = true;
+            continue;
+        }
+        if (e.kind == recorded_event::refusal) {
+            failed = true;
+            add({walk_step::refused, current, -1, "", stack, current, -1});
+            continue;
+        }
+        if (e.block_kind == record_node || (e.kind == recorded_event::release &&
+                                            node_of.count(e.address) != 0)) {
+            walk.fault = "a node allocated or released inside print_tree";
+            return walk;
+        }
+        // An allocation is made in list_create_item; the cell's bytes are
+        // stored by the next event, so the push is read off the state then.
+        if (e.kind == recorded_event::allocation) {
+            for (std::size_t j = k + 1; j < r.events.size() && r.events[j].kind == recorded_event::store; ++j)
+                state.apply(r.events[j]);
+            if (!stack_now() || stack.empty() || stack.front().offset != offset(e.address)) {
+                walk.fault = "the stack's cells form no single chain with the new cell on top";
+                return walk;
+            }
+            const int pushed = stack.front().node;
+            if (pushed < 0) {
+                walk.fault = "a pushed cell holds no node of the tree";
+                return walk;
+            }
+            const traced_node &n = walk.nodes[static_cast<std::size_t>(pushed)];
+            current = listed[static_cast<std::size_t>(pushed)] ? n.right : n.left;
+            add({walk_step::push, pushed, offset(e.address), "", stack, current, -1});
+            continue;
+        }
+        // A release: a pop's in list_pop, or one of list_free's after the jump.
+        const int node = index(pointer_of(released, offsetof(stack_item, node)));
+        if (!stack_now()) {
+            walk.fault = "the stack's cells form no single chain";
+            return walk;
+        }
+        if (inner == list_free_fn && jumped) {
+            add({walk_step::release, -1, offset(e.address), "", stack, -1, -1});
+            steps.back().node = node;
+            continue;
+        }
+        if (inner != list_pop_fn) {
+            walk.fault = "a cell released outside list_pop and list_free";
+            return walk;
+        }
+        popped = true;
+        const int came_from =
+            node < 0 ? -1 : walk.nodes[static_cast<std::size_t>(node)].left == current ? 0 : 1;
+        current = node;
+        add({walk_step::pop, node, offset(e.address), "", stack, current, came_from});
     }
-    take_lines(listing.output.size(), stack_of(listing.live, node_of, base));
-    if (!failed && !walk.nodes.empty())
-        add({walk_step::empty_pop, -1, -1, "", {}, -1, -1});
+    take_lines(end_written);
+    walk.output = r.output.substr(walk_start, written - walk_start);
     return walk;
+}
+
+traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push)
+{
+    recording r;
+    std::string error;
+    if (!record_tree_run(keys, refuse_push, r, &error)) {
+        traced_walk walk;
+        walk.fault = error;
+        return walk;
+    }
+    return walk_of(r);
 }

@@ -1,18 +1,28 @@
 #ifndef EXPLAIN_WALK_H
 #define EXPLAIN_WALK_H
 
+#include "record/recording.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// treeprint's tree and its iterative listing as the real code made them:
-// the nodes inserted with the tree's own zarad, and print_tree run over them
-// under the recorder (explain/trace.h). Addresses are offsets from the
-// recording's lowest block, so that they are the same from run to run.
+// treeprint's tree and its iterative listing as the real code made them,
+// read off a recording of the run (record/recorder.h): the nodes that
+// create_node allocated, print_tree's pushes, pops and lines. Addresses are
+// offsets from the run's lowest block.
 
 // The keys treeprint draws: its unseeded rand, which starts the sequence
 // of srand(1), eleven times modulo 50.
 std::vector<std::int32_t> treeprint_keys();
+
+// Runs treeprint's steps over keys in this process with the tree's modules
+// recorded, the refuse_push-th push refused (0: none): the empty tree
+// listed, keys inserted with zarad, both listings between separators, the
+// tree released. False with *error saying why when it cannot be recorded.
+bool record_tree_run(const std::vector<std::int32_t> &keys, long refuse_push, recording &out,
+                     std::string *error);
 
 struct traced_node {
     std::int32_t key;
@@ -26,11 +36,10 @@ struct traced_cell {
     int node;
 };
 
-// One step of the walk. push, pop, refused and release come from the
-// recorded allocations and releases, line from the bytes written; the pop
-// that ends a walk over a non-empty tree finds the stack empty and releases
-// nothing, so it is derived: the walk has ended with every line written.
-// current and from are derived from the tree and the steps before.
+// One step of the walk. push, pop, empty_pop, refused, release and the
+// jump come from the recorded allocations, releases, calls and longjmp,
+// line from the bytes written. current and came_from are derived from the
+// tree and the steps before.
 struct walk_step {
     enum kind_t { line, push, pop, empty_pop, refused, message, release } kind;
     int node;                       // the node of the line or the cell; -1 when none
@@ -39,20 +48,27 @@ struct walk_step {
     std::vector<traced_cell> stack; // after the step, top first
     int current;                    // the walk's current node after the step, or -1
     int came_from;                  // after a pop: -1, or 0 (its left subtree done), 1 (right)
+    std::size_t written = 0;        // bytes of the program's output by the step's end
 };
 
 struct traced_walk {
     std::vector<traced_node> nodes; // in insertion order
     int root = -1;
-    std::string recursive_output; // what print_tree_rek wrote, recorded before the walk
+    std::string recursive_output; // what the last print_tree_rek before the walk wrote
     std::vector<walk_step> steps;
     std::string output; // what print_tree wrote
     std::string fault;  // non-empty when the recording could not be read
 };
 
-// Inserts keys with zarad, lists them with print_tree_rek and then with
-// print_tree, its refuse_push-th push refused (0: none), recording each;
-// then releases the tree.
+// The walk of a recording of treeprint's run, or a fault when the recording
+// is not one: no print_tree, a node allocated outside create_node, cells
+// that form no single chain.
+traced_walk walk_of(const recording &r);
+
+// record_tree_run and walk_of; a fault when either fails.
 traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push);
+
+// The lowest address of the blocks of a recording, the origin of offsets.
+std::uint64_t lowest_block(const recording &r);
 
 #endif

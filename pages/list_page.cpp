@@ -1,253 +1,639 @@
-// list_page [--refuse-insertion=N|last] [--json] [KEY...] >list.html
+// list_page [--recording=FILE --recording=FILE | [--refuse-insertion=N|last] [KEY...]] [--json]
 // Writes a page that steps a learner through chainplace's and chainsplice's
-// insertions side by side, as the real list module makes them: each
-// insertion's walk along the links, the moment its item is allocated (at the
-// place, or before the walk) and the store *position = item, then the line
-// vypis writes. The keys are the arguments, or with none the programs' own
-// 10 20 30 5 25. With --refuse-insertion the N-th insertion's allocation (or
-// the last's) is refused, and the run stops there, as the programs stop. Both
-// strategies run in this one process: the list module is compiled once for
-// each, its functions renamed with the strategy as suffix.
+// runs side by side, as the real list module makes them: each call of
+// zarad, zarad_rek2 and zarad_rek with the item it looks at, the moment each
+// allocates (at the place, or before the walk), the store that links the
+// new item, the returns, and the line vypis writes, each beside the source
+// line of the function that runs. The runs are the recordings of
+// chainplace_recorded and chainsplice_recorded (the programs' own runs), or
+// the list module built for each strategy and run here over the keys given
+// (with none, the programs' own 10 20 30 5 25); with --refuse-insertion the
+// N-th insertion's allocation (or the last's) is refused, and the run stops
+// there, as the programs stop.
 
-#include "explain/trace.h"
 #include "pages/list_assets.h"
 #include "pages/page_writer.h"
+#include "record/recorder.h"
 #include "sorted_list/chain_main.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+// The list module and vypis, built once for each strategy with their names
+// suffixed, and what the recorder records of each.
 int zarad_place(list_item **head, std::int32_t key);
 int zarad_splice(list_item **head, std::int32_t key);
 void freeList_place(list_item *head);
+void freeList_splice(list_item *head);
+void vypis_place(const list_item *head);
+void vypis_splice(const list_item *head);
+extern const record_program recorded_program_place;
+extern const record_program recorded_program_splice;
+
+list_item *L; // the head of the run recorded here, as in the programs
 
 namespace {
 
-const std::size_t most_keys = 20; // longer lists no longer fit a screen legibly
-
-struct item_copy {
-    long offset;
-    std::int32_t key;
+const page_tool tool = {
+    "list_page",
+    "usage: list_page [--recording=FILE --recording=FILE | [--refuse-insertion=N|last] [KEY...]]"
+    " [--json] >list.html\n"
+    "Writes a page that steps through chainplace's and chainsplice's runs side by side.\n"
+    "  --recording=FILE      a run recorded by chainplace_recorded or chainsplice_recorded\n"
+    "                        (RECORDING=FILE): give both\n"
+    "  KEY...                the keys to insert, at most 20 (none: the programs' own)\n"
+    "  --refuse-insertion=N  refuse the N-th insertion's allocation (last: the last one's)\n"
+    "  --json                write the trace the page is made of instead\n"
+    "  --help                write this text\n",
+    "--refuse-insertion",
+    "an insertion",
+    2,
+    20, // longer lists no longer fit a screen legibly
 };
 
-// One strategy's run: the list after each insertion (in order, from the real
-// items), each insertion's new item, and the lines vypis wrote.
-struct list_run {
-    std::vector<std::vector<item_copy>> lists; // lists[0] is the empty list
-    std::vector<item_copy> fresh;              // the item each insertion allocated
-    std::vector<std::string> lines;
-    bool refused = false; // the last insertion's allocation was refused, and the run stopped
-    std::string fault;
-};
+const std::vector<std::int32_t> programs_keys = {10, 20, 30, 5, 25};
 
-// The items in list order, with their keys, from the live items' bytes.
-std::vector<std::pair<std::uintptr_t, std::int32_t>>
-in_order(const std::vector<traced_block> &items)
+using caption = page_caption;
+
+std::string hex(long offset)
 {
-    std::vector<std::pair<std::uintptr_t, std::int32_t>> list;
-    for (std::size_t i : trace_chain(items, offsetof(list_item, link)))
-        list.emplace_back(items[i].address,
-                          trace_field<std::int32_t>(items[i].bytes, offsetof(list_item, key)));
-    return list;
+    char text[24];
+    std::snprintf(text, sizeof text, "+0x%lx", static_cast<unsigned long>(offset));
+    return text;
 }
 
-list_run run_strategy(int (*insert)(list_item **, std::int32_t),
-                      const std::vector<std::int32_t> &keys, long refuse)
+struct program_run {
+    const char *name;
+    int (*zarad)(list_item **, std::int32_t);
+    void (*free_list)(list_item *);
+    void (*vypis)(const list_item *);
+    const record_program *recorded;
+};
+
+const program_run place_run = {"chainplace", zarad_place, freeList_place, vypis_place,
+                               &recorded_program_place};
+const program_run splice_run = {"chainsplice", zarad_splice, freeList_splice, vypis_splice,
+                                &recorded_program_splice};
+
+// The programs' main over keys.
+int chain_steps(const program_run &p, const std::vector<std::int32_t> &keys)
 {
-    list_run run;
-    list_item *head = nullptr;
-    if (!trace_start(refuse, sizeof(list_item))) {
-        run.fault = "cannot record: standard output cannot be redirected";
-        return run;
-    }
-    vypis(head);
-    std::size_t attempted = 0;
+    p.vypis(L);
     for (std::int32_t key : keys) {
-        ++attempted;
-        if (insert(&head, key) != 1) {
-            run.refused = true; // as the programs do: they stop at a failed insertion
-            break;
+        if (!p.zarad(&L, key)) {
+            std::fputs("Chyba.\n", stderr);
+            p.free_list(L);
+            L = nullptr;
+            return 1;
         }
-        vypis(head);
+        p.vypis(L);
     }
-    const trace t = trace_stop();
-    freeList_place(head); // both builds release alike
-    if (t.events.size() != attempted || run.refused != (refuse > 0)) {
-        run.fault = "cannot record the insertions";
-        return run;
-    }
-    std::uintptr_t base = t.events.empty() ? 0 : t.events.front().address;
-    for (const trace_event &e : t.events)
-        if (e.address != 0)
-            base = e.address < base || base == 0 ? e.address : base;
-    const auto copies = [base](const std::vector<traced_block> &items) {
-        std::vector<item_copy> list;
-        for (const auto &[address, key] : in_order(items))
-            list.push_back({static_cast<long>(address - base), key});
-        return list;
-    };
-    run.lists.emplace_back();
-    for (std::size_t k = 0; k < t.events.size(); ++k) {
-        if (t.events[k].kind == trace_event::refusal) {
-            run.fresh.push_back({-1, keys[k]});
-            break;
-        }
-        run.lists.push_back(copies(k + 1 < t.events.size() ? t.events[k + 1].watched : t.live));
-        run.fresh.push_back({static_cast<long>(t.events[k].address - base), keys[k]});
-    }
-    std::size_t start = 0;
-    for (std::size_t end; (end = t.output.find('\n', start)) != std::string::npos; start = end + 1)
-        run.lines.push_back(utf8_of_kamenicky(t.output.substr(start, end - start)));
-    return run;
+    p.free_list(L);
+    L = nullptr;
+    return 0;
 }
 
-// Where key goes in list: the index of the position (0: the head pointer L,
-// i: the link of the i-th item) that holds the first greater key, or the last
-// item's link.
-std::size_t place_of(const std::vector<item_copy> &list, std::int32_t key)
-{
-    std::size_t i = 0;
-    while (i < list.size() && list[i].key <= key)
-        ++i;
-    return i;
-}
+// The page's functions and where each kind of step is made, for one program.
+struct code {
+    source_index &index;
+    bool at_place;
+    int main_fn, zarad_fn, create_fn, rek2_fn, rek_fn, vypis_fn, free_fn;
 
-std::string position_name(const std::vector<item_copy> &list, std::size_t position)
-{
-    return position == 0 ? "&L" : "&item(" + std::to_string(list[position - 1].key) + ")->link";
-}
-
-// The phases of one insertion in one strategy, each a micro-step: look at
-// the item at a position, allocate, store. Place: the walk, then allocate,
-// then store; splice: allocate, then the walk, then store. Both take the
-// same number, so the two stand side by side.
-// A refused allocation ends an insertion: the place strategy has walked by
-// then, the splice strategy has not; the shorter is padded with its end.
-struct phase {
-    enum kind_t { look, allocate, store, refused } kind;
-    std::size_t position;
+    code(source_index &sources, bool place) : index(sources), at_place(place)
+    {
+        const std::string list(list_source, list_source_size);
+        const std::string chain(chain_source, chain_source_size);
+        main_fn = index.add("sorted_list/chain_main.cpp", chain, "main");
+        // The file holds both builds' zarad: the allocate-at-place one first.
+        zarad_fn = index.add("sorted_list/sorted_list.cpp", list, "zarad", at_place ? 0 : 1);
+        create_fn = index.add("sorted_list/sorted_list.cpp", list, "create_item");
+        rek2_fn = index.add("sorted_list/sorted_list.cpp", list, "zarad_rek2");
+        rek_fn = index.add("sorted_list/sorted_list.cpp", list, "zarad_rek");
+        vypis_fn = index.add("sorted_list/chain_main.cpp", chain, "vypis");
+        free_fn = index.add("sorted_list/sorted_list.cpp", list, "freeList");
+    }
 };
 
-std::vector<phase> phases(const std::vector<item_copy> &before, std::int32_t key, bool at_place,
-                          bool refused)
-{
-    const std::size_t place = place_of(before, key);
-    std::vector<phase> walk;
-    // zarad looks at the head's item first; an empty list has none to look at.
-    for (std::size_t p = 0; p < before.size() && p <= place; ++p)
-        walk.push_back({phase::look, p});
-    std::vector<phase> all;
-    if (refused) {
-        if (at_place)
-            all = walk;
-        all.push_back({phase::refused, place});
-        return all;
-    }
-    if (!at_place)
-        all.push_back({phase::allocate, place});
-    all.insert(all.end(), walk.begin(), walk.end());
-    if (at_place)
-        all.push_back({phase::allocate, place});
-    all.push_back({phase::store, place});
-    return all;
-}
+// One program's side of a step.
+struct column {
+    caption text; // empty once its part of the segment has ended
+    caption note;
+    std::vector<std::pair<long, std::int32_t>> items; // the list, from L
+    long fresh = -1;                                  // the new item's offset, or -1
+    std::int32_t fresh_key = 0;
+    bool fresh_linked = false;
+    long fresh_link = -2; // where the new item's link points: an offset, -1 NULL, -2 not set yet
+    bool refused = false;
+    int position = -1; // the position looked at: 0 L, i the link of items[i-1]
+    int looked = -1;   // the item looked at
+    int stored = -1;   // the position just stored into
+    std::size_t written = 0;
+    int function = -1;
+    std::vector<int> lines;
+    std::vector<std::string> frames; // innermost first
+    int segment = 0;                 // 0 the start, k the k-th insertion, keys + 1 the end
+};
 
-void write_column(json_writer &out, const list_run &run, std::size_t k, const phase &p,
-                  bool at_place)
+// The steps of one program's recorded run.
+class run_reader {
+public:
+    run_reader(const recording &r, const std::vector<std::int32_t> &keys, code &c)
+        : r_(r), keys_(keys), c_(c)
+    {
+    }
+
+    std::vector<column> columns(std::string &fault)
+    {
+        std::uint64_t lowest = 0;
+        for (const recorded_event &e : r_.events)
+            if (e.kind == recorded_event::allocation && (lowest == 0 || e.address < lowest))
+                lowest = e.address;
+        base_ = lowest;
+        head_ = r_.roots.at(0).address;
+        replay state(r_);
+        for (std::size_t k = 0; k < r_.events.size(); ++k) {
+            const recorded_event &e = r_.events[k];
+            written_ = e.written;
+            const std::vector<int> frames = state.frames;
+            const block_map before = state.memory;
+            if (e.kind == recorded_event::store) {
+                // The stores found at one event, as the code made them: the
+                // new item's own link before the link that leads to it.
+                std::vector<const recorded_event *> stores;
+                for (; k < r_.events.size() && r_.events[k].kind == recorded_event::store; ++k) {
+                    state.apply(r_.events[k]);
+                    stores.push_back(&r_.events[k]);
+                }
+                --k;
+                std::stable_partition(stores.begin(), stores.end(),
+                                      [this](const recorded_event *s) { return s->address == fresh_; });
+                memory_ = state.memory;
+                items_ = state.blocks_of(record_item);
+                for (const recorded_event *s : stores)
+                    if (!store(*s, before)) {
+                        fault = r_.program + ": " + fault_;
+                        return {};
+                    }
+                continue;
+            }
+            state.apply(e);
+            memory_ = state.memory;
+            items_ = state.blocks_of(record_item);
+            const std::string name =
+                e.function >= 0 ? r_.functions[static_cast<std::size_t>(e.function)].name : "";
+            if (!event(e, name, frames, before)) {
+                fault = r_.program + ": " + fault_;
+                return {};
+            }
+        }
+        return columns_;
+    }
+
+private:
+    const recording &r_;
+    const std::vector<std::int32_t> &keys_;
+    code &c_;
+    std::vector<column> columns_;
+    std::uint64_t base_ = 0;
+    std::uint64_t head_ = 0;
+    block_map memory_;
+    block_map items_;
+    std::size_t written_ = 0;
+    int segment_ = 0;
+    std::uint64_t fresh_ = 0;
+    bool linked_ = false;
+    bool link_set_ = false; // the new item's link holds what the code stored
+    bool empty_at_call_ = false;
+    bool refused_ = false;
+    struct frame {
+        std::string name;
+        int position; // the position it works on (derived), for zarad_rek and zarad_rek2
+    };
+    std::vector<frame> calls_;
+    std::string fault_;
+    int releases_ = 0;
+
+    long offset(std::uint64_t address) const { return static_cast<long>(address - base_); }
+    std::int32_t key_at(std::uint64_t address) const
+    {
+        const auto found = memory_.find(address);
+        return found == memory_.end() ? 0
+                                      : field_of<std::int32_t>(found->second, offsetof(list_item, key));
+    }
+    std::uint64_t link_at(std::uint64_t address) const
+    {
+        const auto found = memory_.find(address);
+        return found == memory_.end() ? 0 : pointer_of(found->second, offsetof(list_item, link));
+    }
+    std::string name_of(std::uint64_t address) const
+    {
+        return std::to_string(key_at(address)) + " (" + hex(offset(address)) + ")";
+    }
+    std::int32_t key_now() const
+    {
+        return segment_ >= 1 && static_cast<std::size_t>(segment_) <= keys_.size()
+                   ? keys_[static_cast<std::size_t>(segment_ - 1)]
+                   : 0;
+    }
+
+    // The list from L, in memory as it stands: the addresses of its items.
+    std::vector<std::uint64_t> list() const
+    {
+        std::vector<std::uint64_t> order;
+        for (std::uint64_t at = pointer_of(memory_.at(head_), 0);
+             at != 0 && items_.count(at) != 0 && order.size() <= items_.size(); at = link_at(at))
+            order.push_back(at);
+        return order;
+    }
+
+    // The address a position holds: L's value, or the link of the item
+    // before it.
+    std::uint64_t at_position(int position) const
+    {
+        const std::vector<std::uint64_t> order = list();
+        if (position == 0)
+            return pointer_of(memory_.at(head_), 0);
+        return static_cast<std::size_t>(position) <= order.size()
+                   ? link_at(order[static_cast<std::size_t>(position - 1)])
+                   : 0;
+    }
+
+    column &add(caption text, int function, std::vector<int> lines)
+    {
+        column c;
+        c.text = std::move(text);
+        for (std::uint64_t address : list())
+            c.items.emplace_back(offset(address), key_at(address));
+        if (fresh_ != 0) {
+            c.fresh = offset(fresh_);
+            c.fresh_key = key_at(fresh_);
+            c.fresh_linked = linked_;
+            const std::uint64_t link = link_at(fresh_);
+            if (link_set_)
+                c.fresh_link = link == 0 ? -1 : offset(link);
+        }
+        c.refused = refused_;
+        c.written = written_;
+        c.function = function;
+        c.lines = std::move(lines);
+        for (auto f = calls_.rbegin(); f != calls_.rend(); ++f)
+            c.frames.push_back(f->name);
+        c.frames.push_back("main()");
+        c.segment = segment_;
+        columns_.push_back(c);
+        return columns_.back();
+    }
+
+    std::string position_name(int position) const
+    {
+        if (position == 0)
+            return "L";
+        const std::vector<std::uint64_t> order = list();
+        return "the link of " + name_of(order.at(static_cast<std::size_t>(position - 1)));
+    }
+    std::string position_name_cs(int position) const
+    {
+        if (position == 0)
+            return "L";
+        const std::vector<std::uint64_t> order = list();
+        return "ukazatel link prvku " + name_of(order.at(static_cast<std::size_t>(position - 1)));
+    }
+
+    std::vector<int> line(int function, const char *text, int nth = 0)
+    {
+        return {c_.index.line(function, text, nth)};
+    }
+
+    bool fail(const std::string &why)
+    {
+        fault_ = why;
+        return false;
+    }
+
+    bool event(const recorded_event &e, const std::string &name, const std::vector<int> &frames,
+               const block_map &before)
+    {
+        const std::string key = std::to_string(key_now());
+        switch (e.kind) {
+        case recorded_event::call:
+            return call(name, frames.empty(), key);
+        case recorded_event::exit:
+            return exit(name, frames.size() == 1, key);
+        case recorded_event::allocation: {
+            if (e.block_kind != record_item)
+                return fail("a block of another kind than a list item");
+            fresh_ = e.address;
+            linked_ = false;
+            const std::string at = hex(offset(e.address));
+            if (name_of_innermost().rfind("create_item(", 0) == 0) {
+                link_set_ = true;
+                column &c = add({"create_item allocates the item of " + key + " at " + at +
+                                     " and sets its key and link.",
+                                 "create_item alokuje prvek " + key + " na " + at +
+                                     " a nastaví jeho klíč a ukazatel."},
+                                c_.create_fn, line(c_.create_fn, "malloc("));
+                c.note = {"The item's key and link are stored as create_item returns.",
+                          "Klíč a ukazatel prvku se uloží, než se create_item vrátí."};
+            } else {
+                add({"zarad allocates the item of " + key + " at " + at +
+                         " before it looks at the list.",
+                     "zarad alokuje prvek " + key + " na " + at + " ještě předtím, než projde seznam."},
+                    c_.zarad_fn, line(c_.zarad_fn, "malloc("));
+            }
+            return true;
+        }
+        case recorded_event::refusal: {
+            refused_ = true;
+            const bool in_create = name_of_innermost().rfind("create_item(", 0) == 0;
+            add(in_create
+                    ? caption{"create_item cannot allocate the item of " + key +
+                                  ": it returns 0, and so does zarad; the list stays as it was.",
+                              "create_item nemůže alokovat prvek " + key +
+                                  ": vrátí 0, a zarad také; seznam zůstane, jak byl."}
+                    : caption{"zarad cannot allocate the item of " + key +
+                                  ", before any walk: it returns 0; the list stays as it was.",
+                              "zarad nemůže alokovat prvek " + key +
+                                  ", ještě před průchodem: vrátí 0; seznam zůstane, jak byl."},
+                in_create ? c_.create_fn : c_.zarad_fn,
+                line(in_create ? c_.create_fn : c_.zarad_fn, "return 0;"));
+            return true;
+        }
+        case recorded_event::store:
+            return store(e, before);
+        case recorded_event::release:
+            ++releases_;
+            return true;
+        case recorded_event::end: {
+            const std::string status = std::to_string(r_.status);
+            segment_ = static_cast<int>(keys_.size()) + 1;
+            calls_.clear();
+            column &c = add(r_.status == 0
+                                ? caption{"main returns " + status + ": the exit status is " + status + ".",
+                                          "main vrací " + status + ": návratový kód je " + status + "."}
+                                : caption{"main has written \"Chyba.\" to standard error and returns " +
+                                              status + ": the exit status is " + status + ".",
+                                          "main vypsal „Chyba.“ na standardní chybový výstup a vrací " +
+                                              status + ": návratový kód je " + status + "."},
+                            c_.main_fn,
+                            line(c_.main_fn, r_.status == 0 ? "return output_status();" : "return 1;"));
+            c.frames.clear();
+            return true;
+        }
+        case recorded_event::jump:
+            return fail("a longjmp in the list module");
+        }
+        return true;
+    }
+
+    std::string keys_text() const
+    {
+        std::string text;
+        for (std::int32_t k : keys_)
+            text += (text.empty() ? "" : " ") + std::to_string(k);
+        return text;
+    }
+
+    std::string name_of_innermost() const { return calls_.empty() ? "" : calls_.back().name; }
+
+    bool call(const std::string &name, bool from_main, std::string key)
+    {
+        if (from_main && name == "zarad") {
+            ++segment_;
+            key = std::to_string(key_now());
+            fresh_ = 0;
+            linked_ = link_set_ = false;
+            empty_at_call_ = list().empty();
+            calls_.push_back({"zarad(&L, " + key + ")", -1});
+            add({"main inserts " + key + ": zarad(&L, " + key + ").",
+                 "main vloží " + key + ": zarad(&L, " + key + ")."},
+                c_.main_fn, line(c_.main_fn, "zarad(&L, key)"));
+            return true;
+        }
+        if (from_main && name == "vypis") {
+            calls_.push_back({"vypis(L)", -1});
+            return true;
+        }
+        if (from_main && name == "freeList") {
+            segment_ = static_cast<int>(keys_.size()) + 1;
+            calls_.push_back({"freeList(L)", -1});
+            add({"main releases the list: freeList(L) frees the items from the head on.",
+                 "main uvolní seznam: freeList(L) uvolní prvky od začátku."},
+                c_.main_fn, line(c_.main_fn, "freeList(L);", refused_ ? 0 : 1));
+            return true;
+        }
+        if (name == "create_item") {
+            calls_.push_back({"create_item(" + std::string(calls_.size() == 1 ? "head" : "&item") + ", " +
+                                  key + ", …)",
+                              -1});
+            return true;
+        }
+        if (name == "zarad_rek2" || name == "zarad_rek") {
+            const bool place = name == "zarad_rek2";
+            // The position: L from zarad, the link of the item looked at from
+            // a call of its own (derived from the list as it stands).
+            const int position =
+                calls_.empty() || calls_.back().position < 0 ? 0 : calls_.back().position + 1;
+            const std::uint64_t current = at_position(position);
+            if (current == 0 || items_.count(current) == 0)
+                return fail(name + " is called on a position that holds no item");
+            const std::string pos = position == 0 ? "&L" : "&" + position_name(position);
+            calls_.push_back({name + "(" + (position == 0 ? "head" : "&current->link") + ", " +
+                                  (place ? key : "item") + ")",
+                              position});
+            const std::int32_t k = key_now();
+            const std::int32_t there = key_at(current);
+            const std::uint64_t next = link_at(current);
+            const std::string cur = name_of(current);
+            const int fn = place ? c_.rek2_fn : c_.rek_fn;
+            column *c = nullptr;
+            if (there > k)
+                c = &add({name + " looks at " + cur + ": " + std::to_string(there) + " > " + key +
+                              ", so the new item goes in front of it.",
+                          name + " se dívá na " + cur + ": " + std::to_string(there) + " > " + key +
+                              ", nový prvek tedy patří před něj."},
+                         fn, line(fn, "if (current->key >"));
+            else if (next == 0)
+                c = &add({name + " looks at " + cur + ": " + std::to_string(there) + " ≤ " + key +
+                              " and it is the last item, so the new item goes behind it.",
+                          name + " se dívá na " + cur + ": " + std::to_string(there) + " ≤ " + key +
+                              " a je poslední, nový prvek tedy patří za něj."},
+                         fn, line(fn, "current->link == nullptr"));
+            else
+                c = &add({name + " looks at " + cur + ": " + std::to_string(there) + " ≤ " + key +
+                              ", so it goes on along the link.",
+                          name + " se dívá na " + cur + ": " + std::to_string(there) + " ≤ " + key +
+                              ", pokračujeme tedy po ukazateli."},
+                         fn, line(fn, place ? "return zarad_rek2(&current->link" : "zarad_rek(&current->link"));
+            c->position = position;
+            c->looked = position;
+            c->note = {"Derived: the position " + pos + " and the comparison, from the list as it stands; the call is recorded.",
+                       "Odvozeno: pozice " + pos + " a porovnání, ze seznamu, jak právě stojí; volání je zaznamenané."};
+            return true;
+        }
+        return fail("an unexpected call of " + name);
+    }
+
+    bool exit(const std::string &name, bool to_main, const std::string &key)
+    {
+        if (calls_.empty())
+            return fail("a return without its call");
+        if (to_main && name == "vypis") {
+            const bool empty = list().empty();
+            add(empty ? caption{"vypis(L): L is NULL, so it writes \"(prázdný)\".",
+                                "vypis(L): L je NULL, a tak vypíše „(prázdný)“."}
+                      : caption{"vypis(L) writes the list on one line, each key in five characters.",
+                                "vypis(L) vypíše seznam na jeden řádek, každý klíč na pět znaků."},
+                c_.vypis_fn, line(c_.vypis_fn, empty ? "std::fputs(" : "std::printf("));
+        } else if (to_main && name == "zarad") {
+            if (!refused_ && (fresh_ == 0 || key_at(fresh_) != key_now()))
+                return fail("the recorded insertions are not of the keys " + keys_text());
+            // Where zarad returns: the result of the call that inserted, or its own.
+            const bool at_place = c_.at_place;
+            const char *returns = !at_place ? (refused_ ? "return 0;" : "return 1;")
+                                  : empty_at_call_ ? "return create_item(head"
+                                                   : "return zarad_rek2(head";
+            add(refused_ ? caption{"zarad returns 0.", "zarad vrací 0."}
+                         : caption{"zarad returns 1: " + key + " is in the list.",
+                                   "zarad vrací 1: " + key + " je v seznamu."},
+                c_.zarad_fn, line(c_.zarad_fn, returns, !at_place && refused_ ? 1 : 0));
+            fresh_ = 0;
+        } else if (to_main && name == "freeList") {
+            calls_.pop_back();
+            add({"freeList has released all " + std::to_string(releases_) + " items.",
+                 "freeList uvolnil všechny prvky: " + std::to_string(releases_) + "."},
+                c_.free_fn, line(c_.free_fn, "std::free(head);"));
+            return true;
+        } else if (name == "zarad_rek2" || name == "zarad_rek") {
+            const bool nested = calls_.size() > 2;
+            const std::string value = name == "zarad_rek2" ? (refused_ ? " 0" : " 1") : "";
+            add(nested ? caption{name + " returns" + value + " to the call beneath it.",
+                                 name + " se vrací" + value + " do volání pod ním."}
+                       : caption{name + " returns" + value + " to zarad.",
+                                 name + " se vrací" + value + " do zarad."},
+                name == "zarad_rek2" ? c_.rek2_fn : c_.rek_fn,
+                {static_cast<int>(c_.index.functions[static_cast<std::size_t>(name == "zarad_rek2" ? c_.rek2_fn : c_.rek_fn)].lines.size()) - 1});
+        }
+        calls_.pop_back();
+        return true;
+    }
+
+    // A store that links the new item: L or an item's link now holds it, or
+    // the new item's own link is set.
+    bool store(const recorded_event &e, const block_map &before)
+    {
+        if (fresh_ == 0)
+            return true;
+        const std::string inner = name_of_innermost();
+        const std::string item = name_of(fresh_);
+        const auto old = before.find(e.address);
+        if (e.address == fresh_) {
+            // The new item's link, set in zarad_rek (create_item sets its own).
+            if (inner.rfind("zarad_rek(", 0) != 0 || old == before.end() ||
+                pointer_of(old->second, offsetof(list_item, link)) == link_at(fresh_))
+                return true;
+            const std::uint64_t to = link_at(fresh_);
+            const bool null = to == 0;
+            link_set_ = true;
+            add(null ? caption{"item->link = nullptr: the new item " + item + " will be the last.",
+                               "item->link = nullptr: nový prvek " + item + " bude poslední."}
+                     : caption{"item->link = current: the new item " + item + " now links to " +
+                                   name_of(to) + ".",
+                               "item->link = current: nový prvek " + item + " teď ukazuje na " +
+                                   name_of(to) + "."},
+                c_.rek_fn, line(c_.rek_fn, null ? "item->link = nullptr;" : "item->link = current;"));
+            return true;
+        }
+        const bool into_head = e.address == head_;
+        const std::uint64_t now = into_head ? pointer_of(e.bytes, 0) : pointer_of(e.bytes, offsetof(list_item, link));
+        if (now != fresh_)
+            return true;
+        linked_ = link_set_ = true;
+        // Which position that is, in the list as it stands now.
+        int position = 0;
+        const std::vector<std::uint64_t> order = list();
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i] == e.address)
+                position = static_cast<int>(i) + 1;
+        const std::string where = position_name(position);
+        const std::string where_cs = position_name_cs(position);
+        column *c = nullptr;
+        if (inner.rfind("create_item(", 0) == 0) {
+            c = &add({"create_item(head, …) stores the new item's address through head: L now points to " + item + ".",
+                      "create_item(head, …) uloží adresu nového prvku přes head: L teď ukazuje na " + item + "."},
+                     c_.create_fn, line(c_.create_fn, "malloc("));
+        } else if (inner.rfind("zarad(", 0) == 0) {
+            c = &add({"*head = item: L now points to " + item + ".", "*head = item: L teď ukazuje na " + item + "."},
+                     c_.zarad_fn, line(c_.zarad_fn, "*head = item;"));
+        } else {
+            const bool at_position = calls_.back().position == position;
+            const int fn = inner.rfind("zarad_rek2(", 0) == 0 ? c_.rek2_fn : c_.rek_fn;
+            const std::string statement = at_position ? "*position = item" : "current->link = item";
+            c = &add({statement + ": " + where + " now points to " + item + ".",
+                      statement + ": " + where_cs + " teď ukazuje na " + item + "."},
+                     fn, line(fn, at_position ? "*position = item;" : "current->link = item;"));
+        }
+        c->stored = position;
+        return true;
+    }
+};
+
+void write_column(json_writer &out, const column &c)
 {
-    const std::vector<item_copy> &before = run.lists[k];
-    const bool stored = p.kind == phase::store;
-    const bool refused = p.kind == phase::refused;
-    const bool allocated =
-        !refused && (stored || p.kind == phase::allocate || (!at_place && p.kind == phase::look));
     out.open_object();
+    out.key("en").string(c.text.en);
+    out.key("cs").string(c.text.cs);
+    out.key("noteEn").string(c.note.en);
+    out.key("noteCs").string(c.note.cs);
     out.key("items").open_array();
-    for (const item_copy &i : stored ? run.lists[k + 1] : before) {
+    for (const auto &[offset, key] : c.items) {
         out.open_object();
-        out.key("offset").number(i.offset);
-        out.key("key").number(i.key);
+        out.key("offset").number(offset);
+        out.key("key").number(key);
         out.close();
     }
     out.close();
     out.key("fresh").open_object();
-    out.key("offset").number(run.fresh[k].offset);
-    out.key("key").number(run.fresh[k].key);
-    out.key("allocated").number(allocated ? 1 : 0);
-    out.key("linked").number(stored ? 1 : 0);
-    out.key("refused").number(refused ? 1 : 0);
+    out.key("offset").number(c.fresh);
+    out.key("key").number(c.fresh_key);
+    out.key("linked").number(c.fresh_linked ? 1 : 0);
+    out.key("link").number(c.fresh_link);
+    out.key("refused").number(c.refused ? 1 : 0);
     out.close();
-    static const char *const names[] = {"look", "allocate", "store", "refused"};
-    out.key("phase").string(names[p.kind]);
-    out.key("position").number(static_cast<long>(p.position));
-    out.key("lines").number(static_cast<long>(stored ? k + 2 : k + 1));
+    out.key("position").number(c.position);
+    out.key("looked").number(c.looked);
+    out.key("stored").number(c.stored);
+    out.key("written").number(static_cast<long>(c.written));
+    out.key("function").number(c.function);
+    out.key("lines").open_array();
+    for (int line : c.lines)
+        out.number(line);
+    out.close();
+    out.key("frames").open_array();
+    for (const std::string &frame : c.frames)
+        out.string(frame);
+    out.close();
     out.close();
 }
 
-page_caption caption_of(const list_run &run, std::size_t k, const phase &p, const char *program)
+int fail(const std::string &why, int status)
 {
-    const std::vector<item_copy> &before = run.lists[k];
-    const std::string key = std::to_string(run.fresh[k].key);
-    const std::string name = program;
-    const std::string at = position_name(before, p.position);
-    switch (p.kind) {
-    case phase::look: {
-        const bool last = p.position < before.size() &&
-                          before[p.position].key <= run.fresh[k].key &&
-                          p.position + 1 == before.size();
-        const std::string current = std::to_string(before[p.position].key);
-        if (before[p.position].key > run.fresh[k].key)
-            return {name + ": " + current + " > " + key + ": the place is " + at + ".",
-                    name + ": " + current + " > " + key + ": místo je " + at + "."};
-        if (last)
-            return {name + ": " + current + " ≤ " + key +
-                        " and it is the last item: the place is its link.",
-                    name + ": " + current + " ≤ " + key + " a je poslední: místo je jeho link."};
-        return {name + ": " + current + " ≤ " + key + ": on along the link.",
-                name + ": " + current + " ≤ " + key + ": dál po linku."};
-    }
-    case phase::allocate:
-        return std::string(program) == "chainplace"
-                   ? page_caption{name + ": create_item allocates the item of " + key +
-                                      " at the place, linked to what stands there.",
-                                  name + ": create_item alokuje položku " + key +
-                                      " na místě, s linkem na to, co tam stojí."}
-                   : page_caption{name + ": zarad allocates the item of " + key +
-                                      " before the walk.",
-                                  name + ": zarad alokuje položku " + key + " před průchodem."};
-    case phase::store:
-        return {name + ": *position = item: " + at + " now points to " + key + ".",
-                name + ": *position = item: " + at + " nyní ukazuje na " + key + "."};
-    case phase::refused:
-        return std::string(program) == "chainplace"
-                   ? page_caption{name + ": at the place create_item finds no memory: zarad "
-                                         "returns 0 with the list as it was, and the program "
-                                         "writes \"Chyba.\" and ends with status 1.",
-                                  name + ": na místě create_item nenajde paměť: zarad vrátí 0 "
-                                         "se seznamem beze změny a program vypíše \"Chyba.\" "
-                                         "a skončí se stavem 1."}
-                   : page_caption{name + ": before any walk malloc finds no memory: zarad "
-                                         "returns 0 with the list as it was, and the program "
-                                         "writes \"Chyba.\" and ends with status 1.",
-                                  name + ": ještě před průchodem malloc nenajde paměť: zarad "
-                                         "vrátí 0 se seznamem beze změny a program vypíše "
-                                         "\"Chyba.\" a skončí se stavem 1."};
-    }
-    return {};
+    std::fprintf(stderr, "list_page: %s\n", why.c_str());
+    return status;
 }
 
-// One caption of the insertion of key in both programs; a program whose
-// insertion has ended says nothing more.
-page_caption side_by_side(std::int32_t key, const page_caption &place, const page_caption &splice)
+bool record_run(const program_run &p, const std::vector<std::int32_t> &keys, long refuse,
+                recording &out, std::string &error)
 {
-    const std::string call = "zarad(&L, " + std::to_string(key) + ") — ";
-    const auto both = [](const std::string &a, const std::string &b) {
-        return a.empty() || b.empty() ? a + b : a + " " + b;
-    };
-    return {call + both(place.en, splice.en), call + both(place.cs, splice.cs)};
+    if (!record_begin(*p.recorded, record_item, refuse)) {
+        error = "cannot record: standard output cannot be redirected";
+        return false;
+    }
+    const int status = chain_steps(p, keys);
+    return read_recording(record_end(status, nullptr), out, &error);
 }
 
 } // namespace
@@ -255,70 +641,119 @@ page_caption side_by_side(std::int32_t key, const page_caption &place, const pag
 int main(int argc, char **argv)
 {
     page_arguments args;
-    if (!read_arguments("list_page", argc, argv, most_keys, {"--refuse-insertion", "an insertion"},
-                        args))
+    switch (read_arguments(tool, argc, argv, args)) {
+    case arguments_read::help:
+        return print_usage(tool);
+    case arguments_read::bad:
         return 2;
-    const std::vector<std::int32_t> keys =
-        args.keys.empty() ? std::vector<std::int32_t>{10, 20, 30, 5, 25} : args.keys;
-    // Each insertion allocates once, so the N-th allocation is the N-th insertion's.
-    const long refuse = args.refuse_last ? static_cast<long>(keys.size()) : args.refuse;
-    if (refuse > static_cast<long>(keys.size())) {
-        std::fprintf(stderr, "list_page: --refuse-insertion=%ld: there are %zu insertions\n",
-                     refuse, keys.size());
-        return 2;
+    case arguments_read::go:
+        break;
     }
-    const list_run place = run_strategy(zarad_place, keys, refuse);
-    const list_run splice = run_strategy(zarad_splice, keys, refuse);
-    for (const list_run *run : {&place, &splice}) {
-        if (!run->fault.empty()) {
-            std::fprintf(stderr, "list_page: %s\n", run->fault.c_str());
-            return 1;
+    const bool own = !args.recordings.empty();
+    const std::vector<std::int32_t> keys = own || args.keys.empty() ? programs_keys : args.keys;
+    recording runs[2];
+    std::string error;
+    if (own) {
+        if (args.recordings.size() != 2)
+            return fail("give the recordings of both chainplace and chainsplice", 2);
+        for (std::size_t i = 0; i < 2; ++i) {
+            std::string bytes;
+            recording r;
+            if (!read_argument_file(args.recording_at[i], args.recordings[i], bytes))
+                return fail("cannot read " + args.recordings[i], 1);
+            if (!read_recording(bytes, r, &error))
+                return fail(args.recordings[i] + ": " + error, 1);
+            if (r.program != "chainplace" && r.program != "chainsplice")
+                return fail(args.recordings[i] + ": a recording of " + r.program +
+                                ", not of chainplace or chainsplice",
+                            1);
+            runs[r.program == "chainplace" ? 0 : 1] = r;
         }
+        if (runs[0].program.empty() || runs[1].program.empty())
+            return fail("give the recordings of both chainplace and chainsplice", 2);
+    } else {
+        // Each insertion allocates once, so the N-th allocation is the N-th insertion's.
+        const long refuse = args.refuse_last ? static_cast<long>(keys.size()) : args.refuse;
+        if (refuse > static_cast<long>(keys.size()))
+            return fail("--refuse-insertion=" + std::to_string(refuse) + ": there are " +
+                            std::to_string(keys.size()) + " insertions",
+                        2);
+        if (!record_run(place_run, keys, refuse, runs[0], error) ||
+            !record_run(splice_run, keys, refuse, runs[1], error))
+            return fail(error, 1);
     }
 
+    source_index sources;
+    code place_code(sources, true);
+    code splice_code(sources, false);
+    run_reader place_reader(runs[0], keys, place_code);
+    run_reader splice_reader(runs[1], keys, splice_code);
+    std::vector<column> place = place_reader.columns(error);
+    if (!error.empty())
+        return fail(error, 1);
+    std::vector<column> splice = splice_reader.columns(error);
+    if (!error.empty())
+        return fail(error, 1);
+    if (!sources.fault.empty())
+        return fail(sources.fault, 1);
+
+    // Side by side, segment by segment: the shorter side of a segment stays
+    // at its last step, saying nothing more.
     json_writer out;
     std::vector<page_caption> captions;
     out.open_object();
+    out.key("program").string(own ? "chainplace chainsplice" : "");
     out.key("keys").open_array();
     for (std::int32_t key : keys)
         out.number(key);
     out.close();
+    out.key("functions");
+    write_sources(out, sources);
     out.key("output").open_object();
-    for (const auto &[name, run] : {std::pair<const char *, const list_run *>{"chainplace", &place},
-                                    {"chainsplice", &splice}}) {
-        out.key(name).open_array();
-        for (const std::string &line : run->lines)
-            out.string(line);
-        out.close();
-    }
+    out.key("chainplace").string(utf8_of_kamenicky(runs[0].output));
+    out.key("chainsplice").string(utf8_of_kamenicky(runs[1].output));
+    out.close();
+    out.key("status").open_object();
+    out.key("chainplace").number(runs[0].status);
+    out.key("chainsplice").number(runs[1].status);
     out.close();
     out.key("steps").open_array();
-    for (std::size_t k = 0; k < place.fresh.size(); ++k) {
-        const bool refused = place.refused && k + 1 == place.fresh.size();
-        std::vector<phase> at_place = phases(place.lists[k], keys[k], true, refused);
-        std::vector<phase> spliced = phases(splice.lists[k], keys[k], false, refused);
-        const std::size_t length = std::max(at_place.size(), spliced.size());
-        std::vector<bool> place_ended(length, false);
-        std::vector<bool> splice_ended(length, false);
-        for (std::size_t i = at_place.size(); i < length; ++i)
-            place_ended[i] = true, at_place.push_back(at_place.back());
-        for (std::size_t i = spliced.size(); i < length; ++i)
-            splice_ended[i] = true, spliced.push_back(spliced.back());
+    std::size_t a = 0;
+    std::size_t b = 0;
+    const int last = std::max(place.empty() ? 0 : place.back().segment,
+                              splice.empty() ? 0 : splice.back().segment);
+    column held_a, held_b;
+    for (int segment = 0; segment <= last; ++segment) {
+        std::vector<column> left, right;
+        for (; a < place.size() && place[a].segment == segment; ++a)
+            left.push_back(place[a]);
+        for (; b < splice.size() && splice[b].segment == segment; ++b)
+            right.push_back(splice[b]);
+        const std::size_t length = std::max(left.size(), right.size());
         for (std::size_t i = 0; i < length; ++i) {
-            const page_caption a =
-                place_ended[i] ? page_caption{} : caption_of(place, k, at_place[i], "chainplace");
-            const page_caption b =
-                splice_ended[i] ? page_caption{} : caption_of(splice, k, spliced[i], "chainsplice");
-            const page_caption c = side_by_side(keys[k], a, b);
+            if (i < left.size())
+                held_a = left[i];
+            else
+                held_a.text = held_a.note = {};
+            if (i < right.size())
+                held_b = right[i];
+            else
+                held_b.text = held_b.note = {};
+            const auto both = [](const std::string &x, const std::string &y) {
+                return x.empty() || y.empty() ? x + y : x + " " + y;
+            };
+            const page_caption c{both(held_a.text.en.empty() ? "" : "chainplace: " + held_a.text.en,
+                                      held_b.text.en.empty() ? "" : "chainsplice: " + held_b.text.en),
+                                 both(held_a.text.cs.empty() ? "" : "chainplace: " + held_a.text.cs,
+                                      held_b.text.cs.empty() ? "" : "chainsplice: " + held_b.text.cs)};
             out.open_object();
-            out.key("insertion").number(static_cast<long>(k));
-            out.key("key").number(keys[k]);
-            out.key("chainplace");
-            write_column(out, place, k, at_place[i], true);
-            out.key("chainsplice");
-            write_column(out, splice, k, spliced[i], false);
+            out.key("segment").number(segment);
             out.key("en").string(c.en);
             out.key("cs").string(c.cs);
+            out.key("chainplace");
+            write_column(out, held_a);
+            out.key("chainsplice");
+            write_column(out, held_b);
             out.close();
             captions.push_back(c);
         }
@@ -326,13 +761,16 @@ int main(int argc, char **argv)
     out.close();
     out.close();
     if (args.json)
-        return write_whole("list_page", out.text() + "\n");
+        return write_whole(tool.name, out.text() + "\n");
     const page_parts parts{
         std::string(page_shell, page_shell_size), std::string(page_body, page_body_size),
         std::string(page_css, page_css_size),
         std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
         out.text()};
-    return write_whole(
-        "list_page",
-        make_page(parts, "chainplace and chainsplice: the insertions side by side", captions));
+    std::string page;
+    const std::string title = own ? "chainplace and chainsplice: their runs side by side"
+                                  : "the list module: both strategies side by side";
+    if (!make_page(parts, title, captions, page, &error))
+        return fail(error, 1);
+    return write_whole(tool.name, page);
 }

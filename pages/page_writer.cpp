@@ -5,52 +5,137 @@
 #include <cstdlib>
 #include <cstring>
 
-bool read_arguments(const char *tool, int argc, char **argv, std::size_t most_keys,
-                    const page_refusal &refusal, page_arguments &args)
+#ifdef _WIN32
+#include <cwchar>
+#include <windows.h>
+// shellapi.h needs what windows.h declares.
+#include <shellapi.h>
+#endif
+
+namespace {
+
+// A count of an option: digits alone, from 1.
+bool read_count(const std::string &value, long &n)
 {
-    const std::string refuse = std::string(refusal.option) + "=";
+    if (value.empty() || value.size() > 9 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    n = std::strtol(value.c_str(), nullptr, 10);
+    return n >= 1;
+}
+
+// A key: an optional minus and digits, within 32 bits.
+bool read_key(const std::string &text, std::int32_t &key)
+{
+    const std::size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
+    if (text.size() == digits || text.size() > digits + 10 ||
+        text.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value < INT32_MIN || value > INT32_MAX)
+        return false;
+    key = static_cast<std::int32_t>(value);
+    return true;
+}
+
+} // namespace
+
+arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page_arguments &args)
+{
+    const std::string refuse = std::string(tool.option) + "=";
+    const std::string recording = "--recording=";
+    bool counted = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--help")
+            return arguments_read::help;
+        if (argument == tool.option) {
+            std::fprintf(stderr, "%s: %s takes its count after \"=\": write %s=N or %s=last\n",
+                         tool.name, tool.option, tool.option, tool.option);
+            return arguments_read::bad;
+        }
         if (argument.rfind(refuse, 0) == 0) {
             const std::string value = argument.substr(refuse.size());
-            char *end = nullptr;
-            errno = 0;
-            const long n = std::strtol(value.c_str(), &end, 10);
+            if (counted) {
+                std::fprintf(stderr, "%s: \"%s\": %s is given twice\n", tool.name,
+                             argument.c_str(), tool.option);
+                return arguments_read::bad;
+            }
+            counted = true;
             if (value == "last") {
                 args.refuse_last = true;
-            } else if (value.empty() || *end != '\0' || errno == ERANGE || n < 1 ||
-                       value[0] == '+' || value[0] == ' ') {
-                std::fprintf(stderr, "%s: \"%s\": %s takes %s's number from 1, or last\n", tool,
-                             argument.c_str(), refusal.option, refusal.what);
-                return false;
-            } else {
-                args.refuse = n;
+            } else if (!read_count(value, args.refuse)) {
+                std::fprintf(stderr, "%s: \"%s\": %s takes %s's number from 1, or last\n",
+                             tool.name, argument.c_str(), tool.option, tool.what);
+                return arguments_read::bad;
             }
+            continue;
+        }
+        if (argument.rfind(recording, 0) == 0 && tool.most_recordings > 0) {
+            if (argument.size() == recording.size() ||
+                args.recordings.size() == tool.most_recordings) {
+                std::fprintf(stderr, "%s: \"%s\": give at most %zu recordings, each a file\n",
+                             tool.name, argument.c_str(), tool.most_recordings);
+                return arguments_read::bad;
+            }
+            args.recordings.push_back(argument.substr(recording.size()));
+            args.recording_at.push_back(i);
             continue;
         }
         if (argument == "--json") {
             args.json = true;
             continue;
         }
-        char *end = nullptr;
-        errno = 0;
-        const long long key = std::strtoll(argument.c_str(), &end, 10);
-        const bool digits = !argument.empty() &&
-                            (std::strchr("-0123456789", argument[0]) != nullptr) && argument != "-";
-        if (!digits || *end != '\0' || errno == ERANGE || key < INT32_MIN || key > INT32_MAX) {
-            std::fprintf(stderr, "%s: \"%s\" is not a key: a key is an integer from %ld to %ld\n",
-                         tool, argument.c_str(), static_cast<long>(INT32_MIN),
+        std::int32_t key = 0;
+        if (!read_key(argument, key)) {
+            std::fprintf(stderr,
+                         "%s: \"%s\" is not a key: a key is an integer from %ld to %ld "
+                         "(--help lists the options)\n",
+                         tool.name, argument.c_str(), static_cast<long>(INT32_MIN),
                          static_cast<long>(INT32_MAX));
-            return false;
+            return arguments_read::bad;
         }
-        args.keys.push_back(static_cast<std::int32_t>(key));
-        if (args.keys.size() > most_keys) {
-            std::fprintf(stderr, "%s: \"%s\": a page draws at most %zu keys legibly\n", tool,
-                         argument.c_str(), most_keys);
-            return false;
+        args.keys.push_back(key);
+        if (args.keys.size() > tool.most_keys) {
+            std::fprintf(stderr, "%s: \"%s\": a page draws at most %zu keys legibly\n", tool.name,
+                         argument.c_str(), tool.most_keys);
+            return arguments_read::bad;
         }
     }
-    return true;
+    if (!args.recordings.empty() && (!args.keys.empty() || counted)) {
+        std::fprintf(stderr, "%s: a recording is a run of its own: give it without keys or %s\n",
+                     tool.name, tool.option);
+        return arguments_read::bad;
+    }
+    return arguments_read::go;
+}
+
+int print_usage(const page_tool &tool) { return write_whole(tool.name, tool.usage); }
+
+bool read_argument_file(int index, const std::string &path, std::string &bytes)
+{
+#ifdef _WIN32
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    const wchar_t *argument = wide != nullptr && index < count ? wide[index] : nullptr;
+    const wchar_t *name = argument != nullptr ? std::wcschr(argument, L'=') : nullptr;
+    std::FILE *in = name != nullptr ? _wfopen(name + 1, L"rb") : nullptr;
+    LocalFree(wide);
+    (void)path;
+#else
+    (void)index;
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+#endif
+    if (in == nullptr)
+        return false;
+    bytes.clear();
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        bytes.append(chunk, n);
+    const bool read = std::ferror(in) == 0;
+    std::fclose(in);
+    return read;
 }
 
 void json_writer::before_value()
@@ -107,27 +192,30 @@ json_writer &json_writer::number(long value)
     return *this;
 }
 
-// A JSON string; "</" is written "<\/" so that the text may stand inside a
-// script element.
+json_writer &json_writer::null()
+{
+    before_value();
+    text_ += "null";
+    return *this;
+}
+
+// A JSON string; every "<" is written "\u003c", so that no "</script>" or
+// "<!--" ends or hides the script element the text stands in.
 json_writer &json_writer::string(const std::string &utf8)
 {
     before_value();
     text_ += '"';
-    char previous = '\0';
     for (const char c : utf8) {
         if (c == '"' || c == '\\') {
             text_ += '\\';
             text_ += c;
-        } else if (c == '/' && previous == '<') {
-            text_ += "\\/";
-        } else if (static_cast<unsigned char>(c) < 0x20) {
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == '<') {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
             text_ += escaped;
         } else {
             text_ += c;
         }
-        previous = c;
     }
     text_ += '"';
     return *this;
@@ -186,34 +274,114 @@ std::string html_escaped(const std::string &text)
     return escaped;
 }
 
-// Fills every slot of the template, and nothing of what it fills in.
-void fill(std::string &page, const std::string &slot, const std::string &text)
-{
-    for (std::size_t at = page.find(slot); at != std::string::npos;
-         at = page.find(slot, at + text.size()))
-        page.replace(at, slot.size(), text);
-}
-
 } // namespace
 
-std::string make_page(const page_parts &parts, const std::string &title,
-                      const std::vector<page_caption> &captions)
+bool make_page(const page_parts &parts, const std::string &title,
+               const std::vector<page_caption> &captions, std::string &page, std::string *fault)
 {
-    std::string steps;
-    for (const page_caption &c : captions)
-        steps += "<li>" + html_escaped(c.en) + "</li>\n";
+    const auto fail = [fault](const std::string &why) {
+        if (fault != nullptr)
+            *fault = why;
+        return false;
+    };
     const std::string marker = "<!-- body -->\n";
     const std::size_t note = parts.body.find('\n') + 1;
     const std::size_t body = parts.body.find(marker);
-    std::string page = parts.shell;
-    fill(page, "{{TITLE}}", html_escaped(title));
-    fill(page, "{{NOTE}}", parts.body.substr(note, body - note));
-    fill(page, "{{BODY}}", parts.body.substr(body + marker.size()));
-    fill(page, "{{STEPS}}", steps);
-    fill(page, "{{STYLE}}", parts.style);
-    fill(page, "{{TRACE}}", parts.trace_json);
-    fill(page, "{{SCRIPT}}", parts.script);
-    return page;
+    if (note == 0 || body == std::string::npos || body < note)
+        return fail("the page's body has no \"<!-- body -->\" line below its comment line");
+    std::string steps;
+    for (const page_caption &c : captions)
+        steps += "<li>" + html_escaped(c.en) + "</li>\n";
+    const std::pair<const char *, std::string> slots[] = {
+        {"{{TITLE}}", html_escaped(title)},
+        {"{{NOTE}}", parts.body.substr(note, body - note)},
+        {"{{BODY}}", parts.body.substr(body + marker.size())},
+        {"{{STEPS}}", steps},
+        {"{{STYLE}}", parts.style},
+        {"{{TRACE}}", parts.trace_json},
+        {"{{SCRIPT}}", parts.script},
+    };
+    // One pass over the shell: a slot's text goes in as it is, unread.
+    page.clear();
+    std::size_t at = 0;
+    for (std::size_t open; (open = parts.shell.find("{{", at)) != std::string::npos;) {
+        const std::size_t close = parts.shell.find("}}", open);
+        if (close == std::string::npos)
+            return fail("the page's shell has an unclosed slot");
+        const std::string slot = parts.shell.substr(open, close + 2 - open);
+        const std::string *text = nullptr;
+        for (const auto &[name, filled] : slots)
+            if (slot == name)
+                text = &filled;
+        if (text == nullptr)
+            return fail("the page's shell has an unknown slot " + slot);
+        page.append(parts.shell, at, open - at);
+        page += *text;
+        at = close + 2;
+    }
+    page.append(parts.shell, at, std::string::npos);
+    return true;
+}
+
+int source_index::add(const std::string &file, const std::string &text, const std::string &name,
+                      int nth)
+{
+    source_function f{name, file, 0, {}};
+    std::size_t number = 1;
+    bool inside = false;
+    for (std::size_t at = 0; at < text.size(); ++number) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t call = line.find(" " + name + "(");
+        const bool definition = !inside && call != std::string::npos && !line.empty() &&
+                                line[0] != ' ' && line[0] != '/' && line.back() != ';';
+        if (definition && nth-- == 0) {
+            inside = true;
+            f.first = number;
+        }
+        if (inside)
+            f.lines.push_back(line);
+        if (inside && line == "}") {
+            functions.push_back(f);
+            return static_cast<int>(functions.size()) - 1;
+        }
+    }
+    if (fault.empty())
+        fault = file + " holds no definition of " + name + " to show";
+    return -1;
+}
+
+int source_index::line(int function, const std::string &text, int nth)
+{
+    if (function >= 0) {
+        const source_function &f = functions[static_cast<std::size_t>(function)];
+        for (std::size_t i = 0; i < f.lines.size(); ++i)
+            if (f.lines[i].find(text) != std::string::npos && nth-- == 0)
+                return static_cast<int>(i);
+        if (fault.empty())
+            fault = f.file + ": " + f.name + " has no line with \"" + text + "\" to highlight";
+    }
+    return -1;
+}
+
+void write_sources(json_writer &out, const source_index &sources)
+{
+    out.open_array();
+    for (const source_function &f : sources.functions) {
+        out.open_object();
+        out.key("name").string(f.name);
+        out.key("file").string(f.file);
+        out.key("first").number(static_cast<long>(f.first));
+        out.key("lines").open_array();
+        for (const std::string &line : f.lines)
+            out.string(line);
+        out.close();
+        out.close();
+    }
+    out.close();
 }
 
 int write_whole(const char *tool, const std::string &text)

@@ -16,24 +16,43 @@ struct page_caption {
 };
 
 struct page_arguments {
-    std::vector<std::int32_t> keys; // empty: the program's own
-    long refuse = 0;                // the allocation refused; 0: none
+    std::vector<std::int32_t> keys;      // empty: the program's own
+    std::vector<std::string> recordings; // --recording=FILE, in order
+    std::vector<int> recording_at;       // the index in argv of each
+    long refuse = 0;                     // the allocation refused; 0: none
     bool refuse_last = false;
     bool json = false; // write the trace, not the page
 };
 
-// A tool's option that refuses an allocation: its name ("--refuse-push")
-// and what it counts ("a push").
-struct page_refusal {
+// What a tool reads: its name, its usage (printed by --help), its option
+// that refuses an allocation ("--refuse-push") and what that counts ("a
+// push"), and how many --recording options it takes at most.
+struct page_tool {
+    const char *name;
+    const char *usage;
     const char *option;
     const char *what;
+    std::size_t most_recordings;
+    std::size_t most_keys;
 };
 
-// Reads [OPTION=N|last] [--json] [KEY...]. On a bad argument (a word, a
-// number beyond a 32-bit key, an empty one, more than most keys, a count
-// below 1) writes one line naming it to standard error and returns false.
-bool read_arguments(const char *tool, int argc, char **argv, std::size_t most_keys,
-                    const page_refusal &refusal, page_arguments &args);
+enum class arguments_read { go, help, bad };
+
+// Reads [--help] [--recording=FILE] [OPTION=N|last] [--json] [KEY...]. On a
+// bad argument (a word, a number beyond a 32-bit key, an empty one, one with
+// a sign or a space before its digits, more than most keys, a count below 1,
+// a count given twice, the option without "=", keys beside a recording)
+// writes one line naming it to standard error and returns bad; on --help
+// returns help.
+arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page_arguments &args);
+
+// Prints the tool's usage to standard output: 0, or 1 when it cannot.
+int print_usage(const page_tool &tool);
+
+// Reads the whole file named by argv[index] (path), in binary; false when it
+// cannot be read. On Windows the name is the argument's wide form: the
+// narrow one is in the ANSI code page, which may lack letters of the name.
+bool read_argument_file(int index, const std::string &path, std::string &bytes);
 
 // A JSON text written value by value; keys and commas are placed for it.
 class json_writer {
@@ -43,6 +62,7 @@ public:
     json_writer &close();
     json_writer &key(const char *name);
     json_writer &number(long value);
+    json_writer &null();
     json_writer &string(const std::string &utf8);
     const std::string &text() const { return text_; }
 
@@ -71,9 +91,39 @@ struct page_parts {
 
 // The page: the shell with every {{TITLE}}, {{NOTE}}, {{BODY}}, {{STYLE}},
 // {{SCRIPT}}, {{TRACE}} and {{STEPS}} (each caption as a list item, for a
-// browser without script) filled in.
-std::string make_page(const page_parts &parts, const std::string &title,
-                      const std::vector<page_caption> &captions);
+// browser without script) filled in, each once: what a slot is filled with
+// is not read for slots. False with *fault saying why when the body has no
+// "<!-- body -->" line or the shell an unknown slot.
+bool make_page(const page_parts &parts, const std::string &title,
+               const std::vector<page_caption> &captions, std::string &page, std::string *fault);
+
+// One function of a source file: its lines from its definition's first line
+// to its closing brace.
+struct source_function {
+    std::string name;
+    std::string file;
+    std::size_t first = 0; // the first line's number in the file, from 1
+    std::vector<std::string> lines;
+};
+
+// The functions a page's code panel shows and the lines its steps
+// highlight. A function or a line that cannot be found is a fault, never a
+// silent miss: the tool that reads the sources stops on it.
+struct source_index {
+    std::vector<source_function> functions;
+    std::string fault; // the first one
+
+    // Adds the nth (from 0) definition of name in text, the file's bytes: a
+    // line at the start of which a type stands before "name(", not ending
+    // in ";". Returns its index, or -1 with a fault.
+    int add(const std::string &file, const std::string &text, const std::string &name, int nth = 0);
+    // The index within function of its nth line (from 0) that holds text,
+    // or -1 with a fault.
+    int line(int function, const std::string &text, int nth = 0);
+};
+
+// The functions as JSON: [{"name", "file", "first", "lines"}].
+void write_sources(json_writer &out, const source_index &sources);
 
 // Writes text whole to standard output: 0, or 1 after a line on standard
 // error when it could not (a full disk, a closed output).

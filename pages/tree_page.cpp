@@ -1,327 +1,629 @@
-// tree_page [--refuse-push=N|last] [--json] [KEY...] >tree.html
-// Writes a page that steps a learner through treeprint's tree as the real
-// code builds and lists it: the insertions one by one, then print_tree's
-// walk with its current node, its stack of heap cells and the lines written,
-// each step beside the lines of print_tree's source that made it. The keys
-// are the arguments, or with none the eleven that treeprint draws. With
+// tree_page [--recording=FILE | [--refuse-push=N|last] [KEY...]] [--json] >tree.html
+// Writes a page that steps a learner through a run of treeprint as the real
+// code makes it: main's lines, every insertion (the node allocated, the
+// comparisons, the store that links it), the recursive listing call by
+// call, print_tree's walk with its current node, its stack of heap cells
+// and the lines written, and the release, each step beside the source line
+// of the function that runs. The run is the recording FILE of
+// treeprint_recorded (treeprint's own run), or the tree's modules run here
+// over the keys given (with none, the eleven treeprint draws); with
 // --refuse-push the walk's N-th push (or its last) is refused, and the page
 // shows the failure path. --json writes the trace the page is made of.
 
 #include "explain/walk.h"
 #include "pages/page_writer.h"
 #include "pages/tree_assets.h"
+#include "tree/stack.h"
+#include "tree/tree.h"
 
-#include <cinttypes>
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::size_t most_keys = 40; // wider trees no longer fit a screen legibly
+const page_tool tool = {
+    "tree_page",
+    "usage: tree_page [--recording=FILE | [--refuse-push=N|last] [KEY...]] [--json] >tree.html\n"
+    "Writes a page that steps through a run of treeprint in a browser.\n"
+    "  --recording=FILE  the run recorded by treeprint_recorded (RECORDING=FILE)\n"
+    "  KEY...            the keys to insert, at most 40 (none: treeprint's own)\n"
+    "  --refuse-push=N   refuse the walk's N-th push (last: its last one)\n"
+    "  --json            write the trace the page is made of instead\n"
+    "  --help            write this text\n",
+    "--refuse-push",
+    "a push",
+    1,
+    40, // wider trees no longer fit a screen legibly
+};
 
-std::string key_text(const traced_walk &walk, int node)
+using caption = page_caption;
+
+// English and Czech plurals: 1 level, 2 levels; 1 úroveň, 2–4 úrovně, 5 úrovní.
+std::string levels_en(std::size_t n) { return std::to_string(n) + (n == 1 ? " level" : " levels"); }
+std::string levels_cs(std::size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " úroveň" : n >= 2 && n <= 4 ? " úrovně" : " úrovní");
+}
+std::string calls_en(std::size_t n)
+{
+    return n == 0 ? "no unfinished call waits beneath it"
+                  : std::to_string(n) + (n == 1 ? " unfinished call waits" : " unfinished calls wait") +
+                        " beneath it";
+}
+std::string calls_cs(std::size_t n)
+{
+    if (n == 0)
+        return "pod ním nečeká žádné rozpracované volání";
+    if (n == 1)
+        return "pod ním čeká 1 rozpracované volání";
+    return "pod ním čekají " + std::to_string(n) + " rozpracovaná volání";
+}
+
+std::string hex(long offset)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "+0x%lx", static_cast<unsigned long>(offset));
+    return text;
+}
+
+// One step of the page.
+struct step {
+    std::string phase; // start, insert, recursive, walk, end
+    std::string kind;
+    caption text;
+    caption note; // what is derived rather than recorded; empty when nothing
+    std::size_t written = 0;
+    int function = -1;
+    std::vector<int> lines;
+    int inserted = 0; // nodes linked into the tree
+    int fresh = -1;   // the node being inserted
+    bool linked = false;
+    std::vector<int> path; // nodes compared so far
+    int compared = -1;
+    int current = -1;
+    std::vector<int> open; // nodes whose print_tree_rek0 calls are open
+    std::vector<traced_cell> stack;
+    std::vector<std::string> frames; // innermost first
+    bool frames_derived = false;
+    long depth = 0;
+    bool depth_shown = false;
+    caption depth_note;
+};
+
+// The page's functions and where each kind of step is made.
+struct code {
+    source_index index;
+    int main_fn, rek_fn, rek0_fn, zarad_fn, create_fn, put_fn, free_fn, print_tree_fn;
+
+    code()
+    {
+        const std::string tree(tree_source, tree_source_size);
+        const std::string stack(stack_source, stack_source_size);
+        const std::string program(treeprint_source, treeprint_source_size);
+        main_fn = index.add("tree/treeprint.cpp", program, "main");
+        zarad_fn = index.add("tree/tree.cpp", tree, "zarad");
+        create_fn = index.add("tree/tree.cpp", tree, "create_node");
+        put_fn = index.add("tree/tree.cpp", tree, "tree_put");
+        rek_fn = index.add("tree/tree.cpp", tree, "print_tree_rek");
+        rek0_fn = index.add("tree/tree.cpp", tree, "print_tree_rek0");
+        free_fn = index.add("tree/tree.cpp", tree, "tree_free");
+        print_tree_fn = index.add("tree/stack.cpp", stack, "print_tree");
+    }
+    std::vector<int> at(int function, const std::string &text, int nth = 0)
+    {
+        return {index.line(function, text, nth)};
+    }
+};
+
+std::string key_of(const traced_walk &walk, int node)
 {
     return node < 0 ? "?" : std::to_string(walk.nodes[static_cast<std::size_t>(node)].key);
 }
 
-// The nodes passed on the way to node, from the root, with the comparisons
-// that led there (derived from the finished tree: a node never moves).
-std::vector<int> path_to(const traced_walk &walk, int node)
+// A node named for the page: its key and its offset, which tell equal keys
+// apart.
+std::string node_name(const traced_walk &walk, int node)
 {
-    std::vector<int> path;
-    const std::int32_t key = walk.nodes[static_cast<std::size_t>(node)].key;
-    for (int at = walk.root; at >= 0 && at != node;) {
-        path.push_back(at);
-        const traced_node &n = walk.nodes[static_cast<std::size_t>(at)];
-        at = key < n.key ? n.left : n.right;
-    }
-    return path;
-}
-
-using caption = page_caption;
-
-caption insertion_caption(const traced_walk &walk, int node)
-{
-    const std::string key = key_text(walk, node);
-    caption c{"zarad(&bvs, " + key + "): ", "zarad(&bvs, " + key + "): "};
-    const std::vector<int> path = path_to(walk, node);
-    if (path.empty()) {
-        c.en += "the tree is empty, so the new node becomes the root.";
-        c.cs += "strom je prázdný, nový uzel se stává kořenem.";
-        return c;
-    }
-    for (int at : path) {
-        const traced_node &n = walk.nodes[static_cast<std::size_t>(at)];
-        const bool left = walk.nodes[static_cast<std::size_t>(node)].key < n.key;
-        const std::string comparison = key + (left ? " < " : " ≥ ") + std::to_string(n.key);
-        c.en += comparison + (left ? ": left; " : ": right; ");
-        c.cs += comparison + (left ? ": doleva; " : ": doprava; ");
-    }
-    const std::string depth = std::to_string(path.size());
-    c.en += "a new leaf at depth " + depth + ".";
-    c.cs += "nový list v hloubce " + depth + ".";
-    return c;
-}
-
-caption recursive_caption(const std::string &key, std::size_t depth)
-{
-    const std::string level = std::to_string(depth);
-    const std::string call = "print_tree_rek0(" + key + ", " + level + ")";
-    return {call + " writes its line: " + level + " calls above it, " + level +
-                " levels of indentation.",
-            call + " vypíše svůj řádek: " + level + " volání nad ním, " + level +
-                " úrovní odsazení."};
+    return key_of(walk, node) + " (" + hex(walk.nodes[static_cast<std::size_t>(node)].offset) + ")";
 }
 
 caption walk_caption(const traced_walk &walk, const walk_step &s, bool climbing)
 {
-    const std::string key = key_text(walk, s.node);
-    const std::string current = key_text(walk, s.current);
+    const std::string key = key_of(walk, s.node);
+    const std::string current = key_of(walk, s.current);
     switch (s.kind) {
     case walk_step::line:
-        return climbing
-                   ? caption{"line " + key + ": its left subtree is done, so its key is written.",
-                             "řádek " + key + ": levý podstrom je hotov, klíč se vypíše."}
-                   : caption{"line " + key + ": it has no left child, so its key is written.",
-                             "řádek " + key + ": nemá levého potomka, klíč se vypíše."};
+        return climbing ? caption{"print_node writes " + key +
+                                      ": its left subtree is done, so its line follows.",
+                                  "print_node vypíše " + key +
+                                      ": jeho levý podstrom je hotový, tak následuje jeho řádek."}
+                        : caption{"print_node writes " + key + ": it has no left son.",
+                                  "print_node vypíše " + key + ": nemá levého syna."};
     case walk_step::push:
         return walk.nodes[static_cast<std::size_t>(s.node)].left == s.current
-                   ? caption{"push " + key + ": down to its left child " + current + ".",
-                             "push " + key + ": dolů k levému potomkovi " + current + "."}
-                   : caption{"push " + key + ": down to its right child " + current + ".",
-                             "push " + key + ": dolů k pravému potomkovi " + current + "."};
+                   ? caption{"push " + key + ", and down to its left son " + current + ".",
+                             "push " + key + " a dolů k levému synovi " + current + "."}
+                   : caption{"push " + key + ", and down to its right son " + current + ".",
+                             "push " + key + " a dolů k pravému synovi " + current + "."};
     case walk_step::pop:
-        return s.came_from == 0 ? caption{"pop " + key + ": back up from its left subtree.",
-                                          "pop " + key + ": zpět nahoru z levého podstromu."}
-                                : caption{"pop " + key + ": back up from its right subtree.",
-                                          "pop " + key + ": zpět nahoru z pravého podstromu."};
+        return s.came_from == 0
+                   ? caption{"pop " + key + ": back up from its left subtree.",
+                             "pop " + key + ": zpět nahoru z jeho levého podstromu."}
+                   : caption{"pop " + key + ": back up from its right subtree.",
+                             "pop " + key + ": zpět nahoru z jeho pravého podstromu."};
     case walk_step::empty_pop:
-        return {"pop: the stack is empty, so the walk ends.",
-                "pop: zásobník je prázdný, průchod končí."};
+        return {"pop: the stack is empty, current becomes NULL and the walk ends.",
+                "pop: zásobník je prázdný, current je NULL a průchod končí."};
     case walk_step::refused:
-        return {"The push of " + key + " finds no memory: longjmp goes back to the setjmp.",
-                "Pro push " + key + " chybí paměť: longjmp se vrací k setjmp."};
+        return {"The push of " + key + " cannot allocate its cell: longjmp goes back to the setjmp.",
+                "Při push " + key + " se nepodaří alokovat buňku: longjmp se vrací k setjmp."};
     case walk_step::message:
-        return {"The message goes to standard output, after the lines written.",
-                "Zpráva jde na standardní výstup, za vypsané řádky."};
+        return {"The message follows the lines already written, on standard output.",
+                "Chybová zpráva se vypíše za již vypsané řádky, na standardní výstup."};
     case walk_step::release:
-        return {"list_free releases the cell of " + key + ".",
-                "list_free uvolní buňku s " + key + "."};
+        return {"list_free releases the stack's cell holding node " + key + ".",
+                "list_free uvolní buňku zásobníku s uzlem " + key + "."};
     }
     return {};
 }
 
-// The lines of print_tree's source in tree/stack.cpp, and where each kind
-// of step is made: the n-th line inside print_tree that holds a text.
-struct source_map {
-    std::vector<std::string> lines; // print_tree, from its first line to its last
-    std::size_t first = 0;          // its first line's number in the file, from 1
+// The walk's steps with print_tree's lines that make each.
+std::vector<int> walk_lines(code &c, const walk_step &s, bool climbing, bool after_line)
+{
+    const int f = c.print_tree_fn;
+    const auto two = [&](const char *a, int na, const char *b, int nb) {
+        return std::vector<int>{c.index.line(f, a, na), c.index.line(f, b, nb)};
+    };
+    const int push = climbing ? 2 : after_line ? 1 : 0;
+    switch (s.kind) {
+    case walk_step::line:
+        return {c.index.line(f, "print_node(current", climbing ? 1 : 0)};
+    case walk_step::push:
+        return push == 0 ? two("push_or_abandon(", 0, "current = current->lchild;", 0)
+                         : two("push_or_abandon(", push, "current = current->rchild;", push - 1);
+    case walk_step::refused: // the push that failed, and where longjmp lands
+        return two("push_or_abandon(", push, "if (setjmp(recovery) != 0)", 0);
+    case walk_step::pop:
+        return {c.index.line(f, "pop_from(&top, &current", 0)};
+    case walk_step::empty_pop:
+        return two("pop_from(&top, &current", 0, "while (current != nullptr) {", 0);
+    case walk_step::message:
+        return {c.index.line(f, "std::fputs(", 0)};
+    case walk_step::release:
+        return {c.index.line(f, "list_free(top);", 0)};
+    }
+    return {};
+}
 
-    int find(const char *text, int nth) const
+// The steps of a recorded run of treeprint.
+class run_reader {
+public:
+    run_reader(const recording &r, const traced_walk &walk, code &c) : r_(r), walk_(walk), c_(c) {}
+
+    std::vector<step> steps()
     {
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].find(text) != std::string::npos && nth-- == 0)
-                return static_cast<int>(i);
-        return -1;
+        for (const recorded_event &e : r_.events)
+            if (e.kind == recorded_event::allocation && e.block_kind == record_node)
+                node_at_[e.address] = static_cast<int>(node_at_.size());
+        replay state(r_);
+        for (std::size_t k = 0; k < r_.events.size(); ++k) {
+            const recorded_event &e = r_.events[k];
+            if (state.frames.empty() && e.written > written_)
+                main_wrote(e.written);
+            written_ = e.written;
+            const std::vector<int> frames = state.frames;
+            const std::string name =
+                e.function >= 0 ? r_.functions[static_cast<std::size_t>(e.function)].name : "";
+            state.apply(e);
+            if (e.kind == recorded_event::call && name == "print_tree" && frames.empty()) {
+                walk_phase();
+                while (k + 1 < r_.events.size() &&
+                       !(r_.events[k].kind == recorded_event::exit &&
+                         r_.functions[static_cast<std::size_t>(r_.events[k].function)].name ==
+                             "print_tree"))
+                    state.apply(r_.events[++k]);
+                written_ = r_.events[k].written;
+                continue;
+            }
+            event(e, name, frames);
+        }
+        return steps_;
+    }
+
+private:
+    const recording &r_;
+    const traced_walk &walk_;
+    code &c_;
+    std::vector<step> steps_;
+    std::map<std::uint64_t, int> node_at_;
+    std::size_t written_ = 0;
+    int separators_ = 0;
+    int rek_calls_ = 0;
+    int inserted_ = 0;
+    int fresh_ = -1;
+    bool linked_ = false;
+    std::vector<int> path_;
+    struct rek_frame {
+        int node;
+        std::size_t level;
+        bool written;
+    };
+    std::vector<rek_frame> rek_;
+    int released_ = 0;
+
+    step &add(const std::string &phase, const std::string &kind, caption text, int function,
+              std::vector<int> lines)
+    {
+        step s;
+        s.phase = phase;
+        s.kind = kind;
+        s.text = std::move(text);
+        s.written = written_;
+        s.function = function;
+        s.lines = std::move(lines);
+        s.inserted = inserted_;
+        s.fresh = fresh_;
+        s.linked = linked_;
+        s.path = path_;
+        for (auto f = rek_.rbegin(); f != rek_.rend(); ++f) {
+            s.open.push_back(f->node);
+            s.frames.push_back("print_tree_rek0(" + key_of(walk_, f->node) + ", " +
+                               std::to_string(f->level) + ")");
+        }
+        s.frames_derived = !rek_.empty();
+        steps_.push_back(s);
+        return steps_.back();
+    }
+
+    // The step's calls, innermost first: inner, the open print_tree_rek0
+    // calls, outer, and main.
+    static void frames_of(step &s, const std::vector<std::string> &inner,
+                          const std::vector<std::string> &outer = {})
+    {
+        s.frames.insert(s.frames.begin(), inner.begin(), inner.end());
+        s.frames.insert(s.frames.end(), outer.begin(), outer.end());
+        s.frames.push_back("main()");
+    }
+
+    // Output written by main itself, between the modules' calls.
+    void main_wrote(std::size_t upto)
+    {
+        const std::string text = r_.output.substr(written_, upto - written_);
+        written_ = upto;
+        const bool rule = text.find("---") != std::string::npos;
+        step &s = rule ? add("start", "main", {"main writes a separator line.", "main vypíše oddělovací čáru."},
+                             c_.main_fn, c_.at(c_.main_fn, "std::fputs(separator", separators_))
+                       : add("start", "main", {"main writes an empty line.", "main vypíše prázdný řádek."},
+                             c_.main_fn, c_.at(c_.main_fn, "std::fputs(\"\\n\""));
+        separators_ += rule ? 1 : 0;
+        frames_of(s, {});
+    }
+
+    void event(const recorded_event &e, const std::string &name, const std::vector<int> &frames)
+    {
+        const bool from_main = frames.empty();
+        const auto child_of = [this](int node, bool left) {
+            const traced_node &n = walk_.nodes[static_cast<std::size_t>(node)];
+            return left ? n.left : n.right;
+        };
+        if (e.kind == recorded_event::call && name == "print_tree_rek" && from_main) {
+            step &s = add(rek_calls_ == 0 ? "start" : "recursive", "call",
+                          rek_calls_ == 0 ? caption{"main lists the still empty tree: print_tree_rek(bvs).",
+                                                    "main vypíše dosud prázdný strom: print_tree_rek(bvs)."}
+                                          : caption{"main lists the tree recursively: print_tree_rek(bvs).",
+                                                    "main vypíše strom rekurzivně: print_tree_rek(bvs)."},
+                          c_.main_fn, c_.at(c_.main_fn, "print_tree_rek(bvs);", rek_calls_));
+            ++rek_calls_;
+            frames_of(s, {"print_tree_rek(bvs)"});
+        } else if (e.kind == recorded_event::exit && name == "print_tree_rek" && rek_calls_ == 1) {
+            step &s = add("start", "line",
+                          {"bvs is NULL, so print_tree_rek writes \"(prázdný strom)\".",
+                           "bvs je NULL, a tak print_tree_rek vypíše „(prázdný strom)“."},
+                          c_.rek_fn, c_.at(c_.rek_fn, "std::fputs("));
+            frames_of(s, {"print_tree_rek(bvs)"});
+        } else if (e.kind == recorded_event::call && name == "zarad") {
+            fresh_ = inserted_;
+            linked_ = false;
+            path_.clear();
+            const std::string key = key_of(walk_, fresh_);
+            step &s = add("insert", "call",
+                          {"main inserts " + key + ": zarad(&bvs, " + key + ").",
+                           "main vloží " + key + ": zarad(&bvs, " + key + ")."},
+                          c_.main_fn, c_.at(c_.main_fn, "zarad(&bvs"));
+            frames_of(s, {"zarad(&bvs, " + key + ")"});
+        } else if (e.kind == recorded_event::allocation && e.block_kind == record_node) {
+            const std::string key = key_of(walk_, fresh_);
+            step &s = add("insert", "allocate",
+                          {"create_node allocates the node of " + key + " at " +
+                               hex(walk_.nodes[static_cast<std::size_t>(fresh_)].offset) +
+                               ", with both sons NULL.",
+                           "create_node alokuje uzel " + key + " na " +
+                               hex(walk_.nodes[static_cast<std::size_t>(fresh_)].offset) +
+                               ", oba synové jsou NULL."},
+                          c_.create_fn, c_.at(c_.create_fn, "malloc("));
+            frames_of(s, {"create_node(&node, " + key + ", NULL, NULL)", "zarad(&bvs, " + key + ")"});
+        } else if (e.kind == recorded_event::call && name == "tree_put") {
+            // The comparisons on the way down: tree_put's loop makes no call,
+            // so they are derived from the tree as it stands.
+            const std::int32_t key = walk_.nodes[static_cast<std::size_t>(fresh_)].key;
+            int at = inserted_ == 0 ? -1 : walk_.root;
+            while (at >= 0 && at < inserted_) {
+                const bool left = key < walk_.nodes[static_cast<std::size_t>(at)].key;
+                const std::string k = std::to_string(key);
+                const std::string there = key_of(walk_, at);
+                step &s = add("insert", "compare",
+                              left ? caption{"tree_put: " + k + " < " + there + ", so to the left son of " +
+                                                 node_name(walk_, at) + ".",
+                                             "tree_put: " + k + " < " + there + ", tedy k levému synovi uzlu " +
+                                                 node_name(walk_, at) + "."}
+                                   : caption{"tree_put: " + k + " ≥ " + there + ", so to the right son of " +
+                                                 node_name(walk_, at) + ".",
+                                             "tree_put: " + k + " ≥ " + there + ", tedy k pravému synovi uzlu " +
+                                                 node_name(walk_, at) + "."},
+                              c_.put_fn, c_.at(c_.put_fn, "link = node->key <"));
+                s.compared = at;
+                s.note = {"Derived: the comparisons of tree_put's loop, from the tree as it stands.",
+                          "Odvozeno: porovnání ve smyčce tree_put, ze stromu, jak právě stojí."};
+                frames_of(s, {"tree_put(&bvs, " + k + ")", "zarad(&bvs, " + k + ")"});
+                path_.push_back(at);
+                const int next = child_of(at, left);
+                at = next >= 0 && next < inserted_ ? next : -1;
+            }
+        } else if (e.kind == recorded_event::store && fresh_ >= 0 && !linked_ && stores_link(e)) {
+            const std::string key = key_of(walk_, fresh_);
+            const std::string where = link_name(e);
+            linked_ = true;
+            ++inserted_;
+            step &s = add("insert", "store",
+                          {"*link = node: " + where + " now points to " + node_name(walk_, fresh_) +
+                               ", a new leaf at depth " + std::to_string(path_.size()) + ".",
+                           "*link = node: " + where + " teď ukazuje na " + node_name(walk_, fresh_) +
+                               ", nový list v hloubce " + std::to_string(path_.size()) + "."},
+                          c_.put_fn, c_.at(c_.put_fn, "*link = node;"));
+            frames_of(s, {"tree_put(&bvs, " + key + ")", "zarad(&bvs, " + key + ")"});
+        } else if (e.kind == recorded_event::exit && name == "zarad") {
+            fresh_ = -1;
+            path_.clear();
+        } else if (e.kind == recorded_event::call && name == "print_tree_rek0") {
+            int node = walk_.root;
+            std::size_t level = 0;
+            std::vector<int> lines = c_.at(c_.rek_fn, "print_tree_rek0(root");
+            int function = c_.rek_fn;
+            if (!rek_.empty()) {
+                const rek_frame &parent = rek_.back();
+                node = child_of(parent.node, !parent.written);
+                level = parent.level + 1;
+                function = c_.rek0_fn;
+                lines = c_.at(c_.rek0_fn, parent.written ? "print_tree_rek0(node->rchild"
+                                                         : "print_tree_rek0(node->lchild");
+            }
+            const std::string call = "print_tree_rek0(" + key_of(walk_, node) + ", " + std::to_string(level) + ")";
+            rek_.push_back({node, level, false});
+            step &s = add("recursive", "call",
+                          {"call " + call + ".", "volání " + call + "."}, function, lines);
+            s.current = node;
+            s.note = {"Derived: the calls' node and level, from the tree; the calls and returns are recorded.",
+                      "Odvozeno: uzel a úroveň volání, ze stromu; volání a návraty jsou zaznamenané."};
+            frames_of(s, {}, {"print_tree_rek(bvs)"});
+        } else if (e.kind == recorded_event::exit && name == "print_node" && !rek_.empty()) {
+            rek_frame &f = rek_.back();
+            f.written = true;
+            const std::size_t waiting = rek_.size() - 1;
+            const std::string key = key_of(walk_, f.node);
+            step &s = add("recursive", "line",
+                          {"print_node writes " + key + " indented by " + levels_en(f.level) + "; " +
+                               calls_en(waiting) + ".",
+                           "print_node vypíše " + key + " odsazené o " + levels_cs(f.level) + "; " +
+                               calls_cs(waiting) + "."},
+                          c_.rek0_fn, c_.at(c_.rek0_fn, "print_node(node, level);"));
+            s.current = f.node;
+            s.note = {"Derived: the calls' node and level, from the tree; the line is the one written.",
+                      "Odvozeno: uzel a úroveň volání, ze stromu; řádek je ten vypsaný."};
+            frames_of(s, {"print_node(" + key + ", " + std::to_string(f.level) + ")"},
+                      {"print_tree_rek(bvs)"});
+        } else if (e.kind == recorded_event::exit && name == "print_tree_rek0" && !rek_.empty()) {
+            const rek_frame f = rek_.back();
+            const std::string call = "print_tree_rek0(" + key_of(walk_, f.node) + ", " + std::to_string(f.level) + ")";
+            step &s = add("recursive", "return",
+                          rek_.size() == 1 ? caption{call + " returns: the listing is complete.",
+                                                     call + " se vrací: výpis je úplný."}
+                                           : caption{call + " returns to the call beneath it.",
+                                                     call + " se vrací do volání pod ním."},
+                          c_.rek0_fn, {static_cast<int>(c_.index.functions[static_cast<std::size_t>(c_.rek0_fn)].lines.size()) - 1});
+            s.current = f.node;
+            s.note = {"Derived: the calls' node and level, from the tree; the return is recorded.",
+                      "Odvozeno: uzel a úroveň volání, ze stromu; návrat je zaznamenaný."};
+            frames_of(s, {}, {"print_tree_rek(bvs)"});
+            rek_.pop_back();
+        } else if (e.kind == recorded_event::call && name == "tree_free" && from_main) {
+            step &s = add("end", "call",
+                          {"main releases the tree: tree_free(bvs) frees the left subtree, the right "
+                           "subtree, then the node.",
+                           "main uvolní strom: tree_free(bvs) uvolní levý podstrom, pravý podstrom "
+                           "a pak uzel."},
+                          c_.main_fn, c_.at(c_.main_fn, "tree_free(bvs);", 1));
+            frames_of(s, {"tree_free(bvs)"});
+        } else if (e.kind == recorded_event::release && node_at_.count(e.address) != 0) {
+            ++released_;
+        } else if (e.kind == recorded_event::exit && name == "tree_free" && frames.size() == 1) {
+            inserted_ = 0;
+            step &s = add("end", "return",
+                          {"tree_free has released all " + std::to_string(released_) + " nodes.",
+                           "tree_free uvolnil všech " + std::to_string(released_) + " uzlů."},
+                          c_.free_fn, c_.at(c_.free_fn, "std::free(root);"));
+            frames_of(s, {});
+        } else if (e.kind == recorded_event::end) {
+            const std::string status = std::to_string(r_.status);
+            step &s = add("end", "end",
+                          {"main returns " + status + ": the exit status is " + status + ".",
+                           "main vrací " + status + ": návratový kód je " + status + "."},
+                          c_.main_fn, c_.at(c_.main_fn, "return output_status();"));
+            s.frames.clear();
+        }
+    }
+
+    // Whether the store e links the new node: bvs, or a son of a node, now
+    // points to it.
+    bool stores_link(const recorded_event &e) const
+    {
+        const std::uint64_t fresh = address_of(fresh_);
+        if (e.address == r_.roots.at(0).address)
+            return pointer_of(e.bytes, 0) == fresh;
+        return node_at_.count(e.address) != 0 && e.address != fresh &&
+               (pointer_of(e.bytes, offsetof(tree_node, lchild)) == fresh ||
+                pointer_of(e.bytes, offsetof(tree_node, rchild)) == fresh);
+    }
+
+    std::string link_name(const recorded_event &e) const
+    {
+        if (e.address == r_.roots.at(0).address)
+            return "bvs";
+        const int parent = node_at_.at(e.address);
+        const bool left = pointer_of(e.bytes, offsetof(tree_node, lchild)) == address_of(fresh_);
+        return "the " + std::string(left ? "lchild" : "rchild") + " of " + node_name(walk_, parent);
+    }
+
+    std::uint64_t address_of(int node) const
+    {
+        for (const auto &[address, index] : node_at_)
+            if (index == node)
+                return address;
+        return 0;
+    }
+
+    void walk_phase()
+    {
+        step &call = add("walk", "call",
+                         {"main lists the tree again, without recursion: print_tree(bvs).",
+                          "main vypíše strom znovu, bez rekurze: print_tree(bvs)."},
+                         c_.main_fn, c_.at(c_.main_fn, "print_tree(bvs);"));
+        call.depth = 0;
+        call.depth_shown = true;
+        call.current = walk_.root;
+        frames_of(call, {"print_tree(bvs)"});
+        long counter = 0; // print_tree's depth
+        bool jumped = false;
+        for (std::size_t i = 0; i < walk_.steps.size(); ++i) {
+            const walk_step &s = walk_.steps[i];
+            const walk_step *before = i > 0 ? &walk_.steps[i - 1] : nullptr;
+            // A line right after a pop is the climb's; so is the push (or the
+            // refused push) right after such a line.
+            const bool pushing = s.kind == walk_step::push || s.kind == walk_step::refused;
+            const bool climbing =
+                before != nullptr && ((s.kind == walk_step::line && before->kind == walk_step::pop) ||
+                                      (pushing && before->kind == walk_step::line && i > 1 &&
+                                       walk_.steps[i - 2].kind == walk_step::pop));
+            const bool after_line = before != nullptr && before->kind == walk_step::line;
+            static const char *const kinds[] = {"line",    "push",    "pop",    "emptyPop",
+                                                "refused", "message", "release"};
+            written_ = s.written;
+            step &out = add("walk", kinds[s.kind], walk_caption(walk_, s, climbing), c_.print_tree_fn,
+                            walk_lines(c_, s, climbing, after_line));
+            out.current = s.current;
+            out.stack = s.stack;
+            if (s.kind == walk_step::pop)
+                out.note = {std::string("Derived: where the walk came back from (") +
+                                (s.came_from == 0 ? "the left" : "the right") +
+                                " subtree), from the node just left; the pop is recorded.",
+                            std::string("Odvozeno: odkud se průchod vrátil (z ") +
+                                (s.came_from == 0 ? "levého" : "pravého") +
+                                " podstromu), z právě opuštěného uzlu; pop je zaznamenaný."};
+            else if (s.current >= 0)
+                out.note = {"Derived: the current node " + key_of(walk_, s.current) +
+                                ", from the tree and the steps before.",
+                            "Odvozeno: aktuální uzel " + key_of(walk_, s.current) +
+                                ", ze stromu a předchozích kroků."};
+            if (s.kind == walk_step::refused)
+                jumped = true;
+            if (s.kind == walk_step::empty_pop) {
+                counter = -1;
+                out.depth_note = {"pop_node lowers depth also when the stack is empty: -1.",
+                                  "pop_node sníží depth i při prázdném zásobníku: -1."};
+            } else if (!jumped || s.kind == walk_step::refused) {
+                counter = static_cast<long>(s.stack.size());
+            }
+            out.depth = counter;
+            out.depth_shown = !(jumped && s.kind != walk_step::refused);
+            if (!out.depth_shown)
+                out.depth_note = {"not shown: after longjmp the value of depth, a local that changed "
+                                  "after setjmp and is not volatile, is indeterminate.",
+                                  "nezobrazena: po longjmp je hodnota depth neurčitá, je to lokální "
+                                  "proměnná změněná po setjmp a není volatile."};
+            frames_of(out, {"print_tree(bvs)"});
+        }
+        written_ = walk_.steps.empty() ? written_ : walk_.steps.back().written;
     }
 };
 
-source_map print_tree_source()
-{
-    source_map map;
-    const std::string file(stack_source, stack_source_size);
-    std::size_t number = 1;
-    bool inside = false;
-    for (std::size_t at = 0; at < file.size(); ++number) {
-        std::size_t end = file.find('\n', at);
-        if (end == std::string::npos)
-            end = file.size();
-        const std::string line = file.substr(at, end - at);
-        at = end + 1;
-        if (line.rfind("void print_tree(", 0) == 0) {
-            inside = true;
-            map.first = number;
-        }
-        if (inside)
-            map.lines.push_back(line);
-        if (inside && line == "}")
-            break;
-    }
-    return map;
-}
-
-std::vector<int> source_of(const source_map &src, const walk_step &s, bool climbing,
-                           bool after_line)
-{
-    const auto both = [&src](const char *a, int na, const char *b, int nb) {
-        return std::vector<int>{src.find(a, na), src.find(b, nb)};
-    };
-    switch (s.kind) {
-    case walk_step::line:
-        return {src.find("print_node(current, depth);", climbing ? 1 : 0)};
-    case walk_step::push:
-        if (climbing)
-            return both("push_or_abandon(", 2, "current = current->rchild;", 1);
-        if (after_line)
-            return both("push_or_abandon(", 1, "current = current->rchild;", 0);
-        return both("push_or_abandon(", 0, "current = current->lchild;", 0);
-    case walk_step::refused: // the push that failed, and where longjmp lands
-        return both("push_or_abandon(",
-                    climbing     ? 2
-                    : after_line ? 1
-                                 : 0,
-                    "if (setjmp(recovery) != 0)", 0);
-    case walk_step::pop:
-        return {src.find("pop_from(&top, &current, &depth);", 0)};
-    case walk_step::empty_pop:
-        return both("pop_from(&top, &current, &depth);", 0, "while (current != nullptr) {", 0);
-    case walk_step::message:
-        return {src.find("std::fputs(", 0)};
-    case walk_step::release:
-        return {src.find("list_free(top);", 0)};
-    }
-    return {};
-}
-
-void write_trace(json_writer &out, const traced_walk &walk, long refuse_push, const source_map &src,
-                 std::vector<page_caption> &captions)
+void write_step(json_writer &out, const step &s)
 {
     out.open_object();
-    out.key("keys").open_array();
-    for (const traced_node &n : walk.nodes)
-        out.number(n.key);
+    out.key("phase").string(s.phase);
+    out.key("kind").string(s.kind);
+    out.key("en").string(s.text.en);
+    out.key("cs").string(s.text.cs);
+    out.key("noteEn").string(s.note.en);
+    out.key("noteCs").string(s.note.cs);
+    out.key("written").number(static_cast<long>(s.written));
+    out.key("function").number(s.function);
+    out.key("lines").open_array();
+    for (int line : s.lines)
+        out.number(line);
     out.close();
-    out.key("refusedPush").number(refuse_push);
-    out.key("root").number(walk.root);
-    out.key("nodes").open_array();
-    for (const traced_node &n : walk.nodes) {
+    out.key("inserted").number(s.inserted);
+    out.key("fresh").number(s.fresh);
+    out.key("linked").number(s.linked ? 1 : 0);
+    out.key("path").open_array();
+    for (int node : s.path)
+        out.number(node);
+    out.close();
+    out.key("compared").number(s.compared);
+    out.key("current").number(s.current);
+    out.key("open").open_array();
+    for (int node : s.open)
+        out.number(node);
+    out.close();
+    out.key("stack").open_array();
+    for (const traced_cell &cell : s.stack) {
         out.open_object();
-        out.key("key").number(n.key);
-        out.key("offset").number(n.offset);
-        out.key("left").number(n.left);
-        out.key("right").number(n.right);
+        out.key("offset").number(cell.offset);
+        out.key("node").number(cell.node);
         out.close();
     }
     out.close();
-    out.key("sourceFirstLine").number(static_cast<long>(src.first));
-    out.key("source").open_array();
-    for (const std::string &line : src.lines)
-        out.string(line);
+    out.key("frames").open_array();
+    for (const std::string &frame : s.frames)
+        out.string(frame);
     out.close();
+    out.key("framesDerived").number(s.frames_derived ? 1 : 0);
+    out.key("depth");
+    if (s.phase == "walk" && s.depth_shown)
+        out.number(s.depth);
+    else
+        out.null();
+    out.key("depthEn").string(s.depth_note.en);
+    out.key("depthCs").string(s.depth_note.cs);
+    out.close();
+}
 
-    out.key("steps").open_array();
-    for (std::size_t i = 0; i < walk.nodes.size(); ++i) {
-        const int node = static_cast<int>(i);
-        const caption c = insertion_caption(walk, node);
-        out.open_object();
-        out.key("kind").string("insert");
-        out.key("node").number(node);
-        out.key("path").open_array();
-        for (int at : path_to(walk, node))
-            out.number(at);
-        out.close();
-        out.key("en").string(c.en);
-        out.key("cs").string(c.cs);
-        out.close();
-        captions.push_back(c);
-    }
-    // The recursive listing: each line with the calls that are open as it is
-    // written (derived: the path from the root, one call a level).
-    std::vector<std::string> recursive_lines;
-    {
-        std::vector<int> in_order;
-        std::vector<int> pending;
-        for (int at = walk.root; at >= 0 || !pending.empty();) {
-            for (; at >= 0; at = walk.nodes[static_cast<std::size_t>(at)].left)
-                pending.push_back(at);
-            at = pending.back();
-            pending.pop_back();
-            in_order.push_back(at);
-            at = walk.nodes[static_cast<std::size_t>(at)].right;
-        }
-        std::size_t start = 0;
-        for (std::size_t end; (end = walk.recursive_output.find('\n', start)) != std::string::npos;
-             start = end + 1)
-            recursive_lines.push_back(
-                utf8_of_kamenicky(walk.recursive_output.substr(start, end - start)));
-        for (std::size_t i = 0; i < in_order.size() && i < recursive_lines.size(); ++i) {
-            const int node = in_order[i];
-            std::vector<int> frames = path_to(walk, node);
-            frames.push_back(node);
-            const caption c = recursive_caption(key_text(walk, node), frames.size() - 1);
-            out.open_object();
-            out.key("kind").string("recursive");
-            out.key("node").number(node);
-            out.key("lines").number(static_cast<long>(i + 1));
-            out.key("frames").open_array();
-            for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
-                out.number(*frame);
-            out.close();
-            out.key("en").string(c.en);
-            out.key("cs").string(c.cs);
-            out.close();
-            captions.push_back(c);
-        }
-    }
-    static const char *const kinds[] = {"line",    "push",    "pop",    "emptyPop",
-                                        "refused", "message", "release"};
-    std::vector<std::string> lines;
-    long counter = 0; // print_tree's depth counter; the failure path leaves it as it was
-    for (std::size_t i = 0; i < walk.steps.size(); ++i) {
-        const walk_step &s = walk.steps[i];
-        const walk_step *before = i > 0 ? &walk.steps[i - 1] : nullptr;
-        // A line right after a pop is the climb's; so is the push (or the
-        // refused push) right after such a line.
-        const bool pushing = s.kind == walk_step::push || s.kind == walk_step::refused;
-        const bool climbing =
-            before != nullptr && ((s.kind == walk_step::line && before->kind == walk_step::pop) ||
-                                  (pushing && before->kind == walk_step::line && i > 1 &&
-                                   walk.steps[i - 2].kind == walk_step::pop));
-        const bool after_line = before != nullptr && before->kind == walk_step::line;
-        if (s.kind == walk_step::line || s.kind == walk_step::message)
-            lines.push_back(utf8_of_kamenicky(s.text));
-        const caption c = walk_caption(walk, s, climbing);
-        out.open_object();
-        out.key("kind").string(kinds[s.kind]);
-        out.key("node").number(s.node);
-        out.key("cell").number(s.cell);
-        out.key("current").number(s.current);
-        out.key("cameFrom").number(s.came_from);
-        if (s.kind == walk_step::empty_pop)
-            counter = -1;
-        else if (s.kind != walk_step::message && s.kind != walk_step::release)
-            counter = static_cast<long>(s.stack.size());
-        out.key("depth").number(counter);
-        out.key("lines").number(static_cast<long>(lines.size()));
-        out.key("stack").open_array();
-        for (const traced_cell &cell : s.stack) {
-            out.open_object();
-            out.key("offset").number(cell.offset);
-            out.key("node").number(cell.node);
-            out.close();
-        }
-        out.close();
-        out.key("source").open_array();
-        for (int line : source_of(src, s, climbing, after_line))
-            out.number(line);
-        out.close();
-        out.key("en").string(c.en);
-        out.key("cs").string(c.cs);
-        out.close();
-        captions.push_back(c);
-    }
-    out.close();
-    out.key("output").open_array();
-    for (const std::string &line : lines)
-        out.string(line);
-    out.close();
-    out.key("recursiveOutput").open_array();
-    for (const std::string &line : recursive_lines)
-        out.string(line);
-    out.close();
-    out.close();
+// Counts the pushes a run over keys makes: the cells allocated.
+long pushes_of(const recording &r)
+{
+    long pushes = 0;
+    for (const recorded_event &e : r.events)
+        if ((e.kind == recorded_event::allocation || e.kind == recorded_event::refusal) &&
+            e.block_kind == record_cell)
+            ++pushes;
+    return pushes;
+}
+
+int fail(const std::string &why, int status)
+{
+    std::fprintf(stderr, "tree_page: %s\n", why.c_str());
+    return status;
 }
 
 } // namespace
@@ -329,33 +631,99 @@ void write_trace(json_writer &out, const traced_walk &walk, long refuse_push, co
 int main(int argc, char **argv)
 {
     page_arguments args;
-    if (!read_arguments("tree_page", argc, argv, most_keys, {"--refuse-push", "a push"}, args))
+    switch (read_arguments(tool, argc, argv, args)) {
+    case arguments_read::help:
+        return print_usage(tool);
+    case arguments_read::bad:
         return 2;
-    const std::vector<std::int32_t> keys = args.keys.empty() ? treeprint_keys() : args.keys;
+    case arguments_read::go:
+        break;
+    }
+    recording run;
+    std::string error;
+    const bool own = !args.recordings.empty(); // treeprint's own run
     long refuse = args.refuse;
-    if (args.refuse_last)
-        refuse = static_cast<long>(keys.size()) - 1;
-    if (args.refuse_last && refuse < 1) {
-        std::fputs("tree_page: --refuse-push=last: a tree of one node makes no push\n", stderr);
-        return 2;
+    if (own) {
+        std::string bytes;
+        if (!read_argument_file(args.recording_at[0], args.recordings[0], bytes))
+            return fail("cannot read " + args.recordings[0], 1);
+        if (!read_recording(bytes, run, &error))
+            return fail(args.recordings[0] + ": " + error, 1);
+        if (run.program != "treeprint")
+            return fail(args.recordings[0] + ": a recording of " + run.program + ", not of treeprint", 1);
+        for (const recorded_event &e : run.events)
+            if (e.kind == recorded_event::refusal)
+                refuse = pushes_of(run);
+    } else {
+        const std::vector<std::int32_t> keys = args.keys.empty() ? treeprint_keys() : args.keys;
+        if (refuse > 0 || args.refuse_last) {
+            if (!record_tree_run(keys, 0, run, &error))
+                return fail(error, 1);
+            const long pushes = pushes_of(run);
+            if (args.refuse_last)
+                refuse = pushes;
+            if (refuse < 1 || refuse > pushes)
+                return fail("--refuse-push=" + (args.refuse_last ? std::string("last") : std::to_string(refuse)) +
+                                ": the walk of these keys makes " + std::to_string(pushes) +
+                                (pushes == 1 ? " push" : " pushes"),
+                            2);
+        }
+        if (!record_tree_run(keys, refuse, run, &error))
+            return fail(error, 1);
     }
-    const traced_walk walk = trace_walk(keys, refuse);
-    if (!walk.fault.empty()) {
-        std::fprintf(stderr, "tree_page: %s\n", walk.fault.c_str());
-        return 1;
-    }
+    const traced_walk walk = walk_of(run);
+    if (!walk.fault.empty())
+        return fail(walk.fault, 1);
+
+    code c;
+    run_reader reader(run, walk, c);
+    const std::vector<step> steps = reader.steps();
+    if (!c.index.fault.empty())
+        return fail(c.index.fault, 1);
+
     json_writer trace;
     std::vector<page_caption> captions;
-    write_trace(trace, walk, refuse, print_tree_source(), captions);
+    trace.open_object();
+    trace.key("program").string(own ? "treeprint" : "");
+    trace.key("keys").open_array();
+    for (const traced_node &n : walk.nodes)
+        trace.number(n.key);
+    trace.close();
+    trace.key("refusedPush").number(refuse);
+    trace.key("root").number(walk.root);
+    trace.key("nodes").open_array();
+    for (const traced_node &n : walk.nodes) {
+        trace.open_object();
+        trace.key("key").number(n.key);
+        trace.key("offset").number(n.offset);
+        trace.key("left").number(n.left);
+        trace.key("right").number(n.right);
+        trace.close();
+    }
+    trace.close();
+    trace.key("functions");
+    write_sources(trace, c.index);
+    trace.key("output").string(utf8_of_kamenicky(run.output));
+    trace.key("status").number(run.status);
+    trace.key("steps").open_array();
+    for (const step &s : steps) {
+        write_step(trace, s);
+        captions.push_back(s.text);
+    }
+    trace.close();
+    trace.close();
     if (args.json)
-        return write_whole("tree_page", trace.text() + "\n");
+        return write_whole(tool.name, trace.text() + "\n");
 
-    const std::string title =
-        refuse > 0 ? "treeprint: the walk runs out of memory" : "treeprint: the tree step by step";
+    const std::string title = std::string(own ? "treeprint" : "treeprint's modules") +
+                              (refuse > 0 ? ": the walk runs out of memory" : ": the tree step by step");
     const page_parts parts{
         std::string(page_shell, page_shell_size), std::string(page_body, page_body_size),
         std::string(page_css, page_css_size),
         std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
         trace.text()};
-    return write_whole("tree_page", make_page(parts, title, captions));
+    std::string page;
+    if (!make_page(parts, title, captions, page, &error))
+        return fail(error, 1);
+    return write_whole(tool.name, page);
 }

@@ -1,0 +1,357 @@
+#include "record/recorder.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+// The linker resolves __real_* to the C library and redirects the calls of
+// the objects linked with the recorder to __wrap_*. Inside them nothing may
+// allocate, so the recording goes into a fixed buffer.
+extern "C" void *__real_malloc(std::size_t size); // NOLINT(bugprone-reserved-identifier)
+extern "C" void __real_free(void *block);         // NOLINT(bugprone-reserved-identifier)
+extern "C" [[noreturn]] void __real_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
+                                            int value);
+
+namespace {
+
+constexpr std::size_t block_bytes = 32; // the most recorded of a block
+constexpr std::size_t max_live = 4096;
+constexpr std::size_t max_roots = 4;
+constexpr std::size_t max_frames = 1 << 14;
+constexpr std::size_t buffer_bytes = std::size_t{1} << 24;
+// The most the recorded code may write: a run of the most keys writes a few
+// KB, so more is code that does not end, and the recorder ends the process
+// rather than fill the disk. Every call of a module's function checks it.
+constexpr long long max_written = 8LL << 20;
+
+struct watched {
+    const void *block;
+    std::size_t size;
+    record_kind kind;
+    bool known; // bytes holds what was last recorded
+    unsigned char bytes[block_bytes];
+};
+
+bool recording_now;
+bool in_hook; // the recorder's own calls of the C library pass through
+bool overflowed;
+const record_program *program;
+record_kind refuse_kind;
+long refuse_at;
+long allocations[4]; // by kind
+long long written;
+int saved_stdout = -1;
+std::FILE *output_file;
+
+watched live[max_live];
+std::size_t live_count;
+watched roots[max_roots];
+std::size_t root_count;
+int frames[max_frames]; // the recorded functions now running, innermost last
+std::size_t frame_count;
+
+unsigned char buffer[buffer_bytes];
+std::size_t used;
+
+#ifdef _WIN32
+// msvcrt's tmpfile makes its file in the root of the drive, where a user may
+// not write: this one is in the user's temporary folder, and goes on close.
+std::FILE *scratch_file()
+{
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"rec", 0, name) == 0)
+        return nullptr;
+    return _wfopen(name, L"w+bD");
+}
+long long position(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
+int duplicate(int fd) { return _dup(fd); }
+int duplicate_onto(int fd, int onto) { return _dup2(fd, onto); }
+void close_fd(int fd) { _close(fd); }
+int fd_of(std::FILE *file) { return _fileno(file); }
+#else
+std::FILE *scratch_file() { return std::tmpfile(); }
+long long position(int fd) { return static_cast<long long>(lseek(fd, 0, SEEK_CUR)); }
+int duplicate(int fd) { return dup(fd); }
+int duplicate_onto(int fd, int onto) { return dup2(fd, onto); }
+void close_fd(int fd) { close(fd); }
+int fd_of(std::FILE *file) { return fileno(file); }
+#endif
+
+void put(const void *bytes, std::size_t n)
+{
+    if (overflowed || n > buffer_bytes - used) {
+        overflowed = true;
+        return;
+    }
+    std::memcpy(buffer + used, bytes, n);
+    used += n;
+}
+
+// An unsigned number of n bytes, least significant first.
+void put_number(std::uint64_t value, int n)
+{
+    unsigned char bytes[8];
+    for (int i = 0; i < n; ++i, value >>= 8)
+        bytes[i] = static_cast<unsigned char>(value & 0xFF);
+    put(bytes, static_cast<std::size_t>(n));
+}
+
+void put_tag(char tag) { put_number(static_cast<unsigned char>(tag), 1); }
+
+void put_text(const char *text)
+{
+    const std::size_t n = std::strlen(text);
+    put_number(n, 2);
+    put(text, n);
+}
+
+std::uint64_t address_of(const void *block)
+{
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
+}
+
+// A watched block's bytes, when they changed since they were last recorded.
+void store_if_changed(watched &w)
+{
+    const std::size_t n = w.size < block_bytes ? w.size : block_bytes;
+    if (w.known && std::memcmp(w.bytes, w.block, n) == 0)
+        return;
+    std::memcpy(w.bytes, w.block, n);
+    w.known = true;
+    put_tag('M');
+    put_number(address_of(w.block), 8);
+    put_number(n, 2);
+    put(w.bytes, n);
+}
+
+// Before each event: what standard output has received, and every store
+// into a watched global or a live block since the event before.
+void settle()
+{
+    std::fflush(stdout);
+    const long long now = position(1);
+    if (now > max_written) {
+        std::fprintf(stderr, "the recorded code wrote more than %lld bytes and goes on: stopped\n",
+                     max_written);
+        std::_Exit(1);
+    }
+    if (now > written) {
+        written = now;
+        put_tag('O');
+        put_number(static_cast<std::uint64_t>(now), 8);
+    }
+    for (std::size_t i = 0; i < root_count; ++i)
+        store_if_changed(roots[i]);
+    for (std::size_t i = 0; i < live_count; ++i)
+        store_if_changed(live[i]);
+}
+
+int function_index(const void *address)
+{
+    for (std::size_t i = 0; i < program->function_count; ++i)
+        if (program->functions[i].address == address)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::size_t live_index(const void *block)
+{
+    for (std::size_t i = 0; i < live_count; ++i)
+        if (live[i].block == block)
+            return i;
+    return live_count;
+}
+
+record_kind kind_allocated_now()
+{
+    if (frame_count == 0 || frame_count > max_frames)
+        return record_none;
+    return program->functions[frames[frame_count - 1]].allocates;
+}
+
+} // namespace
+
+extern "C" void *__wrap_malloc(std::size_t size) // NOLINT(bugprone-reserved-identifier)
+{
+    if (!recording_now || in_hook)
+        return __real_malloc(size);
+    const record_kind kind = kind_allocated_now();
+    if (kind == record_none)
+        return __real_malloc(size);
+    in_hook = true;
+    settle();
+    const long nth = ++allocations[kind];
+    void *block = kind == refuse_kind && nth == refuse_at ? nullptr : __real_malloc(size);
+    if (block == nullptr) {
+        put_tag('X');
+        put_number(kind, 1);
+        put_number(size, 4);
+    } else {
+        put_tag('A');
+        put_number(kind, 1);
+        put_number(address_of(block), 8);
+        put_number(size, 4);
+        if (live_count < max_live)
+            live[live_count++] = {block, size, kind, false, {}};
+        else
+            overflowed = true;
+    }
+    in_hook = false;
+    return block;
+}
+
+extern "C" void __wrap_free(void *block) // NOLINT(bugprone-reserved-identifier)
+{
+    if (recording_now && !in_hook && block != nullptr) {
+        const std::size_t i = live_index(block);
+        if (i < live_count) {
+            in_hook = true;
+            settle();
+            put_tag('D');
+            put_number(address_of(block), 8);
+            live[i] = live[--live_count];
+            in_hook = false;
+        }
+    }
+    __real_free(block);
+}
+
+extern "C" [[noreturn]] void __wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
+                                            int value)
+{
+    if (recording_now && !in_hook) {
+        in_hook = true;
+        settle();
+        put_tag('J');
+        in_hook = false;
+    }
+    __real_longjmp(env, value);
+}
+
+extern "C" void __cyg_profile_func_enter(void *function, void *) // NOLINT(bugprone-reserved-identifier)
+{
+    if (!recording_now || in_hook)
+        return;
+    const int index = function_index(function);
+    if (index < 0)
+        return;
+    in_hook = true;
+    settle();
+    put_tag('C');
+    put_number(static_cast<std::uint64_t>(index), 2);
+    if (frame_count < max_frames)
+        frames[frame_count] = index;
+    ++frame_count;
+    in_hook = false;
+}
+
+extern "C" void __cyg_profile_func_exit(void *function, void *) // NOLINT(bugprone-reserved-identifier)
+{
+    if (!recording_now || in_hook)
+        return;
+    const int index = function_index(function);
+    if (index < 0)
+        return;
+    in_hook = true;
+    settle();
+    put_tag('R');
+    put_number(static_cast<std::uint64_t>(index), 2);
+    // A longjmp leaves the frames it jumped over: they end with the first
+    // return of a function below them.
+    while (frame_count > 0 && (frame_count > max_frames || frames[frame_count - 1] != index))
+        --frame_count;
+    if (frame_count > 0)
+        --frame_count;
+    in_hook = false;
+}
+
+bool record_begin(const record_program &recorded, record_kind kind, long at)
+{
+    std::fflush(stdout);
+    output_file = scratch_file();
+    saved_stdout = duplicate(1);
+    if (output_file == nullptr || saved_stdout < 0 || duplicate_onto(fd_of(output_file), 1) < 0) {
+        if (saved_stdout >= 0)
+            close_fd(saved_stdout);
+        if (output_file != nullptr)
+            std::fclose(output_file);
+        saved_stdout = -1;
+        return false;
+    }
+    program = &recorded;
+    refuse_kind = at > 0 ? kind : record_none;
+    refuse_at = at;
+    for (long &n : allocations)
+        n = 0;
+    written = 0;
+    live_count = frame_count = used = 0;
+    overflowed = false;
+    put("LSREC1\n", 8);
+    put_tag('P');
+    put_text(recorded.name);
+    for (std::size_t i = 0; i < recorded.function_count; ++i) {
+        put_tag('N');
+        put_number(recorded.functions[i].allocates, 1);
+        put_text(recorded.functions[i].name);
+    }
+    root_count = 0;
+    for (std::size_t i = 0; i < recorded.root_count && i < max_roots; ++i) {
+        const record_root &r = recorded.roots[i];
+        roots[root_count++] = {r.address, r.size, record_none, false, {}};
+        put_tag('G');
+        put_text(r.name);
+        put_number(address_of(r.address), 8);
+        put_number(r.size, 2);
+    }
+    in_hook = true;
+    settle();
+    in_hook = false;
+    recording_now = true;
+    return true;
+}
+
+std::string record_end(int status, std::string *output)
+{
+    in_hook = true;
+    settle();
+    put_tag('E');
+    put_number(static_cast<std::uint32_t>(status), 4);
+    recording_now = false;
+    in_hook = false;
+    std::fflush(stdout);
+    duplicate_onto(saved_stdout, 1);
+    close_fd(saved_stdout);
+    saved_stdout = -1;
+
+    std::string text;
+    if (std::fseek(output_file, 0, SEEK_SET) == 0) {
+        char chunk[4096];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, output_file)) > 0)
+            text.append(chunk, n);
+    }
+    std::fclose(output_file);
+    output_file = nullptr;
+    put_tag('W');
+    put_number(text.size(), 4);
+    put(text.data(), text.size());
+    if (overflowed) { // the reader refuses a recording without its end
+        used = 8;
+        overflowed = false;
+        put_tag('Z');
+    }
+    if (output != nullptr)
+        *output = text;
+    live_count = 0;
+    return std::string(reinterpret_cast<const char *>(buffer), used);
+}

@@ -1,0 +1,56 @@
+#ifndef RECORD_RECORDER_H
+#define RECORD_RECORDER_H
+
+#include "record/recording.h"
+
+#include <cstddef>
+#include <string>
+
+// The recorder of a run of the project's own code. Whatever links it has the
+// malloc and free calls of its objects sent through it
+// (-Wl,--wrap=malloc,--wrap=free, and --wrap=longjmp), and the modules it
+// records are compiled with -finstrument-functions, so that every call and
+// return of their functions comes through it too. Between record_begin and
+// record_end it writes, in order: each call and return of a function the
+// program names, each allocation made directly by one of them (a node, a
+// stack cell or a list item, by the function that made it), each release
+// of such a block, each longjmp, the new bytes of every live block and of
+// every watched global after each change, and how much standard output had
+// received by each event. Standard output goes into a scratch file
+// meanwhile, so the bytes fall between the events exactly as the code wrote
+// them. The format is in record/recording.h.
+
+// A function whose calls are recorded; a malloc made while it is the
+// innermost of them makes a block of kind allocates (record_none: not one of
+// the modules' blocks, such as a C library buffer).
+struct record_function {
+    const char *name;
+    const void *address;
+    record_kind allocates;
+};
+
+// A global whose bytes are recorded as they change, such as a root pointer.
+struct record_root {
+    const char *name;
+    const void *address;
+    std::size_t size;
+};
+
+struct record_program {
+    const char *name;
+    const record_function *functions;
+    std::size_t function_count;
+    const record_root *roots;
+    std::size_t root_count;
+};
+
+// Starts recording program: refuses its refuse_at-th allocation of kind
+// refuse_kind (refuse_at 0: none). Returns false, recording nothing, when
+// standard output cannot be redirected.
+bool record_begin(const record_program &program, record_kind refuse_kind, long refuse_at);
+
+// Ends the recording with the exit status, puts standard output back and
+// returns the recording's bytes; *output gets what the code wrote.
+std::string record_end(int status, std::string *output);
+
+#endif

@@ -1,0 +1,103 @@
+#ifndef RECORD_RECORDING_H
+#define RECORD_RECORDING_H
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// A recording of a run (record/recorder.h), read back. The bytes: "LSREC1\n"
+// and a zero byte, then records of a tag byte and its fields, numbers
+// unsigned and least significant byte first:
+//   P name            the program          N kind name   a recorded function
+//   G name addr size  a watched global     C fn / R fn   a call / its return
+//   A kind addr size  an allocation        X kind size   a refused one
+//   D addr            a release            J             a longjmp
+//   M addr n bytes    a block's new bytes  O written     output received so far
+//   E status          main returned        W n bytes     the whole output, last
+//   Z                 the recording overflowed its buffer
+// A name is a 2-byte length and its bytes; fn, n (in M) are 2 bytes, kind 1,
+// size (in A, X), status and n (in W) 4, addr and written 8.
+
+// The kinds of the modules' blocks.
+enum record_kind : unsigned char { record_none = 0, record_node = 1, record_cell = 2, record_item = 3 };
+
+struct recorded_function {
+    std::string name;
+    int allocates; // the kind of block a malloc directly in it makes, 0: none
+};
+
+struct recorded_root {
+    std::string name;
+    std::uint64_t address;
+    std::size_t size;
+};
+
+struct recorded_event {
+    enum kind_t { call, exit, allocation, refusal, release, jump, store, end } kind;
+    int function = -1;         // call, exit
+    int block_kind = 0;        // allocation, refusal: a record_kind
+    std::uint64_t address = 0; // allocation, release, store
+    std::size_t size = 0;      // allocation, refusal
+    std::vector<unsigned char> bytes; // store: the block's bytes from then on
+    std::size_t written = 0;          // bytes on standard output by then
+};
+
+struct recording {
+    std::string program;
+    std::vector<recorded_function> functions;
+    std::vector<recorded_root> roots;
+    std::vector<recorded_event> events;
+    std::string output; // every byte the run wrote to standard output
+    int status = 0;     // what main returned
+};
+
+// Reads a recording; false with *error saying why when the bytes are not a
+// whole recording.
+bool read_recording(const std::string &bytes, recording &out, std::string *error);
+
+// The index of the recorded function called name, or -1.
+int function_named(const recording &r, const char *name);
+
+// The field of type T at offset at of a block's bytes (zero past their end).
+template <class T> T field_of(const std::vector<unsigned char> &bytes, std::size_t at)
+{
+    T value{};
+    unsigned char *to = reinterpret_cast<unsigned char *>(&value);
+    for (std::size_t i = 0; i < sizeof value && at + i < bytes.size(); ++i)
+        to[i] = bytes[at + i];
+    return value;
+}
+
+// A pointer field of a block's bytes, as the machine that recorded lays it
+// out (the reader runs on the same kind of machine).
+inline std::uint64_t pointer_of(const std::vector<unsigned char> &bytes, std::size_t at)
+{
+    return static_cast<std::uint64_t>(field_of<std::uintptr_t>(bytes, at));
+}
+
+// Blocks by address, with their bytes.
+using block_map = std::map<std::uint64_t, std::vector<unsigned char>>;
+
+// The blocks of one singly linked chain whose pointer to the next lies at
+// offset link: their addresses from the one no other links to. False when
+// they form no single chain: two heads, a cycle, a block off the chain.
+bool chain_order(const block_map &blocks, std::size_t link, std::vector<std::uint64_t> &order);
+
+// A recording played back event by event: the memory and the calls as they
+// stand after each event applied.
+struct replay {
+    block_map memory;                     // every watched global and live block, as last stored
+    std::map<std::uint64_t, int> kind_of; // the live blocks and their kinds
+    std::vector<int> frames;              // the recorded functions running, innermost last
+
+    explicit replay(const recording &r);
+    void apply(const recorded_event &e);
+    // The innermost running function, or -1.
+    int innermost() const { return frames.empty() ? -1 : frames.back(); }
+    // The live blocks of one kind.
+    block_map blocks_of(int kind) const;
+};
+
+#endif
