@@ -1,70 +1,133 @@
-/* global startPage, svgElement */
-/* The list page: for each strategy the list as its items stand, the
- * position (the head pointer L or an item's link) that the walk looks at,
- * the new item once it is allocated and where it is stored, and the lines
- * vypis has written. */
+/* global startPage, svgElement, showSource, hex */
+/* The list page: for each program the list as its items stand, linked
+ * from L, the position (L or an item's link) that the running call works
+ * on and the item it looks at, the new item from its allocation on, the
+ * pointer just stored, the source line of the function that runs, the
+ * calls running and the lines vypis has written. */
 "use strict";
 
 (function () {
-    const hex = (offset) => `+0x${offset.toString(16)}`;
     const make = svgElement;
-    const most = Math.max(...TRACE.keys.map((_, k) => k + 1), 1);
-    const itemX = (i) => 70 + i * 96;
+    const most = TRACE.keys.length + 1;
+    const itemX = (i) => 80 + i * 100;
+    const row = 24;        // the list's row
+    const aside = 92;      // the row of a new item not yet in the list
+
+    const origin = document.getElementById("origin");
+    if (TRACE.program) {
+        origin.dataset.en = "These are chainplace's and chainsplice's own runs, recorded by chainplace_recorded and chainsplice_recorded: their allocations, their order and their offsets (from each run's lowest item) are the programs', and the output is their standard output, byte for byte.";
+        origin.dataset.cs = "Toto jsou vlastní běhy programů chainplace a chainsplice, zaznamenané sestaveními chainplace_recorded a chainsplice_recorded: jejich alokace, jejich pořadí a posuny (od nejnižšího prvku každého běhu) jsou programů a výstup je jejich standardní výstup, bajt po bajtu.";
+    } else {
+        origin.dataset.en = `This is the list module, built for each strategy and run by list_page over the keys ${TRACE.keys.join(" ")}, with the programs' steps: the offsets are from list_page's own heap.`;
+        origin.dataset.cs = `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nástrojem list_page nad klíči ${TRACE.keys.join(" ")}, s kroky programů: posuny jsou z vlastní haldy list_page.`;
+    }
+
+    // An arrow from (x1, y1) to (x2, y2) with the column's arrowhead.
+    const arrow = (svg, program, x1, y1, x2, y2) =>
+        make("line", {x1, y1, x2, y2, class: "arrow", "marker-end": `url(#head-${program})`}, svg);
+    const nullMark = (svg, x, y) =>
+        (make("text", {x, y, class: "null"}, svg).textContent = "NULL");
 
     const drawColumn = (panel, program, column, language) => {
+        const en = language === "en";
         const svg = panel.querySelector("svg");
         svg.replaceChildren();
-        const width = itemX(most) + 20;
-        svg.setAttribute("viewBox", `0 0 ${width} 110`);
+        const width = itemX(most) + 40;
+        svg.setAttribute("viewBox", `0 0 ${width} 140`);
         svg.setAttribute("width", String(width));
-        svg.setAttribute("height", "110");
-        make("rect", {x: 10, y: 20, width: 34, height: 34,
-            class: `box${column.position === 0 ? " position" : ""}`, "data-position": 0}, svg);
-        if (column.items.length === 0)  // L is null
-            make("line", {x1: 10, y1: 54, x2: 44, y2: 20, class: "arrow"}, svg);
-        make("text", {x: 27, y: 14, class: "label"}, svg).textContent = "L";
+        svg.setAttribute("height", "140");
+        const marker = make("marker", {id: `head-${program}`, viewBox: "0 0 10 10", refX: 9, refY: 5,
+            markerWidth: 7, markerHeight: 7, orient: "auto-start-reverse"}, make("defs", {}, svg));
+        make("path", {d: "M 0 0 L 10 5 L 0 10 z", class: "head"}, marker);
+
+        const box = (x, position, extra) => {
+            const classes = ["box", extra];
+            if (column.position === position)
+                classes.push("position");
+            if (column.stored === position)
+                classes.push("stored");
+            return classes.filter(Boolean).join(" ");
+        };
+        make("rect", {x: 10, y: row, width: 34, height: 34, class: box(10, 0, ""), "data-position": 0}, svg);
+        make("text", {x: 27, y: row - 6, class: "label"}, svg).textContent = "L";
+        if (column.items.length === 0)
+            nullMark(svg, 27, row + 52);
+        else
+            arrow(svg, program, 27, row + 17, itemX(0) - 2, row + 17);
         column.items.forEach((item, i) => {
             const x = itemX(i);
-            const fresh = column.fresh.linked && item.offset === column.fresh.offset;
-            const group = make("g", {class: `item${fresh ? " new" : ""}`, "data-offset": item.offset}, svg);
-            make("rect", {x, y: 20, width: 50, height: 34, class: "box"}, group);
-            make("text", {x: x + 25, y: 42, class: "key"}, group).textContent = String(item.key);
-            make("rect", {x: x + 50, y: 20, width: 26, height: 34,
-                class: `box link${column.position === i + 1 ? " position" : ""}`,
+            const fresh = item.offset === column.fresh.offset;
+            const classes = ["item"];
+            if (fresh)
+                classes.push("new");
+            if (column.looked === i)
+                classes.push("looked");
+            const group = make("g", {class: classes.join(" "), "data-offset": item.offset}, svg);
+            make("rect", {x, y: row, width: 50, height: 34, class: "box"}, group);
+            make("text", {x: x + 25, y: row + 22, class: "key"}, group).textContent = String(item.key);
+            make("rect", {x: x + 50, y: row, width: 26, height: 34, class: box(x + 50, i + 1, "link"),
                 "data-position": i + 1}, group);
-            make("text", {x: x + 38, y: 72, class: "address"}, group).textContent = hex(item.offset);
-            if (i === column.items.length - 1)  // the last link is null
-                make("line", {x1: x + 50, y1: 54, x2: x + 76, y2: 20, class: "arrow"}, group);
+            make("text", {x: x + 38, y: row + 50, class: "address"}, group).textContent = hex(item.offset);
+            if (i + 1 < column.items.length)
+                arrow(group, program, x + 63, row + 17, itemX(i + 1) - 2, row + 17);
+            else
+                nullMark(group, x + 63, row - 6);
         });
-        for (let i = 0; i <= column.items.length; ++i) {
-            const from = i === 0 ? 27 : itemX(i - 1) + 63;
-            if (i < column.items.length)
-                make("line", {x1: from, y1: 37, x2: itemX(i) - 2, y2: 37, class: "arrow"}, svg);
+        // A new item not yet in the list, below it, with its link once set.
+        const fresh = column.fresh;
+        if (fresh.offset >= 0 && !fresh.linked && !fresh.refused) {
+            const x = itemX(0);
+            const group = make("g", {class: "item new unlinked", "data-offset": fresh.offset}, svg);
+            make("rect", {x, y: aside, width: 50, height: 34, class: "box"}, group);
+            make("text", {x: x + 25, y: aside + 22, class: "key"}, group).textContent = String(fresh.key);
+            make("rect", {x: x + 50, y: aside, width: 26, height: 34, class: "box link"}, group);
+            make("text", {x: x + 120, y: aside + 22, class: "address"}, group).textContent = hex(fresh.offset);
+            const target = column.items.findIndex((item) => item.offset === fresh.link);
+            if (target >= 0)
+                arrow(group, program, x + 63, aside, itemX(target) + 25, row + 36);
+            else if (fresh.link === -1)
+                nullMark(group, x + 63, aside + 50);
         }
-        const looked = column.phase === "look" ? column.position : -1;
-        if (looked >= 0 && looked < column.items.length)
-            svg.querySelectorAll(".item")[looked].classList.add("looked");
+        svg.setAttribute("aria-label", en
+            ? `${program}'s list: ${column.items.map((item) => item.key).join(", ") || "empty"}.`
+            : `Seznam programu ${program}: ${column.items.map((item) => item.key).join(", ") || "prázdný"}.`);
 
         const note = panel.querySelector(".fresh");
-        const en = language === "en";
-        if (column.fresh.refused)
+        const link = fresh.link === -2 ? (en ? "not set yet" : "zatím nenastaven")
+            : fresh.link === -1 ? "NULL" : hex(fresh.link);
+        if (fresh.refused)
             note.textContent = en
-                ? `The allocation of ${column.fresh.key}'s item is refused: the list stays as it was, and the program stops with "Chyba." on standard error, status 1.`
-                : `Alokace položky ${column.fresh.key} je odmítnuta: seznam zůstává, jak byl, a program končí s "Chyba." na standardním chybovém výstupu, stav 1.`;
-        else if (!column.fresh.allocated)
-            note.textContent = en ? "The new item is not allocated yet." : "Nová položka ještě není alokována.";
-        else if (!column.fresh.linked)
+                ? "The new item's allocation is refused: the list stays as it was."
+                : "Alokace nového prvku je odmítnuta: seznam zůstává, jak byl.";
+        else if (fresh.offset < 0)
+            note.textContent = "";
+        else if (!fresh.linked)
             note.textContent = en
-                ? `New item ${column.fresh.key} at ${hex(column.fresh.offset)}, allocated, not yet in the list.`
-                : `Nová položka ${column.fresh.key} na ${hex(column.fresh.offset)}, alokovaná, ještě mimo seznam.`;
+                ? `New item ${fresh.key} at ${hex(fresh.offset)}, allocated, not yet in the list; its link: ${link}.`
+                : `Nový prvek ${fresh.key} na ${hex(fresh.offset)}, alokovaný, ještě mimo seznam; jeho ukazatel: ${link}.`;
         else
-            note.textContent = en ? `The item ${column.fresh.key} is in the list.`
-                : `Položka ${column.fresh.key} je v seznamu.`;
-        note.dataset.allocated = String(column.fresh.allocated);
-        note.dataset.linked = String(column.fresh.linked);
-        note.dataset.refused = String(column.fresh.refused);
-        panel.querySelector(".terminal").textContent =
-            TRACE.output[program].slice(0, column.lines).map((line) => `${line}\n`).join("");
+            note.textContent = en ? `The new item ${fresh.key} (${hex(fresh.offset)}) is in the list.`
+                : `Nový prvek ${fresh.key} (${hex(fresh.offset)}) je v seznamu.`;
+        note.dataset.allocated = String(fresh.offset >= 0 ? 1 : 0);
+        note.dataset.linked = String(fresh.linked);
+        note.dataset.refused = String(fresh.refused);
+        panel.querySelector(".said").textContent = en ? column.en : column.cs;
+        panel.querySelector(".derived").textContent = en ? column.noteEn : column.noteCs;
+        showSource(panel.querySelector(".source-title"), panel.querySelector(".source"),
+            TRACE.functions[column.function], column.lines, language);
+        const frames = panel.querySelector(".frames");
+        frames.replaceChildren();
+        for (const frame of column.frames) {
+            const item = document.createElement("li");
+            item.textContent = frame;
+            frames.appendChild(item);
+        }
+        const terminal = panel.querySelector(".terminal");
+        terminal.textContent = TRACE.output[program].slice(0, column.written);
+        terminal.scrollTop = terminal.scrollHeight;
+        panel.querySelector(".status").textContent = column.frames.length > 0 ? ""
+            : en ? `The program has ended: exit status ${TRACE.status[program]}.`
+                : `Program skončil: návratový kód ${TRACE.status[program]}.`;
     };
 
     const render = (step, index, language) => {

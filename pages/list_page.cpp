@@ -164,20 +164,20 @@ public:
                 // The stores found at one event, as the code made them: the
                 // new item's own link before the link that leads to it.
                 std::vector<const recorded_event *> stores;
-                for (; k < r_.events.size() && r_.events[k].kind == recorded_event::store; ++k) {
-                    state.apply(r_.events[k]);
+                for (; k < r_.events.size() && r_.events[k].kind == recorded_event::store; ++k)
                     stores.push_back(&r_.events[k]);
-                }
                 --k;
                 std::stable_partition(stores.begin(), stores.end(),
                                       [this](const recorded_event *s) { return s->address == fresh_; });
-                memory_ = state.memory;
-                items_ = state.blocks_of(record_item);
-                for (const recorded_event *s : stores)
+                for (const recorded_event *s : stores) {
+                    state.apply(*s);
+                    memory_ = state.memory;
+                    items_ = state.blocks_of(record_item);
                     if (!store(*s, before)) {
                         fault = r_.program + ": " + fault_;
                         return {};
                     }
+                }
                 continue;
             }
             state.apply(e);

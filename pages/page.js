@@ -3,8 +3,33 @@
  * End) and play at a speed. The step is in the address (#1 is the first),
  * so a link can point at a step and the browser's back button works. The
  * texts are in English or in Czech, the browser's language first. */
-/* exported startPage, svgElement */
+/* exported startPage, svgElement, showSource, hex */
 "use strict";
+
+// An offset as the pages write it: +0x2a0.
+const hex = (offset) => `+0x${offset.toString(16)}`;
+
+// The source of one function in pre, its title in title, the given lines
+// (indexes within the function) highlighted and the first of them scrolled
+// into view inside pre.
+function showSource(title, pre, source, lines, language) {
+    title.textContent = `${source.name} ${language === "en" ? "in" : "v"} ${source.file}`;
+    const active = new Set(lines);
+    pre.replaceChildren();
+    let first = null;
+    source.lines.forEach((line, at) => {
+        const row = document.createElement("span");
+        row.textContent = `${String(source.first + at).padStart(4)}  ${line}`;
+        row.dataset.line = String(at);
+        if (active.has(at)) {
+            row.className = "active";
+            first = first || row;
+        }
+        pre.appendChild(row);
+    });
+    if (first)
+        pre.scrollTop = Math.max(0, first.offsetTop - pre.clientHeight / 3);
+}
 
 // A new SVG element name with attributes, appended to parent.
 function svgElement(name, attributes, parent) {
