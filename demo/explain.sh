@@ -1,10 +1,12 @@
 #!/bin/sh
-# explain.sh TREEPRINT CHAINPLACE EXPLAIN_TREE TREE_PICTURE LIST_PICTURE DIR [TREE_PAGE LIST_PAGE]
+# explain.sh TREEPRINT CHAINPLACE EXPLAIN_TREE TREE_PICTURE LIST_PICTURE DIR
+#            [TREE_PAGE LIST_PAGE TREEPRINT_RECORDED CHAINPLACE_RECORDED CHAINSPLICE_RECORDED]
 # Explains the programs' runs: the keys treeprint drew and its iterative walk
 # step by step, then the pictures of its tree and of the list after each
-# insertion, written into DIR, with their paths; with TREE_PAGE and
-# LIST_PAGE also the pages that step through the tree's run, through its walk
-# running out of memory and through the list programs' insertions, with theirs.
+# insertion, written into DIR, with their paths; with the page tools and the
+# recorded builds also the pages that step through the programs' own runs,
+# recorded as they ran: treeprint's, treeprint's with its walk running out of
+# memory, and chainplace's and chainsplice's side by side, with theirs.
 set -eu
 treeprint=$1
 chainplace=$2
@@ -14,10 +16,14 @@ list_picture=$5
 dir=$6
 tree_page=${7:-}
 list_page=${8:-}
+treeprint_recorded=${9:-}
+chainplace_recorded=${10:-}
+chainsplice_recorded=${11:-}
 
 tree_out=$(mktemp)
 list_out=$(mktemp)
-trap 'rm -f "$tree_out" "$list_out"' EXIT
+recordings=$(mktemp -d)
+trap 'rm -f "$tree_out" "$list_out"; rm -rf "$recordings"' EXIT
 "$treeprint" >"$tree_out"
 "$chainplace" >"$list_out"
 
@@ -31,9 +37,15 @@ echo "== pictures"
 echo "$dir/tree.svg"
 echo "$dir/list.svg"
 if [ -n "$tree_page" ]; then
-    "$tree_page" >"$dir/tree.html"
-    "$tree_page" --refuse-push=last >"$dir/tree-failure.html"
-    "$list_page" >"$dir/list.html"
+    RECORDING="$recordings/treeprint" "$treeprint_recorded" >/dev/null
+    # A tree of eleven nodes takes ten pushes: the last one is refused.
+    RECORDING="$recordings/failure" RECORDING_REFUSE=cell:10 "$treeprint_recorded" >/dev/null
+    RECORDING="$recordings/chainplace" "$chainplace_recorded" >/dev/null
+    RECORDING="$recordings/chainsplice" "$chainsplice_recorded" >/dev/null
+    "$tree_page" --recording="$recordings/treeprint" >"$dir/tree.html"
+    "$tree_page" --recording="$recordings/failure" >"$dir/tree-failure.html"
+    "$list_page" --recording="$recordings/chainplace" --recording="$recordings/chainsplice" \
+        >"$dir/list.html"
     echo
     echo "== pages (open them in a browser)"
     echo "$dir/tree.html"

@@ -503,8 +503,12 @@ private:
             fresh_ = 0;
         } else if (to_main && name == "freeList") {
             calls_.pop_back();
-            add({"freeList has released all " + std::to_string(releases_) + " items.",
-                 "freeList uvolnil všechny prvky: " + std::to_string(releases_) + "."},
+            const std::string n = std::to_string(releases_);
+            add(releases_ == 1 ? caption{"freeList has released the list's one item.",
+                                         "freeList uvolnil jediný prvek seznamu."}
+                               : caption{"freeList has released all " + n + " items.",
+                                         "freeList uvolnil " + (releases_ <= 4 ? "všechny " + n + " prvky."
+                                                                               : "všech " + n + " prvků.")},
                 c_.free_fn, line(c_.free_fn, "std::free(head);"));
             return true;
         } else if (name == "zarad_rek2" || name == "zarad_rek") {

@@ -72,10 +72,14 @@ arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page
             continue;
         }
         if (argument.rfind(recording, 0) == 0 && tool.most_recordings > 0) {
-            if (argument.size() == recording.size() ||
-                args.recordings.size() == tool.most_recordings) {
-                std::fprintf(stderr, "%s: \"%s\": give at most %zu recordings, each a file\n",
-                             tool.name, argument.c_str(), tool.most_recordings);
+            if (argument.size() == recording.size()) {
+                std::fprintf(stderr, "%s: \"%s\" names no file\n", tool.name, argument.c_str());
+                return arguments_read::bad;
+            }
+            if (args.recordings.size() == tool.most_recordings) {
+                std::fprintf(stderr, "%s: \"%s\": %s reads at most %zu %s\n", tool.name,
+                             argument.c_str(), tool.name, tool.most_recordings,
+                             tool.most_recordings == 1 ? "recording" : "recordings");
                 return arguments_read::bad;
             }
             args.recordings.push_back(argument.substr(recording.size()));

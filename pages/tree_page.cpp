@@ -374,13 +374,13 @@ private:
             }
         } else if (e.kind == recorded_event::store && fresh_ >= 0 && !linked_ && stores_link(e)) {
             const std::string key = key_of(walk_, fresh_);
-            const std::string where = link_name(e);
+            const caption where = link_name(e);
             linked_ = true;
             ++inserted_;
             step &s = add("insert", "store",
-                          {"*link = node: " + where + " now points to " + node_name(walk_, fresh_) +
+                          {"*link = node: " + where.en + " now points to " + node_name(walk_, fresh_) +
                                ", a new leaf at depth " + std::to_string(path_.size()) + ".",
-                           "*link = node: " + where + " teď ukazuje na " + node_name(walk_, fresh_) +
+                           "*link = node: " + where.cs + " teď ukazuje na " + node_name(walk_, fresh_) +
                                ", nový list v hloubce " + std::to_string(path_.size()) + "."},
                           c_.put_fn, c_.at(c_.put_fn, "*link = node;"));
             frames_of(s, {"tree_put(&bvs, " + key + ")", "zarad(&bvs, " + key + ")"});
@@ -451,8 +451,13 @@ private:
         } else if (e.kind == recorded_event::exit && name == "tree_free" && frames.size() == 1) {
             inserted_ = 0;
             step &s = add("end", "return",
-                          {"tree_free has released all " + std::to_string(released_) + " nodes.",
-                           "tree_free uvolnil všech " + std::to_string(released_) + " uzlů."},
+                          released_ == 1
+                              ? caption{"tree_free has released the tree's one node.",
+                                        "tree_free uvolnil jediný uzel stromu."}
+                              : caption{"tree_free has released all " + std::to_string(released_) + " nodes.",
+                                        "tree_free uvolnil " +
+                                            (released_ <= 4 ? "všechny " + std::to_string(released_) + " uzly."
+                                                            : "všech " + std::to_string(released_) + " uzlů.")},
                           c_.free_fn, c_.at(c_.free_fn, "std::free(root);"));
             frames_of(s, {});
         } else if (e.kind == recorded_event::end) {
@@ -477,13 +482,16 @@ private:
                 pointer_of(e.bytes, offsetof(tree_node, rchild)) == fresh);
     }
 
-    std::string link_name(const recorded_event &e) const
+    // Where a store went: bvs, or a son's pointer of a node.
+    caption link_name(const recorded_event &e) const
     {
         if (e.address == r_.roots.at(0).address)
-            return "bvs";
+            return {"bvs", "bvs"};
         const int parent = node_at_.at(e.address);
         const bool left = pointer_of(e.bytes, offsetof(tree_node, lchild)) == address_of(fresh_);
-        return "the " + std::string(left ? "lchild" : "rchild") + " of " + node_name(walk_, parent);
+        const std::string field = left ? "lchild" : "rchild";
+        return {"the " + field + " of " + node_name(walk_, parent),
+                field + " uzlu " + node_name(walk_, parent)};
     }
 
     std::uint64_t address_of(int node) const

@@ -1,6 +1,7 @@
 // tree_page as a user runs it: its arguments, what it refuses, and the page
 // it writes.
 
+#include "support/files.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,24 @@
 
 namespace {
 
+// Lines as a JSON string holds them when a program wrote them to a
+// text-mode stream: each "\n" as "\u000a", on Windows "\u000d\u000a".
+std::string as_text_stream_json(const std::string &lines)
+{
+    std::string text;
+    for (const char c : as_text_stream(lines))
+        text += c == '\n' ? "\\u000a" : c == '\r' ? "\\u000d" : std::string(1, c);
+    return text;
+}
+
 TEST(tree_page, refuses_a_bad_argument_with_one_line_and_status_2)
 {
     struct refusal {
         std::vector<std::string> args;
         std::string message;
     };
-    const std::string range = ": a key is an integer from -2147483648 to 2147483647\n";
+    const std::string range =
+        ": a key is an integer from -2147483648 to 2147483647 (--help lists the options)\n";
     std::vector<std::string> too_many;
     for (int i = 0; i <= 40; ++i)
         too_many.push_back(std::to_string(i));
@@ -26,11 +38,32 @@ TEST(tree_page, refuses_a_bad_argument_with_one_line_and_status_2)
         {{"-2147483649"}, "tree_page: \"-2147483649\" is not a key" + range},
         {{""}, "tree_page: \"\" is not a key" + range},
         {{"1.5"}, "tree_page: \"1.5\" is not a key" + range},
+        {{"+5"}, "tree_page: \"+5\" is not a key" + range},
+        {{" 5"}, "tree_page: \" 5\" is not a key" + range},
         {{"--refuse-push=0"},
          "tree_page: \"--refuse-push=0\": --refuse-push takes a push's number from 1, or last\n"},
+        {{"--refuse-push=\t3"},
+         "tree_page: \"--refuse-push=\t3\": --refuse-push takes a push's number from 1, or last\n"},
+        {{"--refuse-push=+3"},
+         "tree_page: \"--refuse-push=+3\": --refuse-push takes a push's number from 1, or last\n"},
+        {{"--refuse-push", "3"},
+         "tree_page: --refuse-push takes its count after \"=\": write --refuse-push=N or "
+         "--refuse-push=last\n"},
+        {{"--refuse-push=last", "--refuse-push=2"},
+         "tree_page: \"--refuse-push=2\": --refuse-push is given twice\n"},
+        {{"--refuse-push=2", "--refuse-push=last"},
+         "tree_page: \"--refuse-push=last\": --refuse-push is given twice\n"},
         {too_many, "tree_page: \"40\": a page draws at most 40 keys legibly\n"},
         {{"--refuse-push=last", "7"},
-         "tree_page: --refuse-push=last: a tree of one node makes no push\n"},
+         "tree_page: --refuse-push=last: the walk of these keys makes 0 pushes\n"},
+        {{"--refuse-push=3", "1", "2", "3"},
+         "tree_page: --refuse-push=3: the walk of these keys makes 2 pushes\n"},
+        {{"--refuse-push=2", "5"}, "tree_page: --refuse-push=2: the walk of these keys makes 0 pushes\n"},
+        {{"--recording=x", "5"},
+         "tree_page: a recording is a run of its own: give it without keys or --refuse-push\n"},
+        {{"--recording="}, "tree_page: \"--recording=\" names no file\n"},
+        {{"--recording=a", "--recording=b"},
+         "tree_page: \"--recording=b\": tree_page reads at most 1 recording\n"},
     };
     for (const refusal &r : refusals) {
         std::vector<std::string> argv = {TREE_PAGE_PATH};
@@ -67,18 +100,34 @@ TEST(tree_page, writes_one_small_self_contained_page_the_same_in_every_run)
     EXPECT_GT(count(run.out, "<li>"), 40U);
 }
 
+TEST(page_tools, print_their_usage_with_help)
+{
+    for (const char *tool : {TREE_PAGE_PATH, LIST_PAGE_PATH}) {
+        const program_run run = run_built({tool, "5", "--help"});
+        EXPECT_EQ(run.status, 0) << tool;
+        EXPECT_EQ(run.err, "") << tool;
+        EXPECT_EQ(run.out.rfind("usage: ", 0), 0U) << run.out;
+        EXPECT_NE(run.out.find("--recording=FILE"), std::string::npos) << run.out;
+    }
+}
+
 TEST(tree_page, keys_of_ones_own_and_a_refused_push)
 {
+    const std::string rule = std::string(48, '-') + "\n";
+    const std::string start = "(pr\xC3\xA1zdn\xC3\xBD strom)\n\n" + rule;
     const program_run chain = run_built({TREE_PAGE_PATH, "--json", "1", "2", "3"});
     ASSERT_EQ(chain.status, 0) << chain.err;
     EXPECT_NE(chain.out.find("\"keys\":[1,2,3]"), std::string::npos) << chain.out;
-    EXPECT_NE(chain.out.find("\"output\":[\"1\",\"  2\",\"    3\"]"), std::string::npos);
+    const std::string listing = "1\n  2\n    3\n";
+    EXPECT_NE(chain.out.find("\"output\":\"" + as_text_stream_json(start + listing + rule + listing + rule) + "\""),
+              std::string::npos)
+        << chain.out;
 
     const program_run refused =
         run_built({TREE_PAGE_PATH, "--json", "--refuse-push=2", "5", "3", "8"});
     ASSERT_EQ(refused.status, 0) << refused.err;
-    EXPECT_NE(refused.out.find("\"output\":[\"  3\",\"5\",\"Nedostatek pam\xC4\x9Bti pro "
-                               "vyps\xC3\xA1n\xC3\xAD stromu.\"]"),
+    EXPECT_NE(refused.out.find(as_text_stream_json(rule + "  3\n5\nNedostatek pam\xC4\x9Bti pro "
+                                                   "vyps\xC3\xA1n\xC3\xAD stromu.\n" + rule) + "\""),
               std::string::npos)
         << refused.out;
 }
@@ -101,19 +150,46 @@ TEST(list_page, refuses_a_bad_argument_and_writes_both_programs_lines)
 
     const program_run run = run_built({LIST_PAGE_PATH, "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string lines =
-        "[\"(pr\xC3\xA1zdn\xC3\xBD)\",\"   10\",\"   10   20\",\"   10   20   30\","
-        "\"    5   10   20   30\",\"    5   10   20   25   30\"]";
+    const std::string lines = "\"" +
+        as_text_stream_json("(pr\xC3\xA1zdn\xC3\xBD)\n   10\n   10   20\n   10   20   30\n"
+                            "    5   10   20   30\n    5   10   20   25   30\n") + "\"";
     EXPECT_NE(run.out.find("\"chainplace\":" + lines), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"chainsplice\":" + lines), std::string::npos);
 }
 
-#ifndef _WIN32
-TEST(tree_page, a_page_that_cannot_be_written_whole_is_an_error)
+TEST(page_tools, a_recording_is_read_or_refused_with_one_line)
 {
-    const program_run run = run_built({TREE_PAGE_PATH}, {}, stdout_target::dev_full);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "tree_page: cannot write the page\n");
+    const scratch not_one("recording");
+    ASSERT_TRUE(write_file(not_one.path(), "not a recording"));
+    const program_run bad = run_built({TREE_PAGE_PATH, "--recording=" + not_one.path()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, as_text_stream("tree_page: " + not_one.path() + ": not a recording\n"));
+    const scratch list("recording");
+    run_built({CHAINPLACE_RECORDED_PATH}, {{"RECORDING", list.path()}});
+    const program_run wrong = run_built({TREE_PAGE_PATH, "--recording=" + list.path()});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err, as_text_stream("tree_page: " + list.path() +
+                                        ": a recording of chainplace, not of treeprint\n"));
+    const program_run one = run_built({LIST_PAGE_PATH, "--recording=" + list.path()});
+    EXPECT_EQ(one.status, 2);
+    EXPECT_EQ(one.err, as_text_stream("list_page: give the recordings of both chainplace and chainsplice\n"));
+    const program_run twice =
+        run_built({LIST_PAGE_PATH, "--recording=" + list.path(), "--recording=" + list.path()});
+    EXPECT_EQ(twice.status, 2);
+}
+
+#ifndef _WIN32
+TEST(page_tools, what_cannot_be_written_whole_is_an_error_however_small)
+{
+    // A small text stays in the output's buffer: only its flush finds the disk full.
+    const std::vector<std::vector<std::string>> runs = {
+        {TREE_PAGE_PATH}, {TREE_PAGE_PATH, "--help"}, {LIST_PAGE_PATH, "--help"}, {LIST_PAGE_PATH}};
+    for (const std::vector<std::string> &argv : runs) {
+        const program_run run = run_built(argv, {}, stdout_target::dev_full);
+        EXPECT_EQ(run.status, 1) << argv.back();
+        const std::string tool = argv[0] == TREE_PAGE_PATH ? "tree_page" : "list_page";
+        EXPECT_EQ(run.err, tool + ": cannot write the page\n");
+    }
 }
 #endif
 

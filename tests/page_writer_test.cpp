@@ -1,0 +1,82 @@
+// What the page tools share: JSON that cannot end the script it stands in,
+// a page made of its parts with each slot filled once, the sources' lines,
+// and the arguments.
+
+#include "pages/page_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(json_writer, writes_no_less_than_sign_a_script_element_could_end_at)
+{
+    json_writer out;
+    out.open_array().string("</script><!--<script>").string("a\"b\\c\n").number(-7).null().close();
+    EXPECT_EQ(out.text(), "[\"\\u003c/script>\\u003c!--\\u003cscript>\",\"a\\\"b\\\\c\\u000a\",-7,null]");
+}
+
+page_parts parts_of(const std::string &body)
+{
+    return {"<title>{{TITLE}}</title>{{NOTE}}|{{BODY}}|{{STYLE}}|{{SCRIPT}}|{{TRACE}}|{{STEPS}}",
+            body, "css {{TRACE}}", "js {{STYLE}}", "{\"a\":\"{{BODY}}\"}"};
+}
+
+TEST(make_page, fills_each_slot_once_and_nothing_it_filled_in)
+{
+    std::string page;
+    std::string fault;
+    ASSERT_TRUE(make_page(parts_of("<!-- the comment -->\nnote {{TITLE}}\n<!-- body -->\nbody\n"),
+                          "a < b", {{"one & two", "jedna"}}, page, &fault))
+        << fault;
+    EXPECT_EQ(page, "<title>a &lt; b</title>note {{TITLE}}\n|body\n|css {{TRACE}}|js {{STYLE}}|"
+                    "{\"a\":\"{{BODY}}\"}|<li>one &amp; two</li>\n");
+}
+
+TEST(make_page, refuses_a_body_without_its_marker_or_a_shell_with_an_unknown_slot)
+{
+    std::string page;
+    std::string fault;
+    EXPECT_FALSE(make_page(parts_of("<!-- the comment -->\nno marker\n"), "t", {}, page, &fault));
+    EXPECT_EQ(fault, "the page's body has no \"<!-- body -->\" line below its comment line");
+    page_parts unknown = parts_of("<!-- c -->\n<!-- body -->\n");
+    unknown.shell += "{{OTHER}}";
+    EXPECT_FALSE(make_page(unknown, "t", {}, page, &fault));
+    EXPECT_EQ(fault, "the page's shell has an unknown slot {{OTHER}}");
+}
+
+TEST(source_index, finds_a_definition_and_its_lines_or_says_what_is_missing)
+{
+    const std::string file = "// f(x) calls g(\n"
+                             "int g(int);\n"
+                             "int f(int x)\n"
+                             "{\n"
+                             "    return g(x);\n"
+                             "}\n"
+                             "\n"
+                             "int f(long x)\n"
+                             "{\n"
+                             "    return g(x) + g(x);\n"
+                             "}\n";
+    source_index index;
+    const int first = index.add("a.cpp", file, "f");
+    const int second = index.add("a.cpp", file, "f", 1);
+    ASSERT_EQ(index.fault, "");
+    EXPECT_EQ(index.functions[0].first, 3U);
+    EXPECT_EQ(index.functions[0].lines,
+              (std::vector<std::string>{"int f(int x)", "{", "    return g(x);", "}"}));
+    EXPECT_EQ(index.functions[1].first, 8U);
+    EXPECT_EQ(index.line(first, "return g("), 2);
+    EXPECT_EQ(index.line(second, "g(x)", 0), 2);
+    EXPECT_EQ(index.fault, "");
+
+    EXPECT_EQ(index.line(first, "return h("), -1);
+    EXPECT_EQ(index.fault, "a.cpp: f has no line with \"return h(\" to highlight");
+    source_index other;
+    EXPECT_EQ(other.add("a.cpp", file, "h"), -1);
+    EXPECT_EQ(other.fault, "a.cpp holds no definition of h to show");
+}
+
+} // namespace

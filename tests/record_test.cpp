@@ -1,0 +1,206 @@
+// The recorded builds as a user runs them: the programs' own output and
+// status, and a recording that reads back whole, whose blocks lie where an
+// independent log of the real programs' allocations puts them.
+
+#include "record/recording.h"
+#include "support/files.h"
+#include "support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct recorded_case {
+    const char *name;
+    const char *program;
+    const char *recorded;
+    const char *probe;
+};
+
+const recorded_case programs[] = {
+    {"treeprint", TREEPRINT_PATH, TREEPRINT_RECORDED_PATH, TREEPRINT_PROBE_PATH},
+    {"chainplace", CHAINPLACE_PATH, CHAINPLACE_RECORDED_PATH, CHAINPLACE_PROBE_PATH},
+    {"chainsplice", CHAINSPLICE_PATH, CHAINSPLICE_RECORDED_PATH, CHAINSPLICE_PROBE_PATH},
+};
+
+// A recorded program's run: its output, status and recording.
+struct recorded_run {
+    program_run run;
+    recording r;
+    bool read = false;
+    std::string fault;
+};
+
+recorded_run run_recorded(const char *path, const std::string &refuse = "")
+{
+    const scratch file("recording");
+    environment env = {{"RECORDING", file.path()}};
+    if (!refuse.empty())
+        env.emplace_back("RECORDING_REFUSE", refuse);
+    recorded_run out;
+    out.run = run_built({path}, env);
+    out.read = read_recording(read_file(file.path()), out.r, &out.fault);
+    return out;
+}
+
+TEST(recorded_program, writes_what_the_program_writes_and_records_it)
+{
+    for (const recorded_case &c : programs) {
+        SCOPED_TRACE(c.name);
+        const program_run real = run_program(c.program);
+        const recorded_run recorded = run_recorded(c.recorded);
+        EXPECT_EQ(recorded.run.out, real.out);
+        EXPECT_EQ(recorded.run.err, real.err);
+        EXPECT_EQ(recorded.run.status, real.status);
+        ASSERT_TRUE(recorded.read) << recorded.fault;
+        EXPECT_EQ(recorded.r.program, c.name);
+        EXPECT_EQ(as_text_stream(recorded.r.output), real.out);
+        EXPECT_EQ(recorded.r.status, 0);
+        ASSERT_FALSE(recorded.r.events.empty());
+        EXPECT_EQ(recorded.r.events.back().kind, recorded_event::end);
+    }
+}
+
+TEST(recorded_program, a_refused_allocation_takes_the_programs_failure_path)
+{
+    struct refusal {
+        const char *name;
+        const char *recorded;
+        const char *probe;
+        const char *kind;
+        long at;       // the refused one of its kind
+        long fail_at;  // the same allocation, counted over all of them
+    };
+    const refusal refusals[] = {
+        {"treeprint, the first node", TREEPRINT_RECORDED_PATH, TREEPRINT_PROBE_PATH, "node:1", 1, 1},
+        {"treeprint, the last push", TREEPRINT_RECORDED_PATH, TREEPRINT_PROBE_PATH, "cell:10", 10, 21},
+        {"chainplace, the fourth item", CHAINPLACE_RECORDED_PATH, CHAINPLACE_PROBE_PATH, "item:4", 4, 4},
+        {"chainsplice, the fourth item", CHAINSPLICE_RECORDED_PATH, CHAINSPLICE_PROBE_PATH, "item:4", 4, 4},
+    };
+    for (const refusal &c : refusals) {
+        SCOPED_TRACE(c.name);
+        const probe_run probe = run_probe(c.probe, c.fail_at);
+        const recorded_run recorded = run_recorded(c.recorded, c.kind);
+        EXPECT_EQ(recorded.run.out, probe.run.out);
+        EXPECT_EQ(recorded.run.err, probe.run.err);
+        EXPECT_EQ(recorded.run.status, probe.run.status);
+        ASSERT_TRUE(recorded.read) << recorded.fault;
+        EXPECT_EQ(recorded.r.status, probe.run.status);
+        long refused = 0;
+        for (const recorded_event &e : recorded.r.events)
+            refused += e.kind == recorded_event::refusal ? 1 : 0;
+        EXPECT_EQ(refused, 1);
+    }
+}
+
+TEST(recorded_program, refuses_to_run_without_a_file_or_with_a_bad_refusal)
+{
+    const program_run bare = run_built({TREEPRINT_RECORDED_PATH}, {{"RECORDING", ""}});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.out, "");
+    EXPECT_EQ(bare.err, as_text_stream("treeprint: RECORDING names no file to record into\n"));
+    for (const char *bad : {"cell", "cell:0", "cell:x", "tree:1", "cell:1 "}) {
+        const scratch file("recording");
+        const program_run run =
+            run_built({TREEPRINT_RECORDED_PATH}, {{"RECORDING", file.path()}, {"RECORDING_REFUSE", bad}});
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_EQ(run.out, "") << bad;
+        EXPECT_EQ(run.err, as_text_stream(std::string("treeprint: RECORDING_REFUSE=\"") + bad +
+                                          "\": give node:N, cell:N or item:N\n"));
+    }
+}
+
+TEST(read_recording, refuses_what_is_not_a_whole_recording)
+{
+    const recorded_run whole = run_recorded(CHAINPLACE_RECORDED_PATH);
+    ASSERT_TRUE(whole.read) << whole.fault;
+    const scratch file("recording");
+    run_built({CHAINPLACE_RECORDED_PATH}, {{"RECORDING", file.path()}});
+    const std::string bytes = read_file(file.path());
+    recording r;
+    std::string fault;
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_FALSE(read_recording(bytes.substr(0, cut), r, &fault)) << "cut at " << cut;
+    EXPECT_FALSE(read_recording("LSREC2\n" + bytes.substr(7), r, &fault));
+    EXPECT_EQ(fault, "not a recording");
+    EXPECT_FALSE(read_recording(bytes.substr(0, 8) + "Z", r, &fault));
+    EXPECT_EQ(fault, "the recording overflowed its buffer: the run was too long to record");
+    EXPECT_FALSE(read_recording(bytes.substr(0, 8) + "Q", r, &fault));
+}
+
+#ifdef ALLOC_LOG_LIBRARY
+// The blocks of the modules' sizes in an allocation log, in order: each
+// one's size and offset from the first, and the offsets released.
+struct logged_blocks {
+    std::vector<std::pair<std::size_t, long>> allocated;
+    std::vector<long> released;
+};
+
+logged_blocks read_log(const std::string &log, const std::vector<std::size_t> &sizes)
+{
+    logged_blocks out;
+    std::istringstream in(log);
+    std::string what;
+    std::uint64_t base = 0;
+    std::vector<std::uint64_t> ours;
+    while (in >> what) {
+        std::size_t size = 0;
+        std::string address;
+        if (what == "f") {
+            in >> address;
+        } else {
+            in >> size >> address;
+            if (what == "r")
+                in >> what;
+        }
+        const std::uint64_t at = std::stoull(address, nullptr, 16);
+        if (what == "m" && std::find(sizes.begin(), sizes.end(), size) != sizes.end()) {
+            base = base == 0 ? at : base;
+            ours.push_back(at);
+            out.allocated.emplace_back(size, static_cast<long>(at - base));
+        } else if (what == "f" && std::find(ours.begin(), ours.end(), at) != ours.end()) {
+            out.released.push_back(static_cast<long>(at - base));
+        }
+    }
+    return out;
+}
+
+TEST(recorded_program, its_blocks_lie_where_the_real_programs_blocks_lie)
+{
+    for (const recorded_case &c : programs) {
+        SCOPED_TRACE(c.name);
+        const scratch log("allocations");
+        const program_run real =
+            run_program(c.program, {{"LD_PRELOAD", ALLOC_LOG_LIBRARY}, {"ALLOC_LOG", log.path()}});
+        ASSERT_EQ(real.status, 0) << real.err;
+        const recorded_run recorded = run_recorded(c.recorded);
+        ASSERT_TRUE(recorded.read) << recorded.fault;
+
+        logged_blocks mine;
+        std::vector<std::size_t> sizes;
+        std::uint64_t base = 0;
+        for (const recorded_event &e : recorded.r.events)
+            if (e.kind == recorded_event::allocation) {
+                base = base == 0 ? e.address : base;
+                mine.allocated.emplace_back(e.size, static_cast<long>(e.address - base));
+                if (std::find(sizes.begin(), sizes.end(), e.size) == sizes.end())
+                    sizes.push_back(e.size);
+            }
+        for (const recorded_event &e : recorded.r.events)
+            if (e.kind == recorded_event::release)
+                mine.released.push_back(static_cast<long>(e.address - base));
+        const logged_blocks logged = read_log(read_file(log.path()), sizes);
+        EXPECT_EQ(mine.allocated, logged.allocated);
+        EXPECT_EQ(mine.released, logged.released);
+        EXPECT_EQ(mine.allocated.front().second, 0);
+    }
+}
+#endif
+
+} // namespace
