@@ -206,12 +206,14 @@ private:
     int segment_ = 0;
     std::uint64_t fresh_ = 0;
     bool linked_ = false;
-    bool link_set_ = false; // the new item's link holds what the code stored
+    bool link_set_ = false;  // the new item's link holds what the code stored
+    bool link_shown_ = false; // a step has shown zarad_rek setting it
     bool empty_at_call_ = false;
     bool refused_ = false;
     struct frame {
         std::string name;
-        int position; // the position it works on (derived), for zarad_rek and zarad_rek2
+        int position = -1; // the position it works on (derived), for zarad_rek and zarad_rek2
+        int branch = -1;   // which way it went: 0 in front of the item, 1 behind the last, 2 on
     };
     std::vector<frame> calls_;
     std::string fault_;
@@ -359,7 +361,8 @@ private:
                               "zarad nemůže alokovat prvek " + key +
                                   ", ještě před průchodem: vrátí 0; seznam zůstane, jak byl."},
                 in_create ? c_.create_fn : c_.zarad_fn,
-                line(in_create ? c_.create_fn : c_.zarad_fn, "return 0;"));
+                // zarad's first "return 0;" is the one of a null head address.
+                line(in_create ? c_.create_fn : c_.zarad_fn, "return 0;", in_create ? 0 : 1));
             return true;
         }
         case recorded_event::store:
@@ -405,30 +408,29 @@ private:
             ++segment_;
             key = std::to_string(key_now());
             fresh_ = 0;
-            linked_ = link_set_ = false;
+            linked_ = link_set_ = link_shown_ = false;
             empty_at_call_ = list().empty();
-            calls_.push_back({"zarad(&L, " + key + ")", -1});
+            calls_.push_back({"zarad(&L, " + key + ")"});
             add({"main inserts " + key + ": zarad(&L, " + key + ").",
                  "main vloží " + key + ": zarad(&L, " + key + ")."},
                 c_.main_fn, line(c_.main_fn, "zarad(&L, key)"));
             return true;
         }
         if (from_main && name == "vypis") {
-            calls_.push_back({"vypis(L)", -1});
+            calls_.push_back({"vypis(L)"});
             return true;
         }
         if (from_main && name == "freeList") {
             segment_ = static_cast<int>(keys_.size()) + 1;
-            calls_.push_back({"freeList(L)", -1});
+            calls_.push_back({"freeList(L)"});
             add({"main releases the list: freeList(L) frees the items from the head on.",
                  "main uvolní seznam: freeList(L) uvolní prvky od začátku."},
                 c_.main_fn, line(c_.main_fn, "freeList(L);", refused_ ? 0 : 1));
             return true;
         }
         if (name == "create_item") {
-            calls_.push_back({"create_item(" + std::string(calls_.size() == 1 ? "head" : "&item") + ", " +
-                                  key + ", …)",
-                              -1});
+            calls_.push_back({"create_item(" + std::string(calls_.size() == 1 ? "head" : "&item") +
+                              ", " + key + ", …)"});
             return true;
         }
         if (name == "zarad_rek2" || name == "zarad_rek") {
@@ -443,31 +445,29 @@ private:
             const std::string pos = position == 0 ? "&L" : "&" + position_name(position);
             calls_.push_back({name + "(" + (position == 0 ? "head" : "&current->link") + ", " +
                                   (place ? key : "item") + ")",
-                              position});
+                              position, 0});
             const std::int32_t k = key_now();
             const std::int32_t there = key_at(current);
             const std::uint64_t next = link_at(current);
             const std::string cur = name_of(current);
             const int fn = place ? c_.rek2_fn : c_.rek_fn;
-            column *c = nullptr;
-            if (there > k)
-                c = &add({name + " looks at " + cur + ": " + std::to_string(there) + " > " + key +
-                              ", so the new item goes in front of it.",
-                          name + " se dívá na " + cur + ": " + std::to_string(there) + " > " + key +
-                              ", nový prvek tedy patří před něj."},
-                         fn, line(fn, "if (current->key >"));
-            else if (next == 0)
-                c = &add({name + " looks at " + cur + ": " + std::to_string(there) + " ≤ " + key +
-                              " and it is the last item, so the new item goes behind it.",
-                          name + " se dívá na " + cur + ": " + std::to_string(there) + " ≤ " + key +
-                              " a je poslední, nový prvek tedy patří za něj."},
-                         fn, line(fn, "current->link == nullptr"));
-            else
-                c = &add({name + " looks at " + cur + ": " + std::to_string(there) + " ≤ " + key +
-                              ", so it goes on along the link.",
-                          name + " se dívá na " + cur + ": " + std::to_string(there) + " ≤ " + key +
-                              ", pokračujeme tedy po ukazateli."},
-                         fn, line(fn, place ? "return zarad_rek2(&current->link" : "zarad_rek(&current->link"));
+            const std::string compared = std::to_string(there) + (there > k ? " > " : " ≤ ") + key;
+            const int branch = there > k ? 0 : next == 0 ? 1 : 2;
+            calls_.back().branch = branch;
+            const caption said[] = {
+                {name + " looks at " + cur + ": " + compared + ", so the new item goes in front of it.",
+                 name + " se dívá na " + cur + ": " + compared + ", nový prvek tedy patří před něj."},
+                {name + " looks at " + cur + ": " + compared +
+                     " and it is the last item, so the new item goes behind it.",
+                 name + " se dívá na " + cur + ": " + compared +
+                     " a je poslední, nový prvek tedy patří za něj."},
+                {name + " looks at " + cur + ": " + compared + ", so it goes on along the link.",
+                 name + " se dívá na " + cur + ": " + compared + ", pokračujeme tedy po ukazateli."},
+            };
+            const char *const lines[] = {"if (current->key >", "current->link == nullptr",
+                                         place ? "return zarad_rek2(&current->link"
+                                               : "zarad_rek(&current->link"};
+            column *c = &add(said[branch], fn, line(fn, lines[branch]));
             c->position = position;
             c->looked = position;
             c->note = {"Derived: the position " + pos + " and the comparison, from the list as it stands; the call is recorded.",
@@ -513,16 +513,45 @@ private:
             return true;
         } else if (name == "zarad_rek2" || name == "zarad_rek") {
             const bool nested = calls_.size() > 2;
-            const std::string value = name == "zarad_rek2" ? (refused_ ? " 0" : " 1") : "";
+            const bool place = name == "zarad_rek2";
+            const std::string value = place ? (refused_ ? " 0" : " 1") : "";
+            // Where it returns from: zarad_rek2 from the branch it took, or
+            // with the result of the call after it; zarad_rek at its end.
+            const int branch = calls_.back().branch;
+            const int fn = place ? c_.rek2_fn : c_.rek_fn;
+            const std::vector<int> from =
+                !place ? std::vector<int>{static_cast<int>(
+                             c_.index.functions[static_cast<std::size_t>(fn)].lines.size()) - 1}
+                : branch == 2 ? line(fn, "return zarad_rek2(&current->link")
+                              : line(fn, refused_ ? "return 0;" : "return 1;", branch);
             add(nested ? caption{name + " returns" + value + " to the call beneath it.",
                                  name + " se vrací" + value + " do volání pod ním."}
                        : caption{name + " returns" + value + " to zarad.",
                                  name + " se vrací" + value + " do zarad."},
-                name == "zarad_rek2" ? c_.rek2_fn : c_.rek_fn,
-                {static_cast<int>(c_.index.functions[static_cast<std::size_t>(name == "zarad_rek2" ? c_.rek2_fn : c_.rek_fn)].lines.size()) - 1});
+                fn, from);
         }
         calls_.pop_back();
         return true;
+    }
+
+    // The step of zarad_rek's store into the new item's link; unseen when
+    // the link held that value already, and then derived.
+    void link_step(bool unseen)
+    {
+        const std::uint64_t to = link_at(fresh_);
+        const bool null = to == 0;
+        const std::string item = name_of(fresh_);
+        link_set_ = link_shown_ = true;
+        column &c = add(null ? caption{"item->link = nullptr: the new item " + item + " will be the last.",
+                                       "item->link = nullptr: nový prvek " + item + " bude poslední."}
+                             : caption{"item->link = current: the new item " + item + " now links to " +
+                                           name_of(to) + ".",
+                                       "item->link = current: nový prvek " + item + " teď ukazuje na " +
+                                           name_of(to) + "."},
+                        c_.rek_fn, line(c_.rek_fn, null ? "item->link = nullptr;" : "item->link = current;"));
+        if (unseen)
+            c.note = {"Derived: the link already held this value, so the recording shows no store.",
+                      "Odvozeno: ukazatel už tuto hodnotu obsahoval, záznam proto žádný zápis neukazuje."};
     }
 
     // A store that links the new item: L or an item's link now holds it, or
@@ -539,18 +568,13 @@ private:
             if (inner.rfind("zarad_rek(", 0) != 0 || old == before.end() ||
                 pointer_of(old->second, offsetof(list_item, link)) == link_at(fresh_))
                 return true;
-            const std::uint64_t to = link_at(fresh_);
-            const bool null = to == 0;
-            link_set_ = true;
-            add(null ? caption{"item->link = nullptr: the new item " + item + " will be the last.",
-                               "item->link = nullptr: nový prvek " + item + " bude poslední."}
-                     : caption{"item->link = current: the new item " + item + " now links to " +
-                                   name_of(to) + ".",
-                               "item->link = current: nový prvek " + item + " teď ukazuje na " +
-                                   name_of(to) + "."},
-                c_.rek_fn, line(c_.rek_fn, null ? "item->link = nullptr;" : "item->link = current;"));
+            link_step(false);
             return true;
         }
+        // zarad_rek sets the new item's link before it links the item in;
+        // a link that already held that value shows no change.
+        if (inner.rfind("zarad_rek(", 0) == 0 && !link_shown_)
+            link_step(true);
         const bool into_head = e.address == head_;
         const std::uint64_t now = into_head ? pointer_of(e.bytes, 0) : pointer_of(e.bytes, offsetof(list_item, link));
         if (now != fresh_)

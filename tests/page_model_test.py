@@ -1,0 +1,407 @@
+#!/usr/bin/python3
+"""The page tools' traces against a model of the programs written here, not
+the tools' own output: for a table of small trees and lists, with every push
+or insertion refused in turn, each step's kind, the source line it
+highlights (whose text the model names), the output written by then, the
+nodes compared and where an insertion links, the calls running innermost
+first, where the walk came back from, the depth, the stack, the position a
+list call works on and the store each list step makes.
+
+page_model_test.py TREE_PAGE LIST_PAGE"""
+import json
+import resource
+import subprocess
+import sys
+import unittest
+
+TREE_PAGE, LIST_PAGE = sys.argv[1], sys.argv[2]
+RULE = "-" * 48 + "\n"
+OUT_OF_MEMORY = "Nedostatek paměti pro vypsání stromu.\n"
+
+
+def bounded():
+    """In the tool's process: no file beyond 16 MiB."""
+    resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))
+
+
+def trace_of(tool, *args):
+    result = subprocess.run([tool, "--json", *args], capture_output=True, timeout=30,
+                            check=False, preexec_fn=bounded)
+    if result.returncode != 0:
+        raise AssertionError(f"{tool} {' '.join(args)}: {result.stderr.decode()}")
+    return json.loads(result.stdout)
+
+
+class Tree:
+    """A search tree in index lists: equal keys go right."""
+
+    def __init__(self, keys):
+        self.keys, self.left, self.right, self.paths, self.parent = [], [], [], [], []
+        for key in keys:
+            self.insert(key)
+
+    def insert(self, key):
+        node = len(self.keys)
+        self.keys.append(key)
+        self.left.append(-1)
+        self.right.append(-1)
+        path, at, side = [], 0 if node > 0 else -1, None
+        while at >= 0:
+            path.append(at)
+            side = "left" if key < self.keys[at] else "right"
+            following = getattr(self, side)[at]
+            if following < 0:
+                getattr(self, side)[at] = node
+            at = following
+        self.paths.append(path)
+        self.parent.append((path[-1], side) if path else None)
+
+
+class TreeModel:
+    """treeprint's run over keys, step by step, as the page should show it:
+    (kind, function, line text, occurrence, extra) for each step, the output
+    growing as the model writes it."""
+
+    def __init__(self, keys, refuse):
+        self.tree = Tree(keys)
+        self.refuse = refuse
+        self.output = ""
+        self.steps = []
+
+    def step(self, kind, function, text, nth=0, **facts):
+        self.steps.append(dict(kind=kind, function=function, text=text, nth=nth,
+                               written=len(self.output), **facts))
+
+    def line(self, node, level):
+        self.output += "  " * level + str(self.tree.keys[node]) + "\n"
+
+    def run(self):
+        t = self.tree
+        self.step("call", "main", "print_tree_rek(bvs);", frames=["print_tree_rek(bvs)", "main()"])
+        self.output += "(prázdný strom)\n"
+        self.step("line", "print_tree_rek", "std::fputs(")
+        self.output += "\n"
+        self.step("main", "main", 'std::fputs("\\n"')
+        for node, key in enumerate(t.keys):
+            self.step("call", "main", "zarad(&bvs", fresh=node, inserted=node)
+            self.step("allocate", "create_node", "malloc(", fresh=node, inserted=node,
+                      frames=[f"create_node(&node, {key}, NULL, NULL)", f"zarad(&bvs, {key})", "main()"])
+            for at in t.paths[node]:
+                self.step("compare", "tree_put", "link = node->key <", compared=at,
+                          sign="<" if key < t.keys[at] else "≥")
+            self.step("store", "tree_put", "*link = node;", fresh=node, inserted=node + 1,
+                      parent=t.parent[node])
+        self.output += RULE
+        self.step("main", "main", "std::fputs(separator", 0)
+        self.step("call", "main", "print_tree_rek(bvs);", 1)
+        self.recursive(0, 0, [], "print_tree_rek0(root")
+        self.output += RULE
+        self.step("main", "main", "std::fputs(separator", 1)
+        self.step("call", "main", "print_tree(bvs);")
+        self.walk()
+        self.output += RULE
+        self.step("main", "main", "std::fputs(separator", 2)
+        self.step("call", "main", "tree_free(bvs);", 1)
+        self.step("return", "tree_free", "std::free(root);")
+        self.step("end", "main", "return output_status();")
+
+    def recursive(self, node, level, below, caller):
+        t = self.tree
+        name = f"print_tree_rek0({t.keys[node]}, {level})"
+        frames = [name, *below]
+        outer = ["print_tree_rek(bvs)", "main()"]
+        self.step("call", "print_tree_rek" if level == 0 else "print_tree_rek0", caller,
+                  frames=frames + outer, current=node)
+        if t.left[node] >= 0:
+            self.recursive(t.left[node], level + 1, frames, "print_tree_rek0(node->lchild")
+        self.line(node, level)
+        self.step("line", "print_tree_rek0", "print_node(node, level);",
+                  frames=[f"print_node({t.keys[node]}, {level})", *frames, *outer], current=node)
+        if t.right[node] >= 0:
+            self.recursive(t.right[node], level + 1, frames, "print_tree_rek0(node->rchild")
+        self.step("return", "print_tree_rek0", "}", -1, frames=frames + outer, current=node)
+
+    def walk(self):
+        """The iterative walk as its algorithm is written: the pushes counted
+        and the refused one taking the failure path."""
+        t = self.tree
+        stack, pushes = [], 0
+        depth = 0
+
+        class Refused(Exception):
+            pass
+
+        def push(node, nth, child_text, child_nth):
+            nonlocal pushes, depth
+            pushes += 1
+            if pushes == self.refuse:
+                self.step("refused", "print_tree", ["push_or_abandon(", "if (setjmp(recovery) != 0)"],
+                          [nth, 0], stack=list(stack), depth=depth, current=node)
+                raise Refused
+            stack.insert(0, node)
+            depth += 1
+            return child_text, child_nth
+
+        def walk_step(kind, texts, nths, current, **facts):
+            self.step(kind, "print_tree", texts, nths, stack=list(stack), depth=depth,
+                      current=current, **facts)
+
+        try:
+            current = 0
+            while current >= 0:
+                if t.left[current] >= 0:
+                    push(current, 0, None, None)
+                    current = t.left[current]
+                    walk_step("push", ["push_or_abandon(", "current = current->lchild;"], [0, 0], current)
+                    continue
+                self.line(current, depth)
+                walk_step("line", ["print_node(current"], [0], current)
+                if t.right[current] >= 0:
+                    push(current, 1, None, None)
+                    current = t.right[current]
+                    walk_step("push", ["push_or_abandon(", "current = current->rchild;"], [1, 0], current)
+                    continue
+                while True:
+                    previous = current
+                    current = stack.pop(0) if stack else -1
+                    depth -= 1
+                    if current < 0:
+                        walk_step("emptyPop", ["pop_from(&top, &current",
+                                               "while (current != nullptr) {"], [0, 0], -1)
+                        break
+                    came = "left" if t.left[current] == previous else "right"
+                    walk_step("pop", ["pop_from(&top, &current"], [0], current, came=came)
+                    if t.left[current] == previous:
+                        self.line(current, depth)
+                        walk_step("line", ["print_node(current"], [1], current)
+                    if not (t.right[current] == previous or
+                            (t.right[current] < 0 and t.left[current] == previous)):
+                        break
+                if current >= 0 and t.left[current] == previous and t.right[current] >= 0:
+                    push(current, 2, None, None)
+                    current = t.right[current]
+                    walk_step("push", ["push_or_abandon(", "current = current->rchild;"], [2, 1], current)
+        except Refused:
+            self.output += OUT_OF_MEMORY
+            self.step("message", "print_tree", ["std::fputs("], [0], stack=list(stack), depth=None,
+                      current=-1)
+            while stack:
+                stack.pop(0)
+                self.step("release", "print_tree", ["list_free(top);"], [0], stack=list(stack),
+                          depth=None, current=-1)
+
+
+def occurrence(lines, text, nth):
+    """The index of the nth line that holds text (-1: the last), or None."""
+    found = [i for i, line in enumerate(lines) if text in line]
+    return found[nth] if -len(found) <= nth < len(found) else None
+
+
+def pushes_of(keys):
+    return max(0, len(keys) - 1)
+
+
+TREE_CASES = [[5, 3, 8], [7, 7, 7], [42], [5, 5, 3, 5], [1, 2, 3, 4, 5], [30, 20, 10, 25]]
+LIST_CASES = [[3, 1, 2], [5, 5, 3, 5], [7, 7, 7], [42], [1, 2, 3, 4], [4, 3, 2, 1]]
+
+
+class tree_page(unittest.TestCase):
+    def check(self, keys, refuse):
+        args = [*(["--refuse-push=%d" % refuse] if refuse else []), *map(str, keys)]
+        trace = trace_of(TREE_PAGE, *args)
+        model = TreeModel(keys, refuse)
+        model.run()
+        functions = trace["functions"]
+        tree = model.tree
+        self.assertEqual([s["kind"] for s in trace["steps"]], [s["kind"] for s in model.steps])
+        self.assertEqual(trace["output"], model.output)
+        self.assertEqual(trace["status"], 0)
+        offsets = [n["offset"] for n in trace["nodes"]] + \
+            [c["offset"] for s in trace["steps"] for c in s["stack"]]
+        self.assertEqual(min(offsets), 0, "offsets start at 0")
+        self.assertEqual([n["key"] for n in trace["nodes"]], keys)
+        self.assertEqual([(n["left"], n["right"]) for n in trace["nodes"]],
+                         list(zip(tree.left, tree.right)))
+        for index, (got, want) in enumerate(zip(trace["steps"], model.steps)):
+            where = f"step {index + 1} ({want['kind']})"
+            function = functions[got["function"]]
+            self.assertEqual(function["name"], want["function"], where)
+            texts = want["text"] if isinstance(want["text"], list) else [want["text"]]
+            nths = want["nth"] if isinstance(want["nth"], list) else [want["nth"]]
+            expected = [occurrence(function["lines"], text, nth) for text, nth in zip(texts, nths)]
+            self.assertNotIn(None, expected, f"{where}: the model's line is not in the source")
+            self.assertEqual(got["lines"], expected, where)
+            self.assertEqual(got["written"], want["written"], where)
+            for fact in ("fresh", "inserted", "compared", "current", "frames"):
+                if fact in want:
+                    self.assertEqual(got[fact], want[fact], f"{where}: {fact}")
+            if "stack" in want:
+                self.assertEqual([c["node"] for c in got["stack"]], want["stack"], f"{where}: stack")
+                self.assertEqual(got["depth"], want["depth"], f"{where}: depth")
+            if want["kind"] == "emptyPop":
+                self.assertEqual(got["depth"], -1)
+            if "came" in want:
+                self.assertIn(f"from its {want['came']} subtree", got["en"], where)
+            if "sign" in want:
+                self.assertIn(f" {want['sign']} {keys[want['compared']]}", got["en"], where)
+            if "parent" in want:
+                parent = want["parent"]
+                if parent is None:
+                    self.assertIn("bvs now points to", got["en"], where)
+                else:
+                    node = trace["nodes"][parent[0]]
+                    name = f"the {'lchild' if parent[1] == 'left' else 'rchild'} of {node['key']} " \
+                           f"(+0x{node['offset']:x})"
+                    self.assertIn(name + " now points to", got["en"], where)
+            self.assertTrue(got["cs"], f"{where}: no Czech caption")
+
+    def test_every_tree_with_every_push_refused_in_turn(self):
+        for keys in TREE_CASES:
+            for refuse in range(pushes_of(keys) + 1):
+                with self.subTest(keys=keys, refuse=refuse):
+                    self.check(keys, refuse)
+
+
+class ListModel:
+    """One list program's run over keys, column step by column step."""
+
+    def __init__(self, keys, refuse, at_place):
+        self.keys, self.refuse, self.at_place = keys, refuse, at_place
+        self.items = []  # keys in list order
+        self.output = ""
+        self.steps = []
+
+    def step(self, kind, function, text, nth=0, **facts):
+        self.steps.append(dict(kind=kind, function=function, text=text, nth=nth,
+                               written=len(self.output), items=list(self.items), **facts))
+
+    def vypis(self):
+        if self.items:
+            self.output += "".join("%5d" % key for key in self.items) + "\n"
+            self.step("vypis", "vypis", "std::printf(")
+        else:
+            self.output += "(prázdný)\n"
+            self.step("vypis", "vypis", "std::fputs(")
+
+    def run(self):
+        place = self.at_place
+        self.vypis()
+        for number, key in enumerate(self.keys, 1):
+            refused = number == self.refuse
+            self.step("call", "main", "zarad(&L, key)")
+            empty = not self.items
+            if not place:
+                if refused:
+                    self.step("refused", "zarad", "return 0;", 1)
+                    self.step("return", "zarad", "return 0;", 1)
+                    break
+                self.step("allocate", "zarad", "malloc(")
+            if empty:
+                if place:
+                    if refused:
+                        self.step("refused", "create_item", "return 0;")
+                        self.step("return", "zarad", "return create_item(head")
+                        break
+                    self.step("allocate", "create_item", "malloc(")
+                    self.items.insert(0, key)
+                    self.step("store", "create_item", "malloc(", stored=0)
+                    self.step("return", "zarad", "return create_item(head")
+                else:
+                    self.items.insert(0, key)
+                    self.step("store", "zarad", "*head = item;", stored=0)
+                    self.step("return", "zarad", "return 1;")
+                self.vypis()
+                continue
+            rek = "zarad_rek2" if place else "zarad_rek"
+            branches = []
+            position = 0
+            while True:
+                there = self.items[position]
+                last = position == len(self.items) - 1
+                branch = 0 if there > key else 1 if last else 2
+                branches.append(branch)
+                texts = ["if (current->key >", "current->link == nullptr",
+                         "return zarad_rek2(&current->link" if place else "zarad_rek(&current->link"]
+                self.step("look", rek, texts[branch], looked=position, position=position)
+                if branch < 2:
+                    break
+                position += 1
+            at = position if branches[-1] == 0 else position + 1  # where the new item goes
+            if place:
+                if refused:
+                    self.step("refused", "create_item", "return 0;")
+                    for depth in reversed(range(len(branches))):
+                        if depth == len(branches) - 1:
+                            self.step("return", rek, "return 0;", branches[-1])
+                        else:
+                            self.step("return", rek, "return zarad_rek2(&current->link")
+                    self.step("return", "zarad", "return zarad_rek2(head")
+                    break
+                self.step("allocate", "create_item", "malloc(")
+            else:
+                self.step("link", rek, "item->link = current;" if branches[-1] == 0
+                          else "item->link = nullptr;")
+            self.items.insert(at, key)
+            statement = "*position = item;" if branches[-1] == 0 else "current->link = item;"
+            self.step("store", rek, statement, stored=at, statement=statement.rstrip(";"))
+            for depth in reversed(range(len(branches))):
+                if not place:
+                    self.step("return", rek, "}", -1)
+                elif depth == len(branches) - 1:
+                    self.step("return", rek, "return 1;", branches[-1])
+                else:
+                    self.step("return", rek, "return zarad_rek2(&current->link")
+            self.step("return", "zarad", "return zarad_rek2(head" if place else "return 1;")
+            self.vypis()
+        failed = 0 < self.refuse <= len(self.keys)
+        self.step("call", "main", "freeList(L);", 0 if failed else 1)
+        self.step("return", "freeList", "std::free(head);", items_after=[])
+        self.step("end", "main", "return 1;" if failed else "return output_status();", items_after=[])
+
+
+class list_page(unittest.TestCase):
+    def check(self, keys, refuse):
+        args = [*(["--refuse-insertion=%d" % refuse] if refuse else []), *map(str, keys)]
+        trace = trace_of(LIST_PAGE, *args)
+        functions = trace["functions"]
+        for program, at_place in (("chainplace", True), ("chainsplice", False)):
+            model = ListModel(keys, refuse, at_place)
+            model.run()
+            # The program's own steps: those it says something at.
+            columns = [s[program] for s in trace["steps"] if s[program]["en"]]
+            self.assertEqual(trace["output"][program], model.output, program)
+            self.assertEqual(trace["status"][program], 1 if refuse else 0, program)
+            self.assertEqual(len(columns), len(model.steps),
+                             f"{program}: {[c['en'] for c in columns]}")
+            offsets = [i["offset"] for c in columns for i in c["items"]]
+            if offsets:
+                self.assertEqual(min(offsets), 0, "offsets start at 0")
+            for index, (got, want) in enumerate(zip(columns, model.steps)):
+                where = f"{program}, step {index + 1} ({want['kind']})"
+                function = functions[got["function"]]
+                self.assertEqual(function["name"], want["function"], where)
+                line = occurrence(function["lines"], want["text"], want["nth"])
+                self.assertIsNotNone(line, f"{where}: the model's line is not in the source")
+                self.assertEqual(got["lines"], [line], where)
+                self.assertEqual(got["written"], want["written"], where)
+                self.assertEqual([i["key"] for i in got["items"]],
+                                 want.get("items_after", want["items"]), where)
+                for fact in ("looked", "position", "stored"):
+                    if fact in want:
+                        self.assertEqual(got[fact], want[fact], f"{where}: {fact}")
+                if "statement" in want:
+                    self.assertTrue(got["en"].startswith(want["statement"] + ": "), where)
+                    # An equal key is named by its offset too.
+                    item = got["items"][want["stored"]]
+                    self.assertIn(f"{item['key']} (+0x{item['offset']:x})", got["en"], where)
+                self.assertTrue(got["cs"], f"{where}: no Czech caption")
+
+    def test_every_list_with_every_insertion_refused_in_turn(self):
+        for keys in LIST_CASES:
+            for refuse in range(len(keys) + 1):
+                with self.subTest(keys=keys, refuse=refuse):
+                    self.check(keys, refuse)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
