@@ -10,13 +10,14 @@
 const hex = (offset) => `+0x${offset.toString(16)}`;
 
 // The source of one function in pre, its title in title, the given lines
-// (indexes within the function) highlighted and the first of them scrolled
-// into view inside pre.
+// (indexes within the function) highlighted and scrolled into view inside
+// pre: all of them, centred, where they fit, else the first.
 function showSource(title, pre, source, lines, language) {
     title.textContent = `${source.name} ${language === "en" ? "in" : "v"} ${source.file}`;
     const active = new Set(lines);
     pre.replaceChildren();
     let first = null;
+    let last = null;
     source.lines.forEach((line, at) => {
         const row = document.createElement("span");
         row.textContent = `${String(source.first + at).padStart(4)}  ${line}`;
@@ -24,11 +25,15 @@ function showSource(title, pre, source, lines, language) {
         if (active.has(at)) {
             row.className = "active";
             first = first || row;
+            last = row;
         }
         pre.appendChild(row);
     });
-    if (first)
-        pre.scrollTop = Math.max(0, first.offsetTop - pre.clientHeight / 3);
+    if (!first)
+        return;
+    const span = last.offsetTop + last.offsetHeight - first.offsetTop;
+    const room = pre.clientHeight - span;
+    pre.scrollTop = Math.max(0, first.offsetTop - (room > 0 ? room / 2 : pre.clientHeight / 6));
 }
 
 // A new SVG element name with attributes, appended to parent.

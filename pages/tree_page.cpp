@@ -161,8 +161,10 @@ caption walk_caption(const traced_walk &walk, const walk_step &s, bool climbing)
         return {"The push of " + key + " cannot allocate its cell: longjmp goes back to the setjmp.",
                 "Při push " + key + " se nepodaří alokovat buňku: longjmp se vrací k setjmp."};
     case walk_step::message:
-        return {"The message follows the lines already written, on standard output.",
-                "Chybová zpráva se vypíše za již vypsané řádky, na standardní výstup."};
+        return {"longjmp lands at the setjmp, which now returns 1: the message follows the lines "
+                "already written, on standard output.",
+                "longjmp skončí u setjmp, které teď vrátí 1: chybová zpráva se vypíše za již "
+                "vypsané řádky, na standardní výstup."};
     case walk_step::release:
         return {"list_free releases the stack's cell holding node " + key + ".",
                 "list_free uvolní buňku zásobníku s uzlem " + key + "."};
@@ -184,14 +186,14 @@ std::vector<int> walk_lines(code &c, const walk_step &s, bool climbing, bool aft
     case walk_step::push:
         return push == 0 ? two("push_or_abandon(", 0, "current = current->lchild;", 0)
                          : two("push_or_abandon(", push, "current = current->rchild;", push - 1);
-    case walk_step::refused: // the push that failed, and where longjmp lands
-        return two("push_or_abandon(", push, "if (setjmp(recovery) != 0)", 0);
+    case walk_step::refused: // the push that failed
+        return {c.index.line(f, "push_or_abandon(", push)};
     case walk_step::pop:
         return {c.index.line(f, "pop_from(&top, &current", 0)};
     case walk_step::empty_pop:
         return two("pop_from(&top, &current", 0, "while (current != nullptr) {", 0);
-    case walk_step::message:
-        return {c.index.line(f, "std::fputs(", 0)};
+    case walk_step::message: // where longjmp lands, and what follows
+        return two("if (setjmp(recovery) != 0)", 0, "std::fputs(", 0);
     case walk_step::release:
         return {c.index.line(f, "list_free(top);", 0)};
     }

@@ -135,8 +135,8 @@ class TreeModel:
             nonlocal pushes, depth
             pushes += 1
             if pushes == self.refuse:
-                self.step("refused", "print_tree", ["push_or_abandon(", "if (setjmp(recovery) != 0)"],
-                          [nth, 0], stack=list(stack), depth=depth, current=node)
+                self.step("refused", "print_tree", ["push_or_abandon("], [nth], stack=list(stack),
+                          depth=depth, current=node)
                 raise Refused
             stack.insert(0, node)
             depth += 1
@@ -183,8 +183,8 @@ class TreeModel:
                     walk_step("push", ["push_or_abandon(", "current = current->rchild;"], [2, 1], current)
         except Refused:
             self.output += OUT_OF_MEMORY
-            self.step("message", "print_tree", ["std::fputs("], [0], stack=list(stack), depth=None,
-                      current=-1)
+            self.step("message", "print_tree", ["if (setjmp(recovery) != 0)", "std::fputs("], [0, 0],
+                      stack=list(stack), depth=None, current=-1)
             while stack:
                 stack.pop(0)
                 self.step("release", "print_tree", ["list_free(top);"], [0], stack=list(stack),

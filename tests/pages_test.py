@@ -1,12 +1,18 @@
 #!/usr/bin/python3
-"""The pages in headless Chromium, driven through WebDriver: each page opens
-from a file:// URL, and at every step, reached with the keys and again with
-the buttons, it shows the trace's caption, lines, stack cells and
-highlighted node; stepping back restores the step before; #N opens step N;
-no console error; no resource is requested. Screenshots of a few steps go
-into the folder given.
+"""One page in headless Chromium, driven through WebDriver: it opens from a
+file:// URL, and at every step, reached with the keys and again with the
+buttons, it shows all that its trace holds for the step: the caption and the
+derived note, the tree's or the lists' state, the stack and the depth, the
+calls running, the output so far and the exit status at the end, the
+function that runs with its highlighted lines in view; in the browser's
+language. Stepping back restores the step before; #N opens step N; play runs
+and stops at the end; no console error; no resource is requested.
+Screenshots of a few steps go into the folder given.
 
-pages_test.py TREE_PAGE LIST_PAGE SCREENSHOT_DIR"""
+pages_test.py CASE SCREENSHOT_DIR TREE_PAGE LIST_PAGE TREEPRINT_RECORDED
+              CHAINPLACE_RECORDED CHAINSPLICE_RECORDED
+
+CASE is one of the pages in CASES."""
 import json
 import os
 import resource
@@ -27,53 +33,108 @@ except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
 
-TREE_PAGE, LIST_PAGE, SCREENSHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
+CASE, SCREENSHOTS = sys.argv[1], sys.argv[2]
+TREE_PAGE, LIST_PAGE = sys.argv[3], sys.argv[4]
+RECORDED = dict(zip(("treeprint", "chainplace", "chainsplice"), sys.argv[5:8]))
 CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
 DRIVER = os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
 if not CHROMIUM or not DRIVER:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
 
-# The page's state as a learner sees it.
-STATE = """
+# Each page: its tool, how its run is made (a recorded program's run, with
+# its environment, or the tool's arguments), the browser's language and the
+# steps to take screenshots of (-1: the last).
+CASES = {
+    "tree": ("tree", {"treeprint": {}}, [], "en", [5, 70, 110, -1]),
+    "tree-failure": ("tree", {"treeprint": {"RECORDING_REFUSE": "cell:10"}}, [], "en", [-6, -4]),
+    "tree-czech": ("tree", {"treeprint": {}}, [], "cs", [20, 110]),
+    "tree-ascending": ("tree", {}, ["1", "2", "3", "4", "5"], "en", [30]),
+    "tree-equal-keys": ("tree", {}, ["--refuse-push=2", "5", "5", "3", "5"], "en", []),
+    "list": ("list", {"chainplace": {}, "chainsplice": {}}, [], "en", [28, 39]),
+    "list-czech": ("list", {"chainplace": {}, "chainsplice": {}}, [], "cs", [39]),
+    "list-failure": ("list", {}, ["--refuse-insertion=4"], "en", [-3]),
+}
+KIND, RECORDINGS, ARGUMENTS, LANGUAGE, SHOTS = CASES[CASE]
+
+TREE_STATE = """
 const text = (id) => document.getElementById(id).textContent;
 const one = (selector) => {
     const found = document.querySelector(selector);
     return found ? Number(found.dataset.node) : -1;
 };
+const nodes = (selector) => [...document.querySelectorAll(selector)].map((g) => Number(g.dataset.node));
+const source = document.getElementById("source");
+const box = source.getBoundingClientRect();
+const rows = [...source.querySelectorAll(".active")];
 return {
+    lang: document.documentElement.lang,
     caption: text("caption"),
+    derived: text("derived"),
     position: text("position"),
+    slider: Number(document.getElementById("slider").value),
     terminal: text("terminal"),
+    status: text("status"),
+    depth: text("depth"),
+    depthNote: text("depth-note"),
     stack: [...document.querySelectorAll("#stack li")].map(
         (li) => [Number(li.dataset.offset), Number(li.dataset.node)]),
-    frames: [...document.querySelectorAll("#frames li")].map((li) => Number(li.dataset.node)),
+    frames: [...document.querySelectorAll("#frames li")].map((li) => li.textContent),
     current: one("#tree .node.current"),
     fresh: one("#tree .node.new"),
-    shown: document.querySelectorAll("#tree .node:not(.hidden)").length,
-    active: [...document.querySelectorAll("#source .active")].length,
+    unlinked: one("#tree .node.unlinked"),
+    compared: one("#tree .node.compared"),
+    path: nodes("#tree .node.path").sort((a, b) => a - b),
+    shown: nodes("#tree .node:not(.hidden)").length,
+    edges: [...document.querySelectorAll("#tree .edge")].filter((e) => e.style.display !== "none").length,
+    sourceTitle: text("source-title"),
+    active: rows.map((row) => row.textContent),
+    inView: rows.every((row) => {
+        const at = row.getBoundingClientRect();
+        return at.top >= box.top - 1 && at.bottom <= box.bottom + 1;
+    }),
 };
 """
 
-
-# The list page's state: each program's column.
 LIST_STATE = """
 const column = (program) => {
     const panel = document.querySelector(`[data-program="${program}"]`);
     const fresh = panel.querySelector(".fresh");
-    const at = panel.querySelector(".position");
+    const source = panel.querySelector(".source");
+    const box = source.getBoundingClientRect();
+    const rows = [...source.querySelectorAll(".active")];
+    const at = (selector) => {
+        const found = panel.querySelector(selector);
+        return found ? Number(found.dataset.position) : -1;
+    };
+    const items = [...panel.querySelectorAll(".item:not(.unlinked)")];
     return {
-        items: [...panel.querySelectorAll(".item")].map((g) => Number(g.dataset.offset)),
-        position: at ? Number(at.dataset.position) : -1,
+        said: panel.querySelector(".said").textContent,
+        derived: panel.querySelector(".derived").textContent,
+        items: items.map((g) => Number(g.dataset.offset)),
+        looked: items.findIndex((g) => g.classList.contains("looked")),
+        position: at(".box.position"),
+        stored: at(".box.stored"),
+        unlinked: [...panel.querySelectorAll(".item.unlinked")].map((g) => Number(g.dataset.offset)),
         allocated: fresh.dataset.allocated === "1",
         linked: fresh.dataset.linked === "1",
         refused: fresh.dataset.refused === "1",
         terminal: panel.querySelector(".terminal").textContent,
+        status: panel.querySelector(".status").textContent,
+        frames: [...panel.querySelectorAll(".frames li")].map((li) => li.textContent),
+        sourceTitle: panel.querySelector(".source-title").textContent,
+        active: rows.map((row) => row.textContent),
+        inView: rows.every((row) => {
+            const where = row.getBoundingClientRect();
+            return where.top >= box.top - 1 && where.bottom <= box.bottom + 1;
+        }),
     };
 };
 return {
+    lang: document.documentElement.lang,
     caption: document.getElementById("caption").textContent,
     position: document.getElementById("position").textContent,
+    slider: Number(document.getElementById("slider").value),
     chainplace: column("chainplace"),
     chainsplice: column("chainsplice"),
 };
@@ -81,14 +142,98 @@ return {
 
 
 def bounded():
-    """In the tool's process: no file beyond 16 MiB, so a run that does not end cannot fill a disk."""
+    """In a started program: no file beyond 16 MiB, so a run that does not end cannot fill a disk."""
     resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))
 
 
-def run(*args, tool=None):
-    result = subprocess.run([tool or TREE_PAGE, *args], capture_output=True, timeout=30,
-                            check=False, preexec_fn=bounded)
-    return result.returncode, result.stdout, result.stderr.decode()
+def run(command, env=None):
+    result = subprocess.run(command, capture_output=True, timeout=30, check=False,
+                            preexec_fn=bounded, env={**os.environ, **(env or {})})
+    if result.returncode not in (0, 1):
+        raise AssertionError(f"{' '.join(command)}: {result.stderr.decode()}")
+    return result.stdout
+
+
+def source_rows(trace, function, lines):
+    source = trace["functions"][function]
+    return [f"{str(source['first'] + at).rjust(4)}  {source['lines'][at]}" for at in sorted(lines)]
+
+
+def source_title(trace, function, language):
+    source = trace["functions"][function]
+    return f"{source['name']} {'in' if language == 'en' else 'v'} {source['file']}"
+
+
+def ended(trace_status, language):
+    return (f"The program has ended: exit status {trace_status}." if language == "en"
+            else f"Program skončil: návratový kód {trace_status}.")
+
+
+def tree_expected(trace, index, language):
+    step = trace["steps"][index]
+    en = language == "en"
+    nodes = len(trace["nodes"])
+    shown = [n for n in range(nodes) if n < step["inserted"] or n == step["fresh"]]
+    return {
+        "lang": language,
+        "caption": step[language],
+        "derived": step["noteEn" if en else "noteCs"],
+        "position": f"{index + 1} / {len(trace['steps'])}",
+        "slider": index,
+        "terminal": trace["output"][:step["written"]],
+        "status": ended(trace["status"], language) if step["kind"] == "end" else "",
+        "depth": "–" if step["depth"] is None else str(step["depth"]),
+        "depthNote": step["depthEn" if en else "depthCs"],
+        "stack": [[cell["offset"], cell["node"]] for cell in step["stack"]],
+        "frames": step["frames"],
+        "current": step["current"] if step["current"] in shown else -1,
+        "fresh": step["fresh"],
+        "unlinked": step["fresh"] if step["fresh"] >= 0 and not step["linked"] else -1,
+        "compared": step["compared"],
+        "path": sorted(step["path"]),
+        "shown": len(shown),
+        "edges": len([n for n in range(nodes) if n < step["inserted"] and n != trace["root"]]),
+        "sourceTitle": source_title(trace, step["function"], language),
+        "active": source_rows(trace, step["function"], step["lines"]),
+        "inView": True,
+    }
+
+
+def list_expected(trace, index, language):
+    step = trace["steps"][index]
+    en = language == "en"
+
+    def column(program):
+        c = step[program]
+        fresh = c["fresh"]
+        return {
+            "said": c[language],
+            "derived": c["noteEn" if en else "noteCs"],
+            "items": [item["offset"] for item in c["items"]],
+            "looked": c["looked"],
+            "position": c["position"],
+            "stored": c["stored"],
+            "unlinked": [fresh["offset"]] if fresh["offset"] >= 0 and not fresh["linked"]
+            and not fresh["refused"] else [],
+            "allocated": fresh["offset"] >= 0,
+            "linked": fresh["linked"] == 1,
+            "refused": fresh["refused"] == 1,
+            "terminal": trace["output"][program][:c["written"]],
+            "status": ended(trace["status"][program], language) if not c["frames"] else "",
+            "frames": c["frames"],
+            "sourceTitle": source_title(trace, c["function"], language),
+            "active": source_rows(trace, c["function"], c["lines"]),
+            "inView": True,
+        }
+
+    return {
+        "lang": language,
+        "caption": step[language],
+        "position": f"{index + 1} / {len(trace['steps'])}",
+        "slider": index,
+        "chainplace": column("chainplace"),
+        "chainsplice": column("chainsplice"),
+    }
 
 
 class page(unittest.TestCase):
@@ -96,210 +241,117 @@ class page(unittest.TestCase):
     def setUpClass(cls):
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
+        locale = "en-US" if LANGUAGE == "en" else "cs-CZ"
         for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--lang=en-US", "--window-size=1400,1000"]:
+                     "--disable-sync", f"--lang={locale}", "--window-size=1400,1000"]:
             options.add_argument(flag)
+        options.add_experimental_option("prefs", {"intl.accept_languages": locale})
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium will not start as root without it
-        cls.profile = tempfile.mkdtemp(prefix="pages_test.")
-        options.add_argument(f"--user-data-dir={cls.profile}")
+        cls.folder = tempfile.mkdtemp(prefix="pages_test.")
+        options.add_argument(f"--user-data-dir={os.path.join(cls.folder, 'profile')}")
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        cls.browser = webdriver.Chrome(service=Service(executable_path=DRIVER),
-                                       options=options)
+        cls.browser = webdriver.Chrome(service=Service(executable_path=DRIVER), options=options)
         cls.browser.set_page_load_timeout(20)
         os.makedirs(SCREENSHOTS, exist_ok=True)
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.quit()
-        shutil.rmtree(cls.profile, ignore_errors=True)
+        shutil.rmtree(cls.folder, ignore_errors=True)
 
-    def page_of(self, *args, tool=None):
-        """Writes the page and its trace for args; returns (url, trace)."""
-        status, html, err = run(*args, tool=tool)
-        self.assertEqual(status, 0, err)
-        status, trace, err = run(*args, "--json", tool=tool)
-        self.assertEqual(status, 0, err)
-        folder = tempfile.mkdtemp(prefix="pages_test.")
-        self.addCleanup(shutil.rmtree, folder, True)
-        path = os.path.join(folder, os.path.basename(tool or TREE_PAGE) + ".html")
+    def make_page(self):
+        """Writes the page and its trace; returns (url, trace)."""
+        tool = TREE_PAGE if KIND == "tree" else LIST_PAGE
+        arguments = list(ARGUMENTS)
+        for program, env in RECORDINGS.items():
+            path = os.path.join(self.folder, program + ".recording")
+            run([RECORDED[program]], {"RECORDING": path, **env})
+            arguments.append(f"--recording={path}")
+        html = run([tool, *arguments])
+        trace = json.loads(run([tool, *arguments, "--json"]))
+        path = os.path.join(self.folder, CASE + ".html")
         with open(path, "wb") as out:
             out.write(html)
-        return "file://" + path, json.loads(trace)
+        return "file://" + path, trace
 
     def state(self):
-        return self.browser.execute_script(STATE)
+        return self.browser.execute_script(TREE_STATE if KIND == "tree" else LIST_STATE)
 
     def assert_shows(self, trace, index, message=None):
         """The page shows step index, once it has handled the last input."""
-        expected = self.expected(trace, index)
+        expected = (tree_expected if KIND == "tree" else list_expected)(trace, index, LANGUAGE)
         deadline = time.monotonic() + 5
         while self.state() != expected and time.monotonic() < deadline:
             time.sleep(0.02)
-        self.assertEqual(self.state(), expected, message)
+        self.maxDiff = None
+        self.assertEqual(self.state(), expected, message or f"step {index + 1}")
 
-    def expected(self, trace, index):
-        step = trace["steps"][index]
-        insert = step["kind"] == "insert"
-        recursive = step["kind"] == "recursive"
-        written = trace["recursiveOutput" if recursive else "output"]
-        return {
-            "caption": step["en"],
-            "position": f"{index + 1} / {len(trace['steps'])}",
-            "terminal": "" if insert else "".join(
-                line + "\n" for line in written[:step["lines"]]),
-            "stack": [[cell["offset"], cell["node"]] for cell in step.get("stack", [])],
-            "frames": step.get("frames", []),
-            "current": -1 if insert else step["node"] if recursive else step["current"],
-            "fresh": step["node"] if insert else -1,
-            "shown": step["node"] + 1 if insert else len(trace["nodes"]),
-            "active": len([line for line in step.get("source", []) if line >= 0]),
-        }
+    def body(self):
+        return self.browser.find_element(By.TAG_NAME, "body")
 
-    def check_every_step(self, url, trace, move, name):
-        self.browser.get(url)
+    def test_every_step(self):
+        url, trace = self.make_page()
         steps = len(trace["steps"])
+        self.browser.get(url)
         for index in range(steps):
             if index > 0:
-                move(index)
-            self.assert_shows(trace, index, f"{name}: step {index + 1}")
-        return steps
-
-    def check_page(self, args, name, shots):
-        url, trace = self.page_of(*args)
-        body = lambda: self.browser.find_element(By.TAG_NAME, "body")
-        steps = self.check_every_step(url, trace, lambda _: body().send_keys(Keys.ARROW_RIGHT),
-                                      name + " by the keys")
+                self.body().send_keys(Keys.ARROW_RIGHT)
+            self.assert_shows(trace, index, f"step {index + 1} by the keys")
         for back in range(steps - 2, max(-1, steps - 6), -1):
-            body().send_keys(Keys.ARROW_LEFT)
-            self.assert_shows(trace, back, f"{name}: back to {back + 1}")
+            self.body().send_keys(Keys.ARROW_LEFT)
+            self.assert_shows(trace, back, f"back to {back + 1}")
         self.browser.back()
-        self.assert_shows(trace, back + 1, f"{name}: browser back")
-        body().send_keys(Keys.HOME)
+        self.assert_shows(trace, back + 1, "browser back")
+        self.body().send_keys(Keys.HOME)
         self.assert_shows(trace, 0)
-        body().send_keys(Keys.END)
+        self.body().send_keys(Keys.END)
         self.assert_shows(trace, steps - 1)
 
-        forward = lambda _: self.browser.find_element(By.ID, "forward").click()
-        self.check_every_step(url, trace, forward, name + " by the buttons")
         self.browser.find_element(By.ID, "first").click()
         self.assert_shows(trace, 0)
-        self.browser.find_element(By.ID, "last").click()
-        self.assert_shows(trace, steps - 1)
+        for index in range(1, steps):
+            self.browser.find_element(By.ID, "forward").click()
+            self.assert_shows(trace, index, f"step {index + 1} by the buttons")
         self.browser.find_element(By.ID, "back").click()
         self.assert_shows(trace, steps - 2)
 
-        for shot in shots:
+        for shot in SHOTS:
             shot = shot if shot > 0 else steps + 1 + shot  # -1: the last step
             self.browser.get(f"{url}#{shot}")
-            self.assert_shows(trace, shot - 1, f"{name}: #{shot}")
-            self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"{name}-{shot}.png"))
+            self.assert_shows(trace, shot - 1, f"#{shot}")
+            self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"{CASE}-{shot}.png"))
 
         self.assertEqual(self.browser.execute_script(
             "return performance.getEntriesByType('resource').map((e) => e.name);"), [])
         errors = [entry for entry in self.browser.get_log("browser")
                   if entry["level"] in ("SEVERE", "ERROR")]
         self.assertEqual(errors, [])
-        return url, trace
 
-    def check_list_page(self, args, name):
-        url, trace = self.page_of(*args, tool=LIST_PAGE)
-        self.browser.get(url)
-        body = self.browser.find_element(By.TAG_NAME, "body")
-        steps = trace["steps"]
-
-        def expected(index):
-            step = steps[index]
-            return {
-                "caption": step["en"],
-                "position": f"{index + 1} / {len(steps)}",
-                **{program: {
-                    "items": [item["offset"] for item in step[program]["items"]],
-                    "position": step[program]["position"],
-                    "allocated": step[program]["fresh"]["allocated"] == 1,
-                    "linked": step[program]["fresh"]["linked"] == 1,
-                    "refused": step[program]["fresh"]["refused"] == 1,
-                    "terminal": "".join(line + "\n" for line in
-                                        trace["output"][program][:step[program]["lines"]]),
-                } for program in ("chainplace", "chainsplice")},
-            }
-
-        def assert_shows(index):
-            deadline = time.monotonic() + 5
-            while self.browser.execute_script(LIST_STATE) != expected(index) and \
-                    time.monotonic() < deadline:
-                time.sleep(0.02)
-            self.assertEqual(self.browser.execute_script(LIST_STATE), expected(index),
-                             f"{name}: step {index + 1}")
-
-        for index in range(len(steps)):
-            if index > 0:
-                body.send_keys(Keys.ARROW_RIGHT)
-            assert_shows(index)
-            if index in (15, len(steps) - 1):
-                self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"{name}-{index + 1}.png"))
-        body.send_keys(Keys.ARROW_LEFT)
-        assert_shows(len(steps) - 2)
-        self.browser.find_element(By.ID, "first").click()
-        assert_shows(0)
-        for index in range(1, len(steps)):
-            self.browser.find_element(By.ID, "forward").click()
-            assert_shows(index)
-        self.assertEqual(self.browser.execute_script(
-            "return performance.getEntriesByType('resource').length;"), 0)
-        return trace
-
-    def test_the_list_programs_side_by_side(self):
-        trace = self.check_list_page([], "list")
-        steps = trace["steps"]
-        # The one difference: when each allocates within an insertion, first
-        # (chainsplice) or just before the store (chainplace).
-        for insertion in range(len(trace["keys"])):
-            own = [step for step in steps if step["insertion"] == insertion]
-            first = {program: next(i for i, step in enumerate(own) if step[program]["fresh"]["allocated"])
-                     for program in ("chainplace", "chainsplice")}
-            self.assertEqual(first, {"chainsplice": 0, "chainplace": len(own) - 2}, insertion)
-        self.assertEqual(trace["output"]["chainplace"], trace["output"]["chainsplice"])
-
-    def test_the_list_programs_with_an_insertion_refused(self):
-        trace = self.check_list_page(["--refuse-insertion=4"], "list-failure")
-        last = [step for step in trace["steps"] if step["insertion"] == 3]
-        # chainsplice is refused before it walks, chainplace at the place.
-        self.assertEqual(last[0]["chainsplice"]["phase"], "refused")
-        self.assertEqual([step["chainplace"]["phase"] for step in last], ["look", "refused"])
-        self.assertEqual(len(trace["output"]["chainplace"]), 4)
-
-    def test_the_programs_run(self):
-        url, trace = self.check_page([], "tree", [4, 11, 16, 30, 45])
-        recursive = [step for step in trace["steps"] if step["kind"] == "recursive"]
-        self.assertEqual(len(recursive), len(trace["nodes"]))
-        for step in recursive:
-            line = trace["recursiveOutput"][step["lines"] - 1]
-            indentation = len(line) - len(line.lstrip(" "))
-            self.assertEqual(indentation, 2 * (len(step["frames"]) - 1), line)
-        self.browser.get(url + "#20")
-        self.browser.find_element(By.ID, "language").click()
-        self.assertEqual(self.state()["caption"], trace["steps"][19]["cs"])
-
-    def test_the_last_push_refused(self):
-        _, trace = self.check_page(["--refuse-push=last"], "tree-failure", [-4, -1])
-        kinds = [step["kind"] for step in trace["steps"]]
-        self.assertEqual(kinds.count("refused"), 1)
-        self.assertEqual(kinds.count("release"), 2)
-
-    def test_keys_of_ones_own(self):
-        url, trace = self.check_page(["1", "2", "3", "4", "5"], "tree-ascending", [12])
-        # Space plays from the step shown, one step a second at 1x, and stops.
-        self.browser.get(url + "#1")
+    def test_play_runs_and_stops_at_the_end(self):
+        url, trace = self.make_page()
+        steps = len(trace["steps"])
+        self.browser.get(f"{url}#1")
         self.assert_shows(trace, 0)
-        body = self.browser.find_element(By.TAG_NAME, "body")
-        body.send_keys(Keys.SPACE)
+        self.body().send_keys(Keys.SPACE)
         self.assert_shows(trace, 2, "playing")
-        body.send_keys(Keys.SPACE)
+        self.body().send_keys(Keys.SPACE)
         stopped = self.state()["position"]
         time.sleep(1.5)
         self.assertEqual(self.state()["position"], stopped, "still playing after Space")
+
+        # From three steps before the end at the fastest speed: it reaches the
+        # last step and stays there, stopped.
+        self.browser.get(f"{url}#{steps - 2}")
+        self.assert_shows(trace, steps - 3)
+        speed = self.browser.find_element(By.ID, "speed")
+        speed.find_element(By.CSS_SELECTOR, "option[value='250']").click()
+        self.browser.find_element(By.ID, "play").click()
+        self.assert_shows(trace, steps - 1, "played to the end")
+        time.sleep(0.8)
+        self.assert_shows(trace, steps - 1, "stays at the end")
+        self.assertEqual(self.browser.find_element(By.ID, "play").text, "▶", "play has not stopped")
 
 
 if __name__ == "__main__":
