@@ -727,10 +727,19 @@ int main(int argc, char **argv)
 
     // Side by side, segment by segment: the shorter side of a segment stays
     // at its last step, saying nothing more.
+    const caption title =
+        own ? caption{"chainplace and chainsplice: their runs side by side",
+                      "chainplace a chainsplice: jejich běhy vedle sebe"}
+            : caption{"the list module: both strategies side by side",
+                      "modul seznamu: obě strategie vedle sebe"};
     json_writer out;
     std::vector<page_caption> captions;
     out.open_object();
     out.key("program").string(own ? "chainplace chainsplice" : "");
+    out.key("title").open_object();
+    out.key("en").string(title.en);
+    out.key("cs").string(title.cs);
+    out.close();
     out.key("keys").open_array();
     for (std::int32_t key : keys)
         out.number(key);
@@ -796,9 +805,7 @@ int main(int argc, char **argv)
         std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
         out.text()};
     std::string page;
-    const std::string title = own ? "chainplace and chainsplice: their runs side by side"
-                                  : "the list module: both strategies side by side";
-    if (!make_page(parts, title, captions, page, &error))
+    if (!make_page(parts, title.en, captions, page, &error))
         return fail(error, 1);
     return write_whole(tool.name, page);
 }

@@ -72,6 +72,8 @@ function startPage(render) {
             }
         }
         element("language").textContent = language === "en" ? "Česky" : "English";
+        document.title = TRACE.title[language];
+        element("title").textContent = TRACE.title[language];
     };
 
     const show = (step) => {

@@ -327,16 +327,17 @@ private:
                           c_.rek_fn, c_.at(c_.rek_fn, "std::fputs("));
             frames_of(s, {"print_tree_rek(bvs)"});
         } else if (e.kind == recorded_event::call && name == "zarad") {
-            fresh_ = inserted_;
+            fresh_ = -1; // no node until create_node allocates it
             linked_ = false;
             path_.clear();
-            const std::string key = key_of(walk_, fresh_);
+            const std::string key = key_of(walk_, inserted_);
             step &s = add("insert", "call",
                           {"main inserts " + key + ": zarad(&bvs, " + key + ").",
                            "main vloží " + key + ": zarad(&bvs, " + key + ")."},
                           c_.main_fn, c_.at(c_.main_fn, "zarad(&bvs"));
             frames_of(s, {"zarad(&bvs, " + key + ")"});
         } else if (e.kind == recorded_event::allocation && e.block_kind == record_node) {
+            fresh_ = node_at_.at(e.address);
             const std::string key = key_of(walk_, fresh_);
             step &s = add("insert", "allocate",
                           {"create_node allocates the node of " + key + " at " +
@@ -691,10 +692,19 @@ int main(int argc, char **argv)
     if (!c.index.fault.empty())
         return fail(c.index.fault, 1);
 
+    const caption title{
+        std::string(own ? "treeprint" : "treeprint's modules") +
+            (refuse > 0 ? ": the walk runs out of memory" : ": the tree step by step"),
+        std::string(own ? "treeprint" : "moduly programu treeprint") +
+            (refuse > 0 ? ": průchodu dojde paměť" : ": strom krok za krokem")};
     json_writer trace;
     std::vector<page_caption> captions;
     trace.open_object();
     trace.key("program").string(own ? "treeprint" : "");
+    trace.key("title").open_object();
+    trace.key("en").string(title.en);
+    trace.key("cs").string(title.cs);
+    trace.close();
     trace.key("keys").open_array();
     for (const traced_node &n : walk.nodes)
         trace.number(n.key);
@@ -725,15 +735,13 @@ int main(int argc, char **argv)
     if (args.json)
         return write_whole(tool.name, trace.text() + "\n");
 
-    const std::string title = std::string(own ? "treeprint" : "treeprint's modules") +
-                              (refuse > 0 ? ": the walk runs out of memory" : ": the tree step by step");
     const page_parts parts{
         std::string(page_shell, page_shell_size), std::string(page_body, page_body_size),
         std::string(page_css, page_css_size),
         std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
         trace.text()};
     std::string page;
-    if (!make_page(parts, title, captions, page, &error))
+    if (!make_page(parts, title.en, captions, page, &error))
         return fail(error, 1);
     return write_whole(tool.name, page);
 }

@@ -83,7 +83,7 @@ class TreeModel:
         self.output += "\n"
         self.step("main", "main", 'std::fputs("\\n"')
         for node, key in enumerate(t.keys):
-            self.step("call", "main", "zarad(&bvs", fresh=node, inserted=node)
+            self.step("call", "main", "zarad(&bvs", fresh=-1, inserted=node)
             self.step("allocate", "create_node", "malloc(", fresh=node, inserted=node,
                       frames=[f"create_node(&node, {key}, NULL, NULL)", f"zarad(&bvs, {key})", "main()"])
             for at in t.paths[node]:

@@ -96,7 +96,7 @@ TEST(tree_page, writes_one_small_self_contained_page_the_same_in_every_run)
             ++n;
         return n;
     };
-    EXPECT_EQ(count(run.out, "<li>"), count(trace, "\"en\":"));
+    EXPECT_EQ(count(run.out, "<li>"), count(trace, "\"phase\":"));
     EXPECT_GT(count(run.out, "<li>"), 40U);
 }
 

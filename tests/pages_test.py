@@ -69,6 +69,7 @@ const box = source.getBoundingClientRect();
 const rows = [...source.querySelectorAll(".active")];
 return {
     lang: document.documentElement.lang,
+    title: [document.title, text("title")],
     caption: text("caption"),
     derived: text("derived"),
     position: text("position"),
@@ -132,6 +133,7 @@ const column = (program) => {
 };
 return {
     lang: document.documentElement.lang,
+    title: [document.title, document.getElementById("title").textContent],
     caption: document.getElementById("caption").textContent,
     position: document.getElementById("position").textContent,
     slider: Number(document.getElementById("slider").value),
@@ -176,6 +178,7 @@ def tree_expected(trace, index, language):
     shown = [n for n in range(nodes) if n < step["inserted"] or n == step["fresh"]]
     return {
         "lang": language,
+        "title": [trace["title"][language]] * 2,
         "caption": step[language],
         "derived": step["noteEn" if en else "noteCs"],
         "position": f"{index + 1} / {len(trace['steps'])}",
@@ -228,6 +231,7 @@ def list_expected(trace, index, language):
 
     return {
         "lang": language,
+        "title": [trace["title"][language]] * 2,
         "caption": step[language],
         "position": f"{index + 1} / {len(trace['steps'])}",
         "slider": index,
