@@ -190,7 +190,7 @@ traced_walk walk_of(const recording &r)
                 ? state.memory[e.address]
                 : std::vector<unsigned char>{};
         state.apply(e);
-        if (e.kind == recorded_event::exit && e.function == print_tree_fn &&
+        if (e.kind == recorded_event::leave && e.function == print_tree_fn &&
             state.frames.empty()) {
             end_written = e.written;
             break;
@@ -198,12 +198,12 @@ traced_walk walk_of(const recording &r)
         if (e.kind == recorded_event::call && e.function == list_pop_fn) {
             popped = false;
         }
-        if (e.kind == recorded_event::exit && e.function == list_pop_fn && !popped) {
+        if (e.kind == recorded_event::leave && e.function == list_pop_fn && !popped) {
             add({walk_step::empty_pop, -1, -1, "", {}, -1, -1});
             current = -1;
         }
         if (e.kind == recorded_event::store || e.kind == recorded_event::call ||
-            e.kind == recorded_event::exit)
+            e.kind == recorded_event::leave)
             continue;
         if (e.kind == recorded_event::jump) {
             jumped = true;

@@ -323,7 +323,7 @@ private:
         switch (e.kind) {
         case recorded_event::call:
             return call(name, frames.empty(), key);
-        case recorded_event::exit:
+        case recorded_event::leave:
             return exit(name, frames.size() == 1, key);
         case recorded_event::allocation: {
             if (e.block_kind != record_item)

@@ -223,7 +223,7 @@ public:
             if (e.kind == recorded_event::call && name == "print_tree" && frames.empty()) {
                 walk_phase();
                 while (k + 1 < r_.events.size() &&
-                       !(r_.events[k].kind == recorded_event::exit &&
+                       !(r_.events[k].kind == recorded_event::leave &&
                          r_.functions[static_cast<std::size_t>(r_.events[k].function)].name ==
                              "print_tree"))
                     state.apply(r_.events[++k]);
@@ -320,7 +320,7 @@ private:
                           c_.main_fn, c_.at(c_.main_fn, "print_tree_rek(bvs);", rek_calls_));
             ++rek_calls_;
             frames_of(s, {"print_tree_rek(bvs)"});
-        } else if (e.kind == recorded_event::exit && name == "print_tree_rek" && rek_calls_ == 1) {
+        } else if (e.kind == recorded_event::leave && name == "print_tree_rek" && rek_calls_ == 1) {
             step &s = add("start", "line",
                           {"bvs is NULL, so print_tree_rek writes \"(prázdný strom)\".",
                            "bvs je NULL, a tak print_tree_rek vypíše „(prázdný strom)“."},
@@ -387,7 +387,7 @@ private:
                                ", nový list v hloubce " + std::to_string(path_.size()) + "."},
                           c_.put_fn, c_.at(c_.put_fn, "*link = node;"));
             frames_of(s, {"tree_put(&bvs, " + key + ")", "zarad(&bvs, " + key + ")"});
-        } else if (e.kind == recorded_event::exit && name == "zarad") {
+        } else if (e.kind == recorded_event::leave && name == "zarad") {
             fresh_ = -1;
             path_.clear();
         } else if (e.kind == recorded_event::call && name == "print_tree_rek0") {
@@ -411,7 +411,7 @@ private:
             s.note = {"Derived: the calls' node and level, from the tree; the calls and returns are recorded.",
                       "Odvozeno: uzel a úroveň volání, ze stromu; volání a návraty jsou zaznamenané."};
             frames_of(s, {}, {"print_tree_rek(bvs)"});
-        } else if (e.kind == recorded_event::exit && name == "print_node" && !rek_.empty()) {
+        } else if (e.kind == recorded_event::leave && name == "print_node" && !rek_.empty()) {
             rek_frame &f = rek_.back();
             f.written = true;
             const std::size_t waiting = rek_.size() - 1;
@@ -427,7 +427,7 @@ private:
                       "Odvozeno: uzel a úroveň volání, ze stromu; řádek je ten vypsaný."};
             frames_of(s, {"print_node(" + key + ", " + std::to_string(f.level) + ")"},
                       {"print_tree_rek(bvs)"});
-        } else if (e.kind == recorded_event::exit && name == "print_tree_rek0" && !rek_.empty()) {
+        } else if (e.kind == recorded_event::leave && name == "print_tree_rek0" && !rek_.empty()) {
             const rek_frame f = rek_.back();
             const std::string call = "print_tree_rek0(" + key_of(walk_, f.node) + ", " + std::to_string(f.level) + ")";
             step &s = add("recursive", "return",
@@ -451,7 +451,7 @@ private:
             frames_of(s, {"tree_free(bvs)"});
         } else if (e.kind == recorded_event::release && node_at_.count(e.address) != 0) {
             ++released_;
-        } else if (e.kind == recorded_event::exit && name == "tree_free" && frames.size() == 1) {
+        } else if (e.kind == recorded_event::leave && name == "tree_free" && frames.size() == 1) {
             inserted_ = 0;
             step &s = add("end", "return",
                           released_ == 1

@@ -75,7 +75,7 @@ bool read_recording(const std::string &bytes, recording &out, std::string *error
             continue;
         case 'C':
         case 'R':
-            e.kind = tag == 'C' ? recorded_event::call : recorded_event::exit;
+            e.kind = tag == 'C' ? recorded_event::call : recorded_event::leave;
             e.function = static_cast<int>(in.number(2));
             if (e.function >= static_cast<int>(out.functions.size()))
                 return fail("a call of a function the recording does not name");
@@ -173,7 +173,7 @@ void replay::apply(const recorded_event &e)
     case recorded_event::call:
         frames.push_back(e.function);
         break;
-    case recorded_event::exit:
+    case recorded_event::leave:
         // A longjmp leaves the frames it jumped over; they end with the
         // first return of a function below them, as in the recorder.
         while (!frames.empty() && frames.back() != e.function)

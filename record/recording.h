@@ -35,8 +35,8 @@ struct recorded_root {
 };
 
 struct recorded_event {
-    enum kind_t { call, exit, allocation, refusal, release, jump, store, end } kind;
-    int function = -1;         // call, exit
+    enum kind_t { call, leave, allocation, refusal, release, jump, store, end } kind;
+    int function = -1;         // call, leave (its return)
     int block_kind = 0;        // allocation, refusal: a record_kind
     std::uint64_t address = 0; // allocation, release, store
     std::size_t size = 0;      // allocation, refusal
