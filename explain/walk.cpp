@@ -214,15 +214,16 @@ traced_walk walk_of(const recording &r)
             add({walk_step::refused, current, -1, "", stack, current, -1});
             continue;
         }
-        if (e.block_kind == record_node || (e.kind == recorded_event::release &&
-                                            node_of.count(e.address) != 0)) {
+        if (e.block_kind == record_node ||
+            (e.kind == recorded_event::release && node_of.count(e.address) != 0)) {
             walk.fault = "a node allocated or released inside print_tree";
             return walk;
         }
         // An allocation is made in list_create_item; the cell's bytes are
         // stored by the next event, so the push is read off the state then.
         if (e.kind == recorded_event::allocation) {
-            for (std::size_t j = k + 1; j < r.events.size() && r.events[j].kind == recorded_event::store; ++j)
+            for (std::size_t j = k + 1;
+                 j < r.events.size() && r.events[j].kind == recorded_event::store; ++j)
                 state.apply(r.events[j]);
             if (!stack_now() || stack.empty() || stack.front().offset != offset(e.address)) {
                 walk.fault = "the stack's cells form no single chain with the new cell on top";
@@ -254,8 +255,9 @@ traced_walk walk_of(const recording &r)
             return walk;
         }
         popped = true;
-        const int came_from =
-            node < 0 ? -1 : walk.nodes[static_cast<std::size_t>(node)].left == current ? 0 : 1;
+        const int came_from = node < 0                                                     ? -1
+                              : walk.nodes[static_cast<std::size_t>(node)].left == current ? 0
+                                                                                           : 1;
         current = node;
         add({walk_step::pop, node, offset(e.address), "", stack, current, came_from});
     }

@@ -167,8 +167,9 @@ public:
                 for (; k < r_.events.size() && r_.events[k].kind == recorded_event::store; ++k)
                     stores.push_back(&r_.events[k]);
                 --k;
-                std::stable_partition(stores.begin(), stores.end(),
-                                      [this](const recorded_event *s) { return s->address == fresh_; });
+                std::stable_partition(
+                    stores.begin(), stores.end(),
+                    [this](const recorded_event *s) { return s->address == fresh_; });
                 for (const recorded_event *s : stores) {
                     state.apply(*s);
                     memory_ = state.memory;
@@ -206,7 +207,7 @@ private:
     int segment_ = 0;
     std::uint64_t fresh_ = 0;
     bool linked_ = false;
-    bool link_set_ = false;  // the new item's link holds what the code stored
+    bool link_set_ = false;   // the new item's link holds what the code stored
     bool link_shown_ = false; // a step has shown zarad_rek setting it
     bool empty_at_call_ = false;
     bool refused_ = false;
@@ -223,8 +224,9 @@ private:
     std::int32_t key_at(std::uint64_t address) const
     {
         const auto found = memory_.find(address);
-        return found == memory_.end() ? 0
-                                      : field_of<std::int32_t>(found->second, offsetof(list_item, key));
+        return found == memory_.end()
+                   ? 0
+                   : field_of<std::int32_t>(found->second, offsetof(list_item, key));
     }
     std::uint64_t link_at(std::uint64_t address) const
     {
@@ -343,7 +345,8 @@ private:
             } else {
                 add({"zarad allocates the item of " + key + " at " + at +
                          " before it looks at the list.",
-                     "zarad alokuje prvek " + key + " na " + at + " ještě předtím, než projde seznam."},
+                     "zarad alokuje prvek " + key + " na " + at +
+                         " ještě předtím, než projde seznam."},
                     c_.zarad_fn, line(c_.zarad_fn, "malloc("));
             }
             return true;
@@ -374,15 +377,16 @@ private:
             const std::string status = std::to_string(r_.status);
             segment_ = static_cast<int>(keys_.size()) + 1;
             calls_.clear();
-            column &c = add(r_.status == 0
-                                ? caption{"main returns " + status + ": the exit status is " + status + ".",
-                                          "main vrací " + status + ": návratový kód je " + status + "."}
-                                : caption{"main has written \"Chyba.\" to standard error and returns " +
-                                              status + ": the exit status is " + status + ".",
-                                          "main vypsal „Chyba.“ na standardní chybový výstup a vrací " +
-                                              status + ": návratový kód je " + status + "."},
-                            c_.main_fn,
-                            line(c_.main_fn, r_.status == 0 ? "return output_status();" : "return 1;"));
+            column &c =
+                add(r_.status == 0
+                        ? caption{"main returns " + status + ": the exit status is " + status + ".",
+                                  "main vrací " + status + ": návratový kód je " + status + "."}
+                        : caption{"main has written \"Chyba.\" to standard error and returns " +
+                                      status + ": the exit status is " + status + ".",
+                                  "main vypsal „Chyba.“ na standardní chybový výstup a vrací " +
+                                      status + ": návratový kód je " + status + "."},
+                    c_.main_fn,
+                    line(c_.main_fn, r_.status == 0 ? "return output_status();" : "return 1;"));
             c.frames.clear();
             return true;
         }
@@ -455,14 +459,17 @@ private:
             const int branch = there > k ? 0 : next == 0 ? 1 : 2;
             calls_.back().branch = branch;
             const caption said[] = {
-                {name + " looks at " + cur + ": " + compared + ", so the new item goes in front of it.",
-                 name + " se dívá na " + cur + ": " + compared + ", nový prvek tedy patří před něj."},
+                {name + " looks at " + cur + ": " + compared +
+                     ", so the new item goes in front of it.",
+                 name + " se dívá na " + cur + ": " + compared +
+                     ", nový prvek tedy patří před něj."},
                 {name + " looks at " + cur + ": " + compared +
                      " and it is the last item, so the new item goes behind it.",
                  name + " se dívá na " + cur + ": " + compared +
                      " a je poslední, nový prvek tedy patří za něj."},
                 {name + " looks at " + cur + ": " + compared + ", so it goes on along the link.",
-                 name + " se dívá na " + cur + ": " + compared + ", pokračujeme tedy po ukazateli."},
+                 name + " se dívá na " + cur + ": " + compared +
+                     ", pokračujeme tedy po ukazateli."},
             };
             const char *const lines[] = {"if (current->key >", "current->link == nullptr",
                                          place ? "return zarad_rek2(&current->link"
@@ -470,8 +477,10 @@ private:
             column *c = &add(said[branch], fn, line(fn, lines[branch]));
             c->position = position;
             c->looked = position;
-            c->note = {"Derived: the position " + pos + " and the comparison, from the list as it stands; the call is recorded.",
-                       "Odvozeno: pozice " + pos + " a porovnání, ze seznamu, jak právě stojí; volání je zaznamenané."};
+            c->note = {"Derived: the position " + pos +
+                           " and the comparison, from the list as it stands; the call is recorded.",
+                       "Odvozeno: pozice " + pos +
+                           " a porovnání, ze seznamu, jak právě stojí; volání je zaznamenané."};
             return true;
         }
         return fail("an unexpected call of " + name);
@@ -483,17 +492,18 @@ private:
             return fail("a return without its call");
         if (to_main && name == "vypis") {
             const bool empty = list().empty();
-            add(empty ? caption{"vypis(L): L is NULL, so it writes \"(prázdný)\".",
-                                "vypis(L): L je NULL, a tak vypíše „(prázdný)“."}
-                      : caption{"vypis(L) writes the list on one line, each key in five characters.",
-                                "vypis(L) vypíše seznam na jeden řádek, každý klíč na pět znaků."},
+            add(empty
+                    ? caption{"vypis(L): L is NULL, so it writes \"(prázdný)\".",
+                              "vypis(L): L je NULL, a tak vypíše „(prázdný)“."}
+                    : caption{"vypis(L) writes the list on one line, each key in five characters.",
+                              "vypis(L) vypíše seznam na jeden řádek, každý klíč na pět znaků."},
                 c_.vypis_fn, line(c_.vypis_fn, empty ? "std::fputs(" : "std::printf("));
         } else if (to_main && name == "zarad") {
             if (!refused_ && (fresh_ == 0 || key_at(fresh_) != key_now()))
                 return fail("the recorded insertions are not of the keys " + keys_text());
             // Where zarad returns: the result of the call that inserted, or its own.
             const bool at_place = c_.at_place;
-            const char *returns = !at_place ? (refused_ ? "return 0;" : "return 1;")
+            const char *returns = !at_place        ? (refused_ ? "return 0;" : "return 1;")
                                   : empty_at_call_ ? "return create_item(head"
                                                    : "return zarad_rek2(head";
             add(refused_ ? caption{"zarad returns 0.", "zarad vrací 0."}
@@ -504,11 +514,12 @@ private:
         } else if (to_main && name == "freeList") {
             calls_.pop_back();
             const std::string n = std::to_string(releases_);
-            add(releases_ == 1 ? caption{"freeList has released the list's one item.",
-                                         "freeList uvolnil jediný prvek seznamu."}
-                               : caption{"freeList has released all " + n + " items.",
-                                         "freeList uvolnil " + (releases_ <= 4 ? "všechny " + n + " prvky."
-                                                                               : "všech " + n + " prvků.")},
+            add(releases_ == 1
+                    ? caption{"freeList has released the list's one item.",
+                              "freeList uvolnil jediný prvek seznamu."}
+                    : caption{"freeList has released all " + n + " items.",
+                              "freeList uvolnil " + (releases_ <= 4 ? "všechny " + n + " prvky."
+                                                                    : "všech " + n + " prvků.")},
                 c_.free_fn, line(c_.free_fn, "std::free(head);"));
             return true;
         } else if (name == "zarad_rek2" || name == "zarad_rek") {
@@ -520,8 +531,10 @@ private:
             const int branch = calls_.back().branch;
             const int fn = place ? c_.rek2_fn : c_.rek_fn;
             const std::vector<int> from =
-                !place ? std::vector<int>{static_cast<int>(
-                             c_.index.functions[static_cast<std::size_t>(fn)].lines.size()) - 1}
+                !place        ? std::vector<int>{static_cast<int>(
+                                              c_.index.functions[static_cast<std::size_t>(fn)]
+                                                  .lines.size()) -
+                                                 1}
                 : branch == 2 ? line(fn, "return zarad_rek2(&current->link")
                               : line(fn, refused_ ? "return 0;" : "return 1;", branch);
             add(nested ? caption{name + " returns" + value + " to the call beneath it.",
@@ -542,16 +555,18 @@ private:
         const bool null = to == 0;
         const std::string item = name_of(fresh_);
         link_set_ = link_shown_ = true;
-        column &c = add(null ? caption{"item->link = nullptr: the new item " + item + " will be the last.",
-                                       "item->link = nullptr: nový prvek " + item + " bude poslední."}
-                             : caption{"item->link = current: the new item " + item + " now links to " +
-                                           name_of(to) + ".",
-                                       "item->link = current: nový prvek " + item + " teď ukazuje na " +
-                                           name_of(to) + "."},
-                        c_.rek_fn, line(c_.rek_fn, null ? "item->link = nullptr;" : "item->link = current;"));
+        column &c = add(
+            null ? caption{"item->link = nullptr: the new item " + item + " will be the last.",
+                           "item->link = nullptr: nový prvek " + item + " bude poslední."}
+                 : caption{"item->link = current: the new item " + item + " now links to " +
+                               name_of(to) + ".",
+                           "item->link = current: nový prvek " + item + " teď ukazuje na " +
+                               name_of(to) + "."},
+            c_.rek_fn, line(c_.rek_fn, null ? "item->link = nullptr;" : "item->link = current;"));
         if (unseen)
             c.note = {"Derived: the link already held this value, so the recording shows no store.",
-                      "Odvozeno: ukazatel už tuto hodnotu obsahoval, záznam proto žádný zápis neukazuje."};
+                      "Odvozeno: ukazatel už tuto hodnotu obsahoval, záznam proto žádný zápis "
+                      "neukazuje."};
     }
 
     // A store that links the new item: L or an item's link now holds it, or
@@ -576,7 +591,8 @@ private:
         if (inner.rfind("zarad_rek(", 0) == 0 && !link_shown_)
             link_step(true);
         const bool into_head = e.address == head_;
-        const std::uint64_t now = into_head ? pointer_of(e.bytes, 0) : pointer_of(e.bytes, offsetof(list_item, link));
+        const std::uint64_t now =
+            into_head ? pointer_of(e.bytes, 0) : pointer_of(e.bytes, offsetof(list_item, link));
         if (now != fresh_)
             return true;
         linked_ = link_set_ = true;
@@ -590,11 +606,16 @@ private:
         const std::string where_cs = position_name_cs(position);
         column *c = nullptr;
         if (inner.rfind("create_item(", 0) == 0) {
-            c = &add({"create_item(head, …) stores the new item's address through head: L now points to " + item + ".",
-                      "create_item(head, …) uloží adresu nového prvku přes head: L teď ukazuje na " + item + "."},
-                     c_.create_fn, line(c_.create_fn, "malloc("));
+            c = &add(
+                {"create_item(head, …) stores the new item's address through head: L now points "
+                 "to " +
+                     item + ".",
+                 "create_item(head, …) uloží adresu nového prvku přes head: L teď ukazuje na " +
+                     item + "."},
+                c_.create_fn, line(c_.create_fn, "malloc("));
         } else if (inner.rfind("zarad(", 0) == 0) {
-            c = &add({"*head = item: L now points to " + item + ".", "*head = item: L teď ukazuje na " + item + "."},
+            c = &add({"*head = item: L now points to " + item + ".",
+                      "*head = item: L teď ukazuje na " + item + "."},
                      c_.zarad_fn, line(c_.zarad_fn, "*head = item;"));
         } else {
             const bool at_position = calls_.back().position == position;
@@ -727,11 +748,10 @@ int main(int argc, char **argv)
 
     // Side by side, segment by segment: the shorter side of a segment stays
     // at its last step, saying nothing more.
-    const caption title =
-        own ? caption{"chainplace and chainsplice: their runs side by side",
-                      "chainplace a chainsplice: jejich běhy vedle sebe"}
-            : caption{"the list module: both strategies side by side",
-                      "modul seznamu: obě strategie vedle sebe"};
+    const caption title = own ? caption{"chainplace and chainsplice: their runs side by side",
+                                        "chainplace a chainsplice: jejich běhy vedle sebe"}
+                              : caption{"the list module: both strategies side by side",
+                                        "modul seznamu: obě strategie vedle sebe"};
     json_writer out;
     std::vector<page_caption> captions;
     out.open_object();
@@ -779,10 +799,11 @@ int main(int argc, char **argv)
             const auto both = [](const std::string &x, const std::string &y) {
                 return x.empty() || y.empty() ? x + y : x + " " + y;
             };
-            const page_caption c{both(held_a.text.en.empty() ? "" : "chainplace: " + held_a.text.en,
-                                      held_b.text.en.empty() ? "" : "chainsplice: " + held_b.text.en),
-                                 both(held_a.text.cs.empty() ? "" : "chainplace: " + held_a.text.cs,
-                                      held_b.text.cs.empty() ? "" : "chainsplice: " + held_b.text.cs)};
+            const page_caption c{
+                both(held_a.text.en.empty() ? "" : "chainplace: " + held_a.text.en,
+                     held_b.text.en.empty() ? "" : "chainsplice: " + held_b.text.en),
+                both(held_a.text.cs.empty() ? "" : "chainplace: " + held_a.text.cs,
+                     held_b.text.cs.empty() ? "" : "chainsplice: " + held_b.text.cs)};
             out.open_object();
             out.key("segment").number(segment);
             out.key("en").string(c.en);

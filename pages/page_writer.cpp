@@ -57,8 +57,8 @@ arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page
         if (argument.rfind(refuse, 0) == 0) {
             const std::string value = argument.substr(refuse.size());
             if (counted) {
-                std::fprintf(stderr, "%s: \"%s\": %s is given twice\n", tool.name,
-                             argument.c_str(), tool.option);
+                std::fprintf(stderr, "%s: \"%s\": %s is given twice\n", tool.name, argument.c_str(),
+                             tool.option);
                 return arguments_read::bad;
             }
             counted = true;

@@ -49,9 +49,10 @@ std::string levels_cs(std::size_t n)
 }
 std::string calls_en(std::size_t n)
 {
-    return n == 0 ? "no unfinished call waits beneath it"
-                  : std::to_string(n) + (n == 1 ? " unfinished call waits" : " unfinished calls wait") +
-                        " beneath it";
+    return n == 0
+               ? "no unfinished call waits beneath it"
+               : std::to_string(n) +
+                     (n == 1 ? " unfinished call waits" : " unfinished calls wait") + " beneath it";
 }
 std::string calls_cs(std::size_t n)
 {
@@ -149,16 +150,16 @@ caption walk_caption(const traced_walk &walk, const walk_step &s, bool climbing)
                    : caption{"push " + key + ", and down to its right son " + current + ".",
                              "push " + key + " a dolů k pravému synovi " + current + "."};
     case walk_step::pop:
-        return s.came_from == 0
-                   ? caption{"pop " + key + ": back up from its left subtree.",
-                             "pop " + key + ": zpět nahoru z jeho levého podstromu."}
-                   : caption{"pop " + key + ": back up from its right subtree.",
-                             "pop " + key + ": zpět nahoru z jeho pravého podstromu."};
+        return s.came_from == 0 ? caption{"pop " + key + ": back up from its left subtree.",
+                                          "pop " + key + ": zpět nahoru z jeho levého podstromu."}
+                                : caption{"pop " + key + ": back up from its right subtree.",
+                                          "pop " + key + ": zpět nahoru z jeho pravého podstromu."};
     case walk_step::empty_pop:
         return {"pop: the stack is empty, current becomes NULL and the walk ends.",
                 "pop: zásobník je prázdný, current je NULL a průchod končí."};
     case walk_step::refused:
-        return {"The push of " + key + " cannot allocate its cell: longjmp goes back to the setjmp.",
+        return {"The push of " + key +
+                    " cannot allocate its cell: longjmp goes back to the setjmp.",
                 "Při push " + key + " se nepodaří alokovat buňku: longjmp se vrací k setjmp."};
     case walk_step::message:
         return {"longjmp lands at the setjmp, which now returns 1: the message follows the lines "
@@ -296,9 +297,11 @@ private:
         const std::string text = r_.output.substr(written_, upto - written_);
         written_ = upto;
         const bool rule = text.find("---") != std::string::npos;
-        step &s = rule ? add("start", "main", {"main writes a separator line.", "main vypíše oddělovací čáru."},
+        step &s = rule ? add("start", "main",
+                             {"main writes a separator line.", "main vypíše oddělovací čáru."},
                              c_.main_fn, c_.at(c_.main_fn, "std::fputs(separator", separators_))
-                       : add("start", "main", {"main writes an empty line.", "main vypíše prázdný řádek."},
+                       : add("start", "main",
+                             {"main writes an empty line.", "main vypíše prázdný řádek."},
                              c_.main_fn, c_.at(c_.main_fn, "std::fputs(\"\\n\""));
         separators_ += rule ? 1 : 0;
         frames_of(s, {});
@@ -313,10 +316,11 @@ private:
         };
         if (e.kind == recorded_event::call && name == "print_tree_rek" && from_main) {
             step &s = add(rek_calls_ == 0 ? "start" : "recursive", "call",
-                          rek_calls_ == 0 ? caption{"main lists the still empty tree: print_tree_rek(bvs).",
-                                                    "main vypíše dosud prázdný strom: print_tree_rek(bvs)."}
-                                          : caption{"main lists the tree recursively: print_tree_rek(bvs).",
-                                                    "main vypíše strom rekurzivně: print_tree_rek(bvs)."},
+                          rek_calls_ == 0
+                              ? caption{"main lists the still empty tree: print_tree_rek(bvs).",
+                                        "main vypíše dosud prázdný strom: print_tree_rek(bvs)."}
+                              : caption{"main lists the tree recursively: print_tree_rek(bvs).",
+                                        "main vypíše strom rekurzivně: print_tree_rek(bvs)."},
                           c_.main_fn, c_.at(c_.main_fn, "print_tree_rek(bvs);", rek_calls_));
             ++rek_calls_;
             frames_of(s, {"print_tree_rek(bvs)"});
@@ -347,7 +351,8 @@ private:
                                hex(walk_.nodes[static_cast<std::size_t>(fresh_)].offset) +
                                ", oba synové jsou NULL."},
                           c_.create_fn, c_.at(c_.create_fn, "malloc("));
-            frames_of(s, {"create_node(&node, " + key + ", NULL, NULL)", "zarad(&bvs, " + key + ")"});
+            frames_of(s,
+                      {"create_node(&node, " + key + ", NULL, NULL)", "zarad(&bvs, " + key + ")"});
         } else if (e.kind == recorded_event::call && name == "tree_put") {
             // The comparisons on the way down: tree_put's loop makes no call,
             // so they are derived from the tree as it stands.
@@ -357,19 +362,22 @@ private:
                 const bool left = key < walk_.nodes[static_cast<std::size_t>(at)].key;
                 const std::string k = std::to_string(key);
                 const std::string there = key_of(walk_, at);
-                step &s = add("insert", "compare",
-                              left ? caption{"tree_put: " + k + " < " + there + ", so to the left son of " +
-                                                 node_name(walk_, at) + ".",
-                                             "tree_put: " + k + " < " + there + ", tedy k levému synovi uzlu " +
-                                                 node_name(walk_, at) + "."}
-                                   : caption{"tree_put: " + k + " ≥ " + there + ", so to the right son of " +
-                                                 node_name(walk_, at) + ".",
-                                             "tree_put: " + k + " ≥ " + there + ", tedy k pravému synovi uzlu " +
-                                                 node_name(walk_, at) + "."},
-                              c_.put_fn, c_.at(c_.put_fn, "link = node->key <"));
+                step &s = add(
+                    "insert", "compare",
+                    left
+                        ? caption{"tree_put: " + k + " < " + there + ", so to the left son of " +
+                                      node_name(walk_, at) + ".",
+                                  "tree_put: " + k + " < " + there +
+                                      ", tedy k levému synovi uzlu " + node_name(walk_, at) + "."}
+                        : caption{"tree_put: " + k + " ≥ " + there + ", so to the right son of " +
+                                      node_name(walk_, at) + ".",
+                                  "tree_put: " + k + " ≥ " + there +
+                                      ", tedy k pravému synovi uzlu " + node_name(walk_, at) + "."},
+                    c_.put_fn, c_.at(c_.put_fn, "link = node->key <"));
                 s.compared = at;
-                s.note = {"Derived: the comparisons of tree_put's loop, from the tree as it stands.",
-                          "Odvozeno: porovnání ve smyčce tree_put, ze stromu, jak právě stojí."};
+                s.note = {
+                    "Derived: the comparisons of tree_put's loop, from the tree as it stands.",
+                    "Odvozeno: porovnání ve smyčce tree_put, ze stromu, jak právě stojí."};
                 frames_of(s, {"tree_put(&bvs, " + k + ")", "zarad(&bvs, " + k + ")"});
                 path_.push_back(at);
                 const int next = child_of(at, left);
@@ -380,12 +388,13 @@ private:
             const caption where = link_name(e);
             linked_ = true;
             ++inserted_;
-            step &s = add("insert", "store",
-                          {"*link = node: " + where.en + " now points to " + node_name(walk_, fresh_) +
-                               ", a new leaf at depth " + std::to_string(path_.size()) + ".",
-                           "*link = node: " + where.cs + " teď ukazuje na " + node_name(walk_, fresh_) +
-                               ", nový list v hloubce " + std::to_string(path_.size()) + "."},
-                          c_.put_fn, c_.at(c_.put_fn, "*link = node;"));
+            step &s =
+                add("insert", "store",
+                    {"*link = node: " + where.en + " now points to " + node_name(walk_, fresh_) +
+                         ", a new leaf at depth " + std::to_string(path_.size()) + ".",
+                     "*link = node: " + where.cs + " teď ukazuje na " + node_name(walk_, fresh_) +
+                         ", nový list v hloubce " + std::to_string(path_.size()) + "."},
+                    c_.put_fn, c_.at(c_.put_fn, "*link = node;"));
             frames_of(s, {"tree_put(&bvs, " + key + ")", "zarad(&bvs, " + key + ")"});
         } else if (e.kind == recorded_event::leave && name == "zarad") {
             fresh_ = -1;
@@ -403,13 +412,16 @@ private:
                 lines = c_.at(c_.rek0_fn, parent.written ? "print_tree_rek0(node->rchild"
                                                          : "print_tree_rek0(node->lchild");
             }
-            const std::string call = "print_tree_rek0(" + key_of(walk_, node) + ", " + std::to_string(level) + ")";
+            const std::string call =
+                "print_tree_rek0(" + key_of(walk_, node) + ", " + std::to_string(level) + ")";
             rek_.push_back({node, level, false});
-            step &s = add("recursive", "call",
-                          {"call " + call + ".", "volání " + call + "."}, function, lines);
+            step &s = add("recursive", "call", {"call " + call + ".", "volání " + call + "."},
+                          function, lines);
             s.current = node;
-            s.note = {"Derived: the calls' node and level, from the tree; the calls and returns are recorded.",
-                      "Odvozeno: uzel a úroveň volání, ze stromu; volání a návraty jsou zaznamenané."};
+            s.note = {
+                "Derived: the calls' node and level, from the tree; the calls and returns are "
+                "recorded.",
+                "Odvozeno: uzel a úroveň volání, ze stromu; volání a návraty jsou zaznamenané."};
             frames_of(s, {}, {"print_tree_rek(bvs)"});
         } else if (e.kind == recorded_event::leave && name == "print_node" && !rek_.empty()) {
             rek_frame &f = rek_.back();
@@ -417,51 +429,60 @@ private:
             const std::size_t waiting = rek_.size() - 1;
             const std::string key = key_of(walk_, f.node);
             step &s = add("recursive", "line",
-                          {"print_node writes " + key + " indented by " + levels_en(f.level) + "; " +
-                               calls_en(waiting) + ".",
+                          {"print_node writes " + key + " indented by " + levels_en(f.level) +
+                               "; " + calls_en(waiting) + ".",
                            "print_node vypíše " + key + " odsazené o " + levels_cs(f.level) + "; " +
                                calls_cs(waiting) + "."},
                           c_.rek0_fn, c_.at(c_.rek0_fn, "print_node(node, level);"));
             s.current = f.node;
-            s.note = {"Derived: the calls' node and level, from the tree; the line is the one written.",
-                      "Odvozeno: uzel a úroveň volání, ze stromu; řádek je ten vypsaný."};
+            s.note = {
+                "Derived: the calls' node and level, from the tree; the line is the one written.",
+                "Odvozeno: uzel a úroveň volání, ze stromu; řádek je ten vypsaný."};
             frames_of(s, {"print_node(" + key + ", " + std::to_string(f.level) + ")"},
                       {"print_tree_rek(bvs)"});
         } else if (e.kind == recorded_event::leave && name == "print_tree_rek0" && !rek_.empty()) {
             const rek_frame f = rek_.back();
-            const std::string call = "print_tree_rek0(" + key_of(walk_, f.node) + ", " + std::to_string(f.level) + ")";
-            step &s = add("recursive", "return",
-                          rek_.size() == 1 ? caption{call + " returns: the listing is complete.",
-                                                     call + " se vrací: výpis je úplný."}
-                                           : caption{call + " returns to the call beneath it.",
-                                                     call + " se vrací do volání pod ním."},
-                          c_.rek0_fn, {static_cast<int>(c_.index.functions[static_cast<std::size_t>(c_.rek0_fn)].lines.size()) - 1});
+            const std::string call =
+                "print_tree_rek0(" + key_of(walk_, f.node) + ", " + std::to_string(f.level) + ")";
+            step &s =
+                add("recursive", "return",
+                    rek_.size() == 1 ? caption{call + " returns: the listing is complete.",
+                                               call + " se vrací: výpis je úplný."}
+                                     : caption{call + " returns to the call beneath it.",
+                                               call + " se vrací do volání pod ním."},
+                    c_.rek0_fn,
+                    {static_cast<int>(
+                         c_.index.functions[static_cast<std::size_t>(c_.rek0_fn)].lines.size()) -
+                     1});
             s.current = f.node;
             s.note = {"Derived: the calls' node and level, from the tree; the return is recorded.",
                       "Odvozeno: uzel a úroveň volání, ze stromu; návrat je zaznamenaný."};
             frames_of(s, {}, {"print_tree_rek(bvs)"});
             rek_.pop_back();
         } else if (e.kind == recorded_event::call && name == "tree_free" && from_main) {
-            step &s = add("end", "call",
-                          {"main releases the tree: tree_free(bvs) frees the left subtree, the right "
-                           "subtree, then the node.",
-                           "main uvolní strom: tree_free(bvs) uvolní levý podstrom, pravý podstrom "
-                           "a pak uzel."},
-                          c_.main_fn, c_.at(c_.main_fn, "tree_free(bvs);", 1));
+            step &s =
+                add("end", "call",
+                    {"main releases the tree: tree_free(bvs) frees the left subtree, the right "
+                     "subtree, then the node.",
+                     "main uvolní strom: tree_free(bvs) uvolní levý podstrom, pravý podstrom "
+                     "a pak uzel."},
+                    c_.main_fn, c_.at(c_.main_fn, "tree_free(bvs);", 1));
             frames_of(s, {"tree_free(bvs)"});
         } else if (e.kind == recorded_event::release && node_at_.count(e.address) != 0) {
             ++released_;
         } else if (e.kind == recorded_event::leave && name == "tree_free" && frames.size() == 1) {
             inserted_ = 0;
-            step &s = add("end", "return",
-                          released_ == 1
-                              ? caption{"tree_free has released the tree's one node.",
-                                        "tree_free uvolnil jediný uzel stromu."}
-                              : caption{"tree_free has released all " + std::to_string(released_) + " nodes.",
-                                        "tree_free uvolnil " +
-                                            (released_ <= 4 ? "všechny " + std::to_string(released_) + " uzly."
-                                                            : "všech " + std::to_string(released_) + " uzlů.")},
-                          c_.free_fn, c_.at(c_.free_fn, "std::free(root);"));
+            step &s = add(
+                "end", "return",
+                released_ == 1
+                    ? caption{"tree_free has released the tree's one node.",
+                              "tree_free uvolnil jediný uzel stromu."}
+                    : caption{"tree_free has released all " + std::to_string(released_) + " nodes.",
+                              "tree_free uvolnil " +
+                                  (released_ <= 4
+                                       ? "všechny " + std::to_string(released_) + " uzly."
+                                       : "všech " + std::to_string(released_) + " uzlů.")},
+                c_.free_fn, c_.at(c_.free_fn, "std::free(root);"));
             frames_of(s, {});
         } else if (e.kind == recorded_event::end) {
             const std::string status = std::to_string(r_.status);
@@ -523,16 +544,16 @@ private:
             // A line right after a pop is the climb's; so is the push (or the
             // refused push) right after such a line.
             const bool pushing = s.kind == walk_step::push || s.kind == walk_step::refused;
-            const bool climbing =
-                before != nullptr && ((s.kind == walk_step::line && before->kind == walk_step::pop) ||
-                                      (pushing && before->kind == walk_step::line && i > 1 &&
-                                       walk_.steps[i - 2].kind == walk_step::pop));
+            const bool climbing = before != nullptr &&
+                                  ((s.kind == walk_step::line && before->kind == walk_step::pop) ||
+                                   (pushing && before->kind == walk_step::line && i > 1 &&
+                                    walk_.steps[i - 2].kind == walk_step::pop));
             const bool after_line = before != nullptr && before->kind == walk_step::line;
             static const char *const kinds[] = {"line",    "push",    "pop",    "emptyPop",
                                                 "refused", "message", "release"};
             written_ = s.written;
-            step &out = add("walk", kinds[s.kind], walk_caption(walk_, s, climbing), c_.print_tree_fn,
-                            walk_lines(c_, s, climbing, after_line));
+            step &out = add("walk", kinds[s.kind], walk_caption(walk_, s, climbing),
+                            c_.print_tree_fn, walk_lines(c_, s, climbing, after_line));
             out.current = s.current;
             out.stack = s.stack;
             if (s.kind == walk_step::pop)
@@ -559,10 +580,11 @@ private:
             out.depth = counter;
             out.depth_shown = !(jumped && s.kind != walk_step::refused);
             if (!out.depth_shown)
-                out.depth_note = {"not shown: after longjmp the value of depth, a local that changed "
-                                  "after setjmp and is not volatile, is indeterminate.",
-                                  "nezobrazena: po longjmp je hodnota depth neurčitá, je to lokální "
-                                  "proměnná změněná po setjmp a není volatile."};
+                out.depth_note = {
+                    "not shown: after longjmp the value of depth, a local that changed "
+                    "after setjmp and is not volatile, is indeterminate.",
+                    "nezobrazena: po longjmp je hodnota depth neurčitá, je to lokální "
+                    "proměnná změněná po setjmp a není volatile."};
             frames_of(out, {"print_tree(bvs)"});
         }
         written_ = walk_.steps.empty() ? written_ : walk_.steps.back().written;
@@ -661,7 +683,8 @@ int main(int argc, char **argv)
         if (!read_recording(bytes, run, &error))
             return fail(args.recordings[0] + ": " + error, 1);
         if (run.program != "treeprint")
-            return fail(args.recordings[0] + ": a recording of " + run.program + ", not of treeprint", 1);
+            return fail(
+                args.recordings[0] + ": a recording of " + run.program + ", not of treeprint", 1);
         for (const recorded_event &e : run.events)
             if (e.kind == recorded_event::refusal)
                 refuse = pushes_of(run);
@@ -674,7 +697,8 @@ int main(int argc, char **argv)
             if (args.refuse_last)
                 refuse = pushes;
             if (refuse < 1 || refuse > pushes)
-                return fail("--refuse-push=" + (args.refuse_last ? std::string("last") : std::to_string(refuse)) +
+                return fail("--refuse-push=" +
+                                (args.refuse_last ? std::string("last") : std::to_string(refuse)) +
                                 ": the walk of these keys makes " + std::to_string(pushes) +
                                 (pushes == 1 ? " push" : " pushes"),
                             2);

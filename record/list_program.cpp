@@ -9,7 +9,10 @@ extern list_item *L;
 
 namespace {
 
-template <class F> const void *address(F *function) { return reinterpret_cast<const void *>(function); }
+template <class F> const void *address(F *function)
+{
+    return reinterpret_cast<const void *>(function);
+}
 
 const record_function functions[] = {
     {"zarad", address(&zarad), record_item}, // the splice build allocates here
@@ -24,5 +27,5 @@ const record_root roots[] = {{"L", &L, sizeof L}};
 
 } // namespace
 
-extern const record_program recorded_program = {
-    RECORDED_PROGRAM_NAME, functions, sizeof functions / sizeof *functions, roots, 1};
+extern const record_program recorded_program = {RECORDED_PROGRAM_NAME, functions,
+                                                sizeof functions / sizeof *functions, roots, 1};

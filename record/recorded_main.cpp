@@ -40,8 +40,7 @@ extern "C" int __wrap_main(int argc, char **argv) // NOLINT(bugprone-reserved-id
     record_kind kind = record_none;
     long at = 0;
     if (file == nullptr || *file == '\0') {
-        std::fprintf(stderr, "%s: RECORDING names no file to record into\n",
-                     recorded_program.name);
+        std::fprintf(stderr, "%s: RECORDING names no file to record into\n", recorded_program.name);
         return 2;
     }
     if (refusal != nullptr && *refusal != '\0' && !read_refusal(refusal, kind, at)) {

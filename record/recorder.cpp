@@ -18,8 +18,9 @@
 // allocate, so the recording goes into a fixed buffer.
 extern "C" void *__real_malloc(std::size_t size); // NOLINT(bugprone-reserved-identifier)
 extern "C" void __real_free(void *block);         // NOLINT(bugprone-reserved-identifier)
-extern "C" [[noreturn]] void __real_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
-                                            int value);
+extern "C" [[noreturn]] void
+__real_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
+               int value);
 
 namespace {
 
@@ -226,8 +227,9 @@ extern "C" void __wrap_free(void *block) // NOLINT(bugprone-reserved-identifier)
     __real_free(block);
 }
 
-extern "C" [[noreturn]] void __wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
-                                            int value)
+extern "C" [[noreturn]] void
+__wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
+               int value)
 {
     if (recording_now && !in_hook) {
         in_hook = true;
@@ -238,7 +240,8 @@ extern "C" [[noreturn]] void __wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone
     __real_longjmp(env, value);
 }
 
-extern "C" void __cyg_profile_func_enter(void *function, void *) // NOLINT(bugprone-reserved-identifier)
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
+extern "C" void __cyg_profile_func_enter(void *function, void * /*call_site*/)
 {
     if (!recording_now || in_hook)
         return;
@@ -255,7 +258,8 @@ extern "C" void __cyg_profile_func_enter(void *function, void *) // NOLINT(bugpr
     in_hook = false;
 }
 
-extern "C" void __cyg_profile_func_exit(void *function, void *) // NOLINT(bugprone-reserved-identifier)
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
+extern "C" void __cyg_profile_func_exit(void *function, void * /*call_site*/)
 {
     if (!recording_now || in_hook)
         return;

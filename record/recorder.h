@@ -44,10 +44,10 @@ struct record_program {
     std::size_t root_count;
 };
 
-// Starts recording program: refuses its refuse_at-th allocation of kind
-// refuse_kind (refuse_at 0: none). Returns false, recording nothing, when
-// standard output cannot be redirected.
-bool record_begin(const record_program &program, record_kind refuse_kind, long refuse_at);
+// Starts recording the program described by recorded: refuses its at-th
+// allocation of kind kind (at 0: none). Returns false, recording nothing,
+// when standard output cannot be redirected.
+bool record_begin(const record_program &recorded, record_kind kind, long at);
 
 // Ends the recording with the exit status, puts standard output back and
 // returns the recording's bytes; *output gets what the code wrote.

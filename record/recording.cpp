@@ -17,7 +17,8 @@ struct reader {
         }
         std::uint64_t value = 0;
         for (int i = n - 1; i >= 0; --i)
-            value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+            value =
+                value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
         at += static_cast<std::size_t>(n);
         return value;
     }

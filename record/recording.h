@@ -21,7 +21,12 @@
 // size (in A, X), status and n (in W) 4, addr and written 8.
 
 // The kinds of the modules' blocks.
-enum record_kind : unsigned char { record_none = 0, record_node = 1, record_cell = 2, record_item = 3 };
+enum record_kind : unsigned char {
+    record_none = 0,
+    record_node = 1,
+    record_cell = 2,
+    record_item = 3
+};
 
 struct recorded_function {
     std::string name;
@@ -36,10 +41,10 @@ struct recorded_root {
 
 struct recorded_event {
     enum kind_t { call, leave, allocation, refusal, release, jump, store, end } kind;
-    int function = -1;         // call, leave (its return)
-    int block_kind = 0;        // allocation, refusal: a record_kind
-    std::uint64_t address = 0; // allocation, release, store
-    std::size_t size = 0;      // allocation, refusal
+    int function = -1;                // call, leave (its return)
+    int block_kind = 0;               // allocation, refusal: a record_kind
+    std::uint64_t address = 0;        // allocation, release, store
+    std::size_t size = 0;             // allocation, refusal
     std::vector<unsigned char> bytes; // store: the block's bytes from then on
     std::size_t written = 0;          // bytes on standard output by then
 };

@@ -9,7 +9,10 @@ extern tree_node *bvs;
 
 namespace {
 
-template <class F> const void *address(F *function) { return reinterpret_cast<const void *>(function); }
+template <class F> const void *address(F *function)
+{
+    return reinterpret_cast<const void *>(function);
+}
 
 const record_function functions[] = {
     {"zarad", address(&zarad), record_none},
@@ -32,5 +35,5 @@ const record_root roots[] = {{"bvs", &bvs, sizeof bvs}};
 
 } // namespace
 
-extern const record_program recorded_program = {
-    "treeprint", functions, sizeof functions / sizeof *functions, roots, 1};
+extern const record_program recorded_program = {"treeprint", functions,
+                                                sizeof functions / sizeof *functions, roots, 1};

@@ -58,7 +58,8 @@ TEST(tree_page, refuses_a_bad_argument_with_one_line_and_status_2)
          "tree_page: --refuse-push=last: the walk of these keys makes 0 pushes\n"},
         {{"--refuse-push=3", "1", "2", "3"},
          "tree_page: --refuse-push=3: the walk of these keys makes 2 pushes\n"},
-        {{"--refuse-push=2", "5"}, "tree_page: --refuse-push=2: the walk of these keys makes 0 pushes\n"},
+        {{"--refuse-push=2", "5"},
+         "tree_page: --refuse-push=2: the walk of these keys makes 0 pushes\n"},
         {{"--recording=x", "5"},
          "tree_page: a recording is a run of its own: give it without keys or --refuse-push\n"},
         {{"--recording="}, "tree_page: \"--recording=\" names no file\n"},
@@ -119,15 +120,19 @@ TEST(tree_page, keys_of_ones_own_and_a_refused_push)
     ASSERT_EQ(chain.status, 0) << chain.err;
     EXPECT_NE(chain.out.find("\"keys\":[1,2,3]"), std::string::npos) << chain.out;
     const std::string listing = "1\n  2\n    3\n";
-    EXPECT_NE(chain.out.find("\"output\":\"" + as_text_stream_json(start + listing + rule + listing + rule) + "\""),
+    EXPECT_NE(chain.out.find("\"output\":\"" +
+                             as_text_stream_json(start + listing + rule + listing + rule) + "\""),
               std::string::npos)
         << chain.out;
 
     const program_run refused =
         run_built({TREE_PAGE_PATH, "--json", "--refuse-push=2", "5", "3", "8"});
     ASSERT_EQ(refused.status, 0) << refused.err;
-    EXPECT_NE(refused.out.find(as_text_stream_json(rule + "  3\n5\nNedostatek pam\xC4\x9Bti pro "
-                                                   "vyps\xC3\xA1n\xC3\xAD stromu.\n" + rule) + "\""),
+    EXPECT_NE(refused.out.find(as_text_stream_json(rule +
+                                                   "  3\n5\nNedostatek pam\xC4\x9Bti pro "
+                                                   "vyps\xC3\xA1n\xC3\xAD stromu.\n" +
+                                                   rule) +
+                               "\""),
               std::string::npos)
         << refused.out;
 }
@@ -150,9 +155,11 @@ TEST(list_page, refuses_a_bad_argument_and_writes_both_programs_lines)
 
     const program_run run = run_built({LIST_PAGE_PATH, "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string lines = "\"" +
+    const std::string lines =
+        "\"" +
         as_text_stream_json("(pr\xC3\xA1zdn\xC3\xBD)\n   10\n   10   20\n   10   20   30\n"
-                            "    5   10   20   30\n    5   10   20   25   30\n") + "\"";
+                            "    5   10   20   30\n    5   10   20   25   30\n") +
+        "\"";
     EXPECT_NE(run.out.find("\"chainplace\":" + lines), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"chainsplice\":" + lines), std::string::npos);
 }
@@ -172,7 +179,8 @@ TEST(page_tools, a_recording_is_read_or_refused_with_one_line)
                                         ": a recording of chainplace, not of treeprint\n"));
     const program_run one = run_built({LIST_PAGE_PATH, "--recording=" + list.path()});
     EXPECT_EQ(one.status, 2);
-    EXPECT_EQ(one.err, as_text_stream("list_page: give the recordings of both chainplace and chainsplice\n"));
+    EXPECT_EQ(one.err, as_text_stream(
+                           "list_page: give the recordings of both chainplace and chainsplice\n"));
     const program_run twice =
         run_built({LIST_PAGE_PATH, "--recording=" + list.path(), "--recording=" + list.path()});
     EXPECT_EQ(twice.status, 2);

@@ -15,7 +15,8 @@ TEST(json_writer, writes_no_less_than_sign_a_script_element_could_end_at)
 {
     json_writer out;
     out.open_array().string("</script><!--<script>").string("a\"b\\c\n").number(-7).null().close();
-    EXPECT_EQ(out.text(), "[\"\\u003c/script>\\u003c!--\\u003cscript>\",\"a\\\"b\\\\c\\u000a\",-7,null]");
+    EXPECT_EQ(out.text(),
+              "[\"\\u003c/script>\\u003c!--\\u003cscript>\",\"a\\\"b\\\\c\\u000a\",-7,null]");
 }
 
 page_parts parts_of(const std::string &body)

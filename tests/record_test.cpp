@@ -74,14 +74,18 @@ TEST(recorded_program, a_refused_allocation_takes_the_programs_failure_path)
         const char *recorded;
         const char *probe;
         const char *kind;
-        long at;       // the refused one of its kind
-        long fail_at;  // the same allocation, counted over all of them
+        long at;      // the refused one of its kind
+        long fail_at; // the same allocation, counted over all of them
     };
     const refusal refusals[] = {
-        {"treeprint, the first node", TREEPRINT_RECORDED_PATH, TREEPRINT_PROBE_PATH, "node:1", 1, 1},
-        {"treeprint, the last push", TREEPRINT_RECORDED_PATH, TREEPRINT_PROBE_PATH, "cell:10", 10, 21},
-        {"chainplace, the fourth item", CHAINPLACE_RECORDED_PATH, CHAINPLACE_PROBE_PATH, "item:4", 4, 4},
-        {"chainsplice, the fourth item", CHAINSPLICE_RECORDED_PATH, CHAINSPLICE_PROBE_PATH, "item:4", 4, 4},
+        {"treeprint, the first node", TREEPRINT_RECORDED_PATH, TREEPRINT_PROBE_PATH, "node:1", 1,
+         1},
+        {"treeprint, the last push", TREEPRINT_RECORDED_PATH, TREEPRINT_PROBE_PATH, "cell:10", 10,
+         21},
+        {"chainplace, the fourth item", CHAINPLACE_RECORDED_PATH, CHAINPLACE_PROBE_PATH, "item:4",
+         4, 4},
+        {"chainsplice, the fourth item", CHAINSPLICE_RECORDED_PATH, CHAINSPLICE_PROBE_PATH,
+         "item:4", 4, 4},
     };
     for (const refusal &c : refusals) {
         SCOPED_TRACE(c.name);
@@ -107,8 +111,8 @@ TEST(recorded_program, refuses_to_run_without_a_file_or_with_a_bad_refusal)
     EXPECT_EQ(bare.err, as_text_stream("treeprint: RECORDING names no file to record into\n"));
     for (const char *bad : {"cell", "cell:0", "cell:x", "tree:1", "cell:1 "}) {
         const scratch file("recording");
-        const program_run run =
-            run_built({TREEPRINT_RECORDED_PATH}, {{"RECORDING", file.path()}, {"RECORDING_REFUSE", bad}});
+        const program_run run = run_built({TREEPRINT_RECORDED_PATH},
+                                          {{"RECORDING", file.path()}, {"RECORDING_REFUSE", bad}});
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_EQ(run.out, "") << bad;
         EXPECT_EQ(run.err, as_text_stream(std::string("treeprint: RECORDING_REFUSE=\"") + bad +
