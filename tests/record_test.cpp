@@ -138,6 +138,29 @@ TEST(read_recording, refuses_what_is_not_a_whole_recording)
     EXPECT_FALSE(read_recording(bytes.substr(0, 8) + "Q", r, &fault));
 }
 
+#ifdef CHAINPLACE_RECORDED_STATIC_PATH
+TEST(recorded_program, linked_statically_records_the_modules_blocks_alone)
+{
+    // The C library's own allocations (standard output's buffer) come
+    // through the hooks too, from inside vypis, and are none of its blocks.
+    const recorded_run dynamic = run_recorded(CHAINPLACE_RECORDED_PATH);
+    const recorded_run linked = run_recorded(CHAINPLACE_RECORDED_STATIC_PATH);
+    ASSERT_TRUE(dynamic.read) << dynamic.fault;
+    ASSERT_TRUE(linked.read) << linked.fault;
+    EXPECT_EQ(linked.run.out, dynamic.run.out);
+    EXPECT_EQ(linked.r.output, dynamic.r.output);
+    const auto blocks = [](const recording &r) {
+        std::vector<std::pair<int, std::size_t>> kinds;
+        for (const recorded_event &e : r.events)
+            if (e.kind == recorded_event::allocation)
+                kinds.emplace_back(e.block_kind, e.size);
+        return kinds;
+    };
+    EXPECT_EQ(blocks(linked.r), blocks(dynamic.r));
+    EXPECT_EQ(blocks(linked.r).size(), 5U);
+}
+#endif
+
 #ifdef ALLOC_LOG_LIBRARY
 // The blocks of the modules' sizes in an allocation log, in order: each
 // one's size and offset from the first, and the offsets released.
