@@ -155,6 +155,7 @@ traced_walk walk_of(const recording &r)
         std::vector<traced_cell> cells;
         if (!chain_order(state.blocks_of(record_cell), offsetof(stack_item, link), order))
             return false;
+        cells.reserve(order.size());
         for (std::uint64_t address : order)
             cells.push_back({offset(address),
                              index(pointer_of(state.memory[address], offsetof(stack_item, node)))});

@@ -668,6 +668,20 @@ void write_column(json_writer &out, const column &c)
     out.close();
 }
 
+// One caption of both programs' steps, each named; a program whose part
+// has ended says nothing.
+std::string side_by_side(const std::string &place, const std::string &splice)
+{
+    std::string text;
+    if (!place.empty())
+        text = "chainplace: " + place;
+    if (!place.empty() && !splice.empty())
+        text += " ";
+    if (!splice.empty())
+        text += "chainsplice: " + splice;
+    return text;
+}
+
 int fail(const std::string &why, int status)
 {
     std::fprintf(stderr, "list_page: %s\n", why.c_str());
@@ -779,9 +793,11 @@ int main(int argc, char **argv)
     std::size_t b = 0;
     const int last = std::max(place.empty() ? 0 : place.back().segment,
                               splice.empty() ? 0 : splice.back().segment);
-    column held_a, held_b;
+    column held_a;
+    column held_b;
     for (int segment = 0; segment <= last; ++segment) {
-        std::vector<column> left, right;
+        std::vector<column> left;
+        std::vector<column> right;
         for (; a < place.size() && place[a].segment == segment; ++a)
             left.push_back(place[a]);
         for (; b < splice.size() && splice[b].segment == segment; ++b)
@@ -796,14 +812,8 @@ int main(int argc, char **argv)
                 held_b = right[i];
             else
                 held_b.text = held_b.note = {};
-            const auto both = [](const std::string &x, const std::string &y) {
-                return x.empty() || y.empty() ? x + y : x + " " + y;
-            };
-            const page_caption c{
-                both(held_a.text.en.empty() ? "" : "chainplace: " + held_a.text.en,
-                     held_b.text.en.empty() ? "" : "chainsplice: " + held_b.text.en),
-                both(held_a.text.cs.empty() ? "" : "chainplace: " + held_a.text.cs,
-                     held_b.text.cs.empty() ? "" : "chainsplice: " + held_b.text.cs)};
+            const page_caption c{side_by_side(held_a.text.en, held_b.text.en),
+                                 side_by_side(held_a.text.cs, held_b.text.cs)};
             out.open_object();
             out.key("segment").number(segment);
             out.key("en").string(c.en);

@@ -5,6 +5,8 @@
 #include "record/recorder.h"
 #include "sorted_list/chain_main.h"
 
+#include <iterator>
+
 extern list_item *L;
 
 namespace {
@@ -23,9 +25,10 @@ const record_function functions[] = {
     {"vypis", address(&vypis), record_none},
 };
 
-const record_root roots[] = {{"L", &L, sizeof L}};
+// The root is a pointer: its own bytes are what is recorded.
+const record_root roots[] = {{"L", &L, sizeof L}}; // NOLINT(bugprone-sizeof-expression)
 
 } // namespace
 
 extern const record_program recorded_program = {RECORDED_PROGRAM_NAME, functions,
-                                                sizeof functions / sizeof *functions, roots, 1};
+                                                std::size(functions), roots, std::size(roots)};

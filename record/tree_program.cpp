@@ -5,6 +5,8 @@
 #include "tree/stack.h"
 #include "tree/tree.h"
 
+#include <iterator>
+
 extern tree_node *bvs;
 
 namespace {
@@ -31,9 +33,10 @@ const record_function functions[] = {
     {"list_free", address(&list_free), record_none},
 };
 
-const record_root roots[] = {{"bvs", &bvs, sizeof bvs}};
+// The root is a pointer: its own bytes are what is recorded.
+const record_root roots[] = {{"bvs", &bvs, sizeof bvs}}; // NOLINT(bugprone-sizeof-expression)
 
 } // namespace
 
-extern const record_program recorded_program = {"treeprint", functions,
-                                                sizeof functions / sizeof *functions, roots, 1};
+extern const record_program recorded_program = {"treeprint", functions, std::size(functions), roots,
+                                                std::size(roots)};

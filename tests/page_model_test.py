@@ -197,6 +197,15 @@ def occurrence(lines, text, nth):
     return found[nth] if -len(found) <= nth < len(found) else None
 
 
+def assert_czech(test, got, where):
+    """A caption and a note in Czech of their own, not the English left."""
+    test.assertTrue(got["cs"], f"{where}: no Czech caption")
+    test.assertNotEqual(got["cs"], got["en"], f"{where}: the Czech caption is the English one")
+    test.assertEqual(bool(got["noteCs"]), bool(got["noteEn"]), f"{where}: a note in one language")
+    if got["noteEn"]:
+        test.assertNotEqual(got["noteCs"], got["noteEn"], f"{where}: the Czech note is the English one")
+
+
 def pushes_of(keys):
     return max(0, len(keys) - 1)
 
@@ -253,7 +262,7 @@ class tree_page(unittest.TestCase):
                     name = f"the {'lchild' if parent[1] == 'left' else 'rchild'} of {node['key']} " \
                            f"(+0x{node['offset']:x})"
                     self.assertIn(name + " now points to", got["en"], where)
-            self.assertTrue(got["cs"], f"{where}: no Czech caption")
+            assert_czech(self, got, where)
 
     def test_every_tree_with_every_push_refused_in_turn(self):
         for keys in TREE_CASES:
@@ -394,7 +403,7 @@ class list_page(unittest.TestCase):
                     # An equal key is named by its offset too.
                     item = got["items"][want["stored"]]
                     self.assertIn(f"{item['key']} (+0x{item['offset']:x})", got["en"], where)
-                self.assertTrue(got["cs"], f"{where}: no Czech caption")
+                assert_czech(self, got, where)
 
     def test_every_list_with_every_insertion_refused_in_turn(self):
         for keys in LIST_CASES:

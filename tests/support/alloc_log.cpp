@@ -10,10 +10,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// glibc's own allocator, under the names it exports for this.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" void *__libc_malloc(std::size_t size);
 extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
 extern "C" void *__libc_realloc(void *block, std::size_t size);
 extern "C" void __libc_free(void *block);
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -38,6 +41,8 @@ void note(char what, std::size_t size, const void *block, const void *old)
 
 } // namespace
 
+// The C library's own declarations name the parameters otherwise.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" void *malloc(std::size_t size)
 {
     void *block = __libc_malloc(size);
@@ -65,3 +70,4 @@ extern "C" void free(void *block)
         note('f', 0, block, nullptr);
     __libc_free(block);
 }
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
