@@ -146,7 +146,6 @@ traced_walk walk_of(const recording &r)
     std::size_t written = walk_start; // bytes of the output taken into steps so far
     std::vector<bool> listed(walk.nodes.size(), false);
     bool failed = false;
-    bool jumped = false;
     int current = walk.root;
     std::vector<walk_step> &steps = walk.steps;
     std::vector<traced_cell> stack;
@@ -204,12 +203,8 @@ traced_walk walk_of(const recording &r)
             current = -1;
         }
         if (e.kind == recorded_event::store || e.kind == recorded_event::call ||
-            e.kind == recorded_event::leave)
+            e.kind == recorded_event::leave || e.kind == recorded_event::jump)
             continue;
-        if (e.kind == recorded_event::jump) {
-            jumped = true;
-            continue;
-        }
         if (e.kind == recorded_event::refusal) {
             failed = true;
             add({walk_step::refused, current, -1, "", stack, current, -1});
@@ -246,7 +241,8 @@ traced_walk walk_of(const recording &r)
             walk.fault = "the stack's cells form no single chain";
             return walk;
         }
-        if (inner == list_free_fn && jumped) {
+        // list_free runs only on the failure path, after the jump.
+        if (inner == list_free_fn && failed) {
             add({walk_step::release, -1, offset(e.address), "", stack, -1, -1});
             steps.back().node = node;
             continue;

@@ -131,6 +131,18 @@ std::string node_name(const traced_walk &walk, int node)
     return key_of(walk, node) + " (" + hex(walk.nodes[static_cast<std::size_t>(node)].offset) + ")";
 }
 
+// One comparison of tree_put's loop: key against the node at, and the way
+// it goes.
+caption comparison_caption(const traced_walk &walk, std::int32_t key, int at, bool left)
+{
+    const std::string compared = std::to_string(key) + (left ? " < " : " ≥ ") + key_of(walk, at);
+    const std::string node = node_name(walk, at);
+    return left ? caption{"tree_put: " + compared + ", so to the left son of " + node + ".",
+                          "tree_put: " + compared + ", tedy k levému synovi uzlu " + node + "."}
+                : caption{"tree_put: " + compared + ", so to the right son of " + node + ".",
+                          "tree_put: " + compared + ", tedy k pravému synovi uzlu " + node + "."};
+}
+
 caption walk_caption(const traced_walk &walk, const walk_step &s, bool climbing)
 {
     const std::string key = key_of(walk, s.node);
@@ -361,19 +373,8 @@ private:
             while (at >= 0 && at < inserted_) {
                 const bool left = key < walk_.nodes[static_cast<std::size_t>(at)].key;
                 const std::string k = std::to_string(key);
-                const std::string there = key_of(walk_, at);
-                step &s = add(
-                    "insert", "compare",
-                    left
-                        ? caption{"tree_put: " + k + " < " + there + ", so to the left son of " +
-                                      node_name(walk_, at) + ".",
-                                  "tree_put: " + k + " < " + there +
-                                      ", tedy k levému synovi uzlu " + node_name(walk_, at) + "."}
-                        : caption{"tree_put: " + k + " ≥ " + there + ", so to the right son of " +
-                                      node_name(walk_, at) + ".",
-                                  "tree_put: " + k + " ≥ " + there +
-                                      ", tedy k pravému synovi uzlu " + node_name(walk_, at) + "."},
-                    c_.put_fn, c_.at(c_.put_fn, "link = node->key <"));
+                step &s = add("insert", "compare", comparison_caption(walk_, key, at, left),
+                              c_.put_fn, c_.at(c_.put_fn, "link = node->key <"));
                 s.compared = at;
                 s.note = {
                     "Derived: the comparisons of tree_put's loop, from the tree as it stands.",
