@@ -184,10 +184,18 @@ public:
             state.apply(e);
             memory_ = state.memory;
             items_ = state.blocks_of(record_item);
+
             const std::string name =
                 e.function >= 0 ? r_.functions[static_cast<std::size_t>(e.function)].name : "";
             if (!event(e, name, frames, before)) {
                 fault = r_.program + ": " + fault_;
+                return {};
+            }
+            // Every item is in the list, but the new one until it is linked
+            // and those freeList has not yet reached.
+            const bool releasing = !calls_.empty() && calls_.front().name == "freeList(L)";
+            if (!releasing && items_.size() != list().size() + (fresh_ != 0 && !linked_ ? 1 : 0)) {
+                fault = r_.program + ": an item outside the list";
                 return {};
             }
         }

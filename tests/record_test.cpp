@@ -228,6 +228,33 @@ TEST(recorded_program, its_blocks_lie_where_the_real_programs_blocks_lie)
         EXPECT_EQ(mine.allocated.front().second, 0);
     }
 }
+
+TEST(tree_page, shows_the_nodes_where_the_real_program_allocated_them)
+{
+    const scratch log("allocations");
+    const program_run real =
+        run_program(TREEPRINT_PATH, {{"LD_PRELOAD", ALLOC_LOG_LIBRARY}, {"ALLOC_LOG", log.path()}});
+    ASSERT_EQ(real.status, 0) << real.err;
+    const logged_blocks logged = read_log(read_file(log.path()), {sizeof(void *) == 8 ? 24U : 12U});
+    ASSERT_EQ(logged.allocated.size(), 11U);
+
+    const scratch file("recording");
+    run_built({TREEPRINT_RECORDED_PATH}, {{"RECORDING", file.path()}});
+    const program_run page = run_built({TREE_PAGE_PATH, "--json", "--recording=" + file.path()});
+    ASSERT_EQ(page.status, 0) << page.err;
+    // The nodes' offsets, in the order the trace lists them (insertion order).
+    const std::size_t begin = page.out.find("\"nodes\":[");
+    const std::size_t end = page.out.find(']', begin);
+    ASSERT_NE(begin, std::string::npos);
+    std::vector<long> shown;
+    for (std::size_t at = page.out.find("\"offset\":", begin); at < end;
+         at = page.out.find("\"offset\":", at + 1))
+        shown.push_back(std::stol(page.out.substr(at + 9)));
+    std::vector<long> expected;
+    for (const auto &[size, offset] : logged.allocated)
+        expected.push_back(offset);
+    EXPECT_EQ(shown, expected);
+}
 #endif
 
 } // namespace
