@@ -92,7 +92,6 @@ traced_walk walk_of(const recording &r)
     const int print_tree_fn = function_named(r, "print_tree");
     const int list_pop_fn = function_named(r, "list_pop");
     const int list_free_fn = function_named(r, "list_free");
-    const int rek_fn = function_named(r, "print_tree_rek");
     if (r.program != "treeprint" || print_tree_fn < 0 || list_pop_fn < 0 || list_free_fn < 0) {
         walk.fault = "not a recording of treeprint";
         return walk;
@@ -106,13 +105,10 @@ traced_walk walk_of(const recording &r)
     std::map<std::uint64_t, int> node_of;
     std::vector<std::uint64_t> node_addresses;
     std::size_t k = 0;
-    std::size_t rek_start = 0;
     for (; k < r.events.size(); ++k) {
         const recorded_event &e = r.events[k];
         if (e.kind == recorded_event::call && e.function == print_tree_fn)
             break;
-        if (e.kind == recorded_event::call && e.function == rek_fn)
-            rek_start = e.written;
         if (e.kind == recorded_event::allocation && e.block_kind == record_node) {
             node_of[e.address] = static_cast<int>(node_addresses.size());
             node_addresses.push_back(e.address);
@@ -124,11 +120,6 @@ traced_walk walk_of(const recording &r)
                                    : "the recording holds no walk";
         return walk;
     }
-    walk.recursive_output = r.output.substr(rek_start, r.events[k].written - rek_start);
-    // Two separators stand between: the one before each listing.
-    const std::size_t rule = std::string(separator).size();
-    if (walk.recursive_output.size() >= rule)
-        walk.recursive_output.erase(walk.recursive_output.size() - rule);
     const auto index = [&node_of](std::uint64_t address) {
         const auto found = node_of.find(address);
         return found == node_of.end() ? -1 : found->second;

@@ -54,7 +54,6 @@ struct walk_step {
 struct traced_walk {
     std::vector<traced_node> nodes; // in insertion order
     int root = -1;
-    std::string recursive_output; // what the last print_tree_rek before the walk wrote
     std::vector<walk_step> steps;
     std::string output; // what print_tree wrote
     std::string fault;  // non-empty when the recording could not be read

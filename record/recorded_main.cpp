@@ -11,6 +11,11 @@
 #include <cstring>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 extern "C" int __real_main(int argc, char **argv); // NOLINT(bugprone-reserved-identifier)
 extern const record_program recorded_program;
 
@@ -56,6 +61,11 @@ extern "C" int __wrap_main(int argc, char **argv) // NOLINT(bugprone-reserved-id
     const int status = __real_main(argc, argv);
     std::string output;
     const std::string bytes = record_end(status, &output);
+    // The output holds the program's bytes as its text stream wrote them.
+    std::fflush(stdout);
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::fwrite(output.data(), 1, output.size(), stdout);
     std::FILE *to = std::fopen(file, "wb");
     const bool saved =

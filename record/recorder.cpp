@@ -7,6 +7,7 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -79,6 +80,8 @@ int duplicate(int fd) { return _dup(fd); }
 int duplicate_onto(int fd, int onto) { return _dup2(fd, onto); }
 void close_fd(int fd) { _close(fd); }
 int fd_of(std::FILE *file) { return _fileno(file); }
+// The scratch file is binary; standard output ends lines as text, "\r\n".
+void as_text(int fd) { _setmode(fd, _O_TEXT); }
 #else
 std::FILE *scratch_file() { return std::tmpfile(); }
 long long position(int fd) { return static_cast<long long>(lseek(fd, 0, SEEK_CUR)); }
@@ -86,6 +89,7 @@ int duplicate(int fd) { return dup(fd); }
 int duplicate_onto(int fd, int onto) { return dup2(fd, onto); }
 void close_fd(int fd) { close(fd); }
 int fd_of(std::FILE *file) { return fileno(file); }
+void as_text(int) {}
 #endif
 
 void put(const void *bytes, std::size_t n)
@@ -292,6 +296,7 @@ bool record_begin(const record_program &recorded, record_kind kind, long at)
         saved_stdout = -1;
         return false;
     }
+    as_text(1);
     program = &recorded;
     refuse_kind = at > 0 ? kind : record_none;
     refuse_at = at;

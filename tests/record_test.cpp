@@ -60,7 +60,8 @@ TEST(recorded_program, writes_what_the_program_writes_and_records_it)
         EXPECT_EQ(recorded.run.status, real.status);
         ASSERT_TRUE(recorded.read) << recorded.fault;
         EXPECT_EQ(recorded.r.program, c.name);
-        EXPECT_EQ(as_text_stream(recorded.r.output), real.out);
+        EXPECT_EQ(recorded.r.output, real.out)
+            << "the bytes as the program's text stream wrote them";
         EXPECT_EQ(recorded.r.status, 0);
         ASSERT_FALSE(recorded.r.events.empty());
         EXPECT_EQ(recorded.r.events.back().kind, recorded_event::end);

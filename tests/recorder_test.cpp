@@ -3,6 +3,7 @@
 
 #include "record/recorder.h"
 #include "support/recorded_writer.h"
+#include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,16 @@ TEST(recorder, records_the_calls_and_output_of_the_code_it_is_told_of)
     recording r;
     std::string fault;
     ASSERT_TRUE(read_recording(record_end(3, &output), r, &fault)) << fault;
-    EXPECT_EQ(output.size(), 1024U);
+    std::string kilobyte;
+    for (int i = 0; i < 16; ++i)
+        kilobyte += std::string(63, 'x') + "\n";
+    EXPECT_EQ(output.size(), as_text_stream(kilobyte).size());
     EXPECT_EQ(r.output, output);
     EXPECT_EQ(r.status, 3);
     ASSERT_EQ(r.events.size(), 3U);
     EXPECT_EQ(r.events[0].kind, recorded_event::call);
     EXPECT_EQ(r.events[1].kind, recorded_event::leave);
-    EXPECT_EQ(r.events[1].written, 1024U);
+    EXPECT_EQ(r.events[1].written, output.size());
     EXPECT_EQ(r.events[2].kind, recorded_event::end);
 }
 

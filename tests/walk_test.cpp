@@ -3,6 +3,7 @@
 // against what the listing must be for many trees, every push refused in turn.
 
 #include "explain/walk.h"
+#include "support/run_program.h"
 #include "support/tree_model.h"
 
 #include <gtest/gtest.h>
@@ -91,17 +92,19 @@ TEST(trace_walk, records_the_real_walk_step_by_step)
                     break;
                 }
             }
-            EXPECT_EQ(lines, walk.output) << "the steps hold every byte the walk wrote";
+            EXPECT_EQ(as_text_stream(lines), walk.output)
+                << "the steps hold every byte the walk wrote";
             if (refuse == 0) {
-                EXPECT_EQ(walk.output, model.listing());
+                EXPECT_EQ(walk.output, as_text_stream(model.listing()));
                 EXPECT_EQ(pushed, pushes);
                 EXPECT_EQ(depth, 0U);
             } else {
                 EXPECT_TRUE(refused);
                 EXPECT_EQ(pushed + 1, static_cast<std::size_t>(refuse));
                 EXPECT_EQ(released, depth) << "every cell on the stack is released";
-                EXPECT_EQ(walk.output, model.listing_prefix(model.lines_before_push()[refuse - 1]) +
-                                           out_of_memory + "\n");
+                EXPECT_EQ(walk.output, as_text_stream(model.listing_prefix(
+                                                          model.lines_before_push()[refuse - 1]) +
+                                                      out_of_memory + "\n"));
             }
         }
     }
