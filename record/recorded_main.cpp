@@ -36,6 +36,20 @@ bool read_refusal(const char *text, record_kind &kind, long &at)
     return false;
 }
 
+// The file RECORDING names, opened for writing. On Windows by the
+// variable's wide form: the narrow one is in the ANSI code page, which may
+// lack letters of the name (a user folder C:\Users\Jiří).
+std::FILE *open_recording(const char *narrow)
+{
+#ifdef _WIN32
+    (void)narrow;
+    const wchar_t *wide = _wgetenv(L"RECORDING");
+    return wide != nullptr ? _wfopen(wide, L"wb") : nullptr;
+#else
+    return std::fopen(narrow, "wb");
+#endif
+}
+
 } // namespace
 
 extern "C" int __wrap_main(int argc, char **argv) // NOLINT(bugprone-reserved-identifier)
@@ -67,7 +81,7 @@ extern "C" int __wrap_main(int argc, char **argv) // NOLINT(bugprone-reserved-id
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     std::fwrite(output.data(), 1, output.size(), stdout);
-    std::FILE *to = std::fopen(file, "wb");
+    std::FILE *to = open_recording(file);
     const bool saved =
         to != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size();
     if (to == nullptr || std::fclose(to) != 0 || !saved) {

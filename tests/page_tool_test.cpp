@@ -164,19 +164,28 @@ TEST(list_page, refuses_a_bad_argument_and_writes_both_programs_lines)
     EXPECT_NE(run.out.find("\"chainsplice\":" + lines), std::string::npos);
 }
 
+// Whether a tool's one line of error names a file and ends with what.
+// (The name is as the system spells it: on Windows in the ANSI code page.)
+void expect_file_error(const program_run &run, const std::string &tool, const std::string &what)
+{
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind(tool + ": ", 0), 0U) << run.err;
+    const std::string end = as_text_stream(": " + what + "\n");
+    ASSERT_GE(run.err.size(), end.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "more than one line";
+}
+
 TEST(page_tools, a_recording_is_read_or_refused_with_one_line)
 {
     const scratch not_one("recording");
     ASSERT_TRUE(write_file(not_one.path(), "not a recording"));
-    const program_run bad = run_built({TREE_PAGE_PATH, "--recording=" + not_one.path()});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, as_text_stream("tree_page: " + not_one.path() + ": not a recording\n"));
+    expect_file_error(run_built({TREE_PAGE_PATH, "--recording=" + not_one.path()}), "tree_page",
+                      "not a recording");
     const scratch list("recording");
     run_built({CHAINPLACE_RECORDED_PATH}, {{"RECORDING", list.path()}});
-    const program_run wrong = run_built({TREE_PAGE_PATH, "--recording=" + list.path()});
-    EXPECT_EQ(wrong.status, 1);
-    EXPECT_EQ(wrong.err, as_text_stream("tree_page: " + list.path() +
-                                        ": a recording of chainplace, not of treeprint\n"));
+    expect_file_error(run_built({TREE_PAGE_PATH, "--recording=" + list.path()}), "tree_page",
+                      "a recording of chainplace, not of treeprint");
     const program_run one = run_built({LIST_PAGE_PATH, "--recording=" + list.path()});
     EXPECT_EQ(one.status, 2);
     EXPECT_EQ(one.err, as_text_stream(

@@ -25,6 +25,11 @@ const record_program writer = {"writer", writer_functions, 1, nullptr, 0};
 
 TEST(recorder, stops_code_that_writes_without_end_and_allocates_nothing)
 {
+#ifdef _WIN32
+    // As support_test's: GoogleTest's death test cannot start its child
+    // under wine (it hangs, or cannot make its file in C:\users\Jiří\Temp).
+    GTEST_SKIP() << "GoogleTest's death test does not run under wine";
+#endif
     EXPECT_EXIT(
         {
             if (record_begin(writer, record_none, 0))
