@@ -1,4 +1,4 @@
-/* global startPage, svgElement, showSource, hex */
+/* global startPage, svgElement, showSource, showFrames, showOutput, hex */
 /* The list page: for each program the list as its items stand, linked
  * from L, the position (L or an item's link) that the running call works
  * on and the item it looks at, the new item from its allocation on, the
@@ -115,16 +115,8 @@
         panel.querySelector(".derived").textContent = en ? column.noteEn : column.noteCs;
         showSource(panel.querySelector(".source-title"), panel.querySelector(".source"),
             TRACE.functions[column.function], column.lines, language);
-        const frames = panel.querySelector(".frames");
-        frames.replaceChildren();
-        for (const frame of column.frames) {
-            const item = document.createElement("li");
-            item.textContent = frame;
-            frames.appendChild(item);
-        }
-        const terminal = panel.querySelector(".terminal");
-        terminal.textContent = TRACE.output[program].slice(0, column.written);
-        terminal.scrollTop = terminal.scrollHeight;
+        showFrames(panel.querySelector(".frames"), column.frames);
+        showOutput(panel.querySelector(".terminal"), TRACE.output[program].slice(0, column.written));
         panel.querySelector(".status").textContent = column.frames.length > 0 ? ""
             : en ? `The program has ended: exit status ${TRACE.status[program]}.`
                 : `Program skončil: návratový kód ${TRACE.status[program]}.`;

@@ -3,11 +3,27 @@
  * End) and play at a speed. The step is in the address (#1 is the first),
  * so a link can point at a step and the browser's back button works. The
  * texts are in English or in Czech, the browser's language first. */
-/* exported startPage, svgElement, showSource, hex */
+/* exported startPage, svgElement, showSource, showFrames, showOutput, hex */
 "use strict";
 
 // An offset as the pages write it: +0x2a0.
 const hex = (offset) => `+0x${offset.toString(16)}`;
+
+// The calls running, innermost first, as the items of list.
+function showFrames(list, frames) {
+    list.replaceChildren();
+    for (const frame of frames) {
+        const item = document.createElement("li");
+        item.textContent = frame;
+        list.appendChild(item);
+    }
+}
+
+// What a program has written so far in pre, kept at its newest line.
+function showOutput(pre, text) {
+    pre.textContent = text;
+    pre.scrollTop = pre.scrollHeight;
+}
 
 // The source of one function in pre, its title in title, the given lines
 // (indexes within the function) highlighted and scrolled into view inside

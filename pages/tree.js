@@ -1,4 +1,4 @@
-/* global startPage, svgElement, showSource, hex */
+/* global startPage, svgElement, showSource, showFrames, showOutput, hex */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -97,18 +97,10 @@
             item.textContent = `${hex(cell.offset)}: ${en ? "node" : "uzel"} ${keyOf(cell.node)} (${hex(nodes[cell.node].offset)})`;
             stack.appendChild(item);
         }
-        const frames = document.getElementById("frames");
-        frames.replaceChildren();
-        for (const frame of step.frames) {
-            const item = document.createElement("li");
-            item.textContent = frame;
-            frames.appendChild(item);
-        }
+        showFrames(document.getElementById("frames"), step.frames);
         document.getElementById("depth").textContent = step.depth === null ? "–" : String(step.depth);
         document.getElementById("depth-note").textContent = en ? step.depthEn : step.depthCs;
-        const terminal = document.getElementById("terminal");
-        terminal.textContent = TRACE.output.slice(0, step.written);
-        terminal.scrollTop = terminal.scrollHeight;
+        showOutput(document.getElementById("terminal"), TRACE.output.slice(0, step.written));
         document.getElementById("status").textContent = step.kind !== "end" ? ""
             : en ? `The program has ended: exit status ${TRACE.status}.`
                 : `Program skončil: návratový kód ${TRACE.status}.`;
