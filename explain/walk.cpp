@@ -16,14 +16,15 @@ namespace {
 
 const char separator[] = "------------------------------------------------\n";
 
-// treeprint's main over keys.
+// treeprint's main over keys, but its line on standard error.
 int treeprint_steps(const std::vector<std::int32_t> &keys)
 {
     print_tree_rek(bvs);
     std::fputs("\n", stdout);
     for (std::int32_t key : keys) {
         if (!zarad(&bvs, key)) {
-            std::fputs("Chyba.\n", stderr);
+            // The program writes "Chyba." to standard error here; the tool
+            // does not, so that it is not taken for the tool's own error.
             tree_free(bvs);
             bvs = nullptr;
             return 1;

@@ -79,13 +79,14 @@ const program_run place_run = {"chainplace", zarad_place, freeList_place, vypis_
 const program_run splice_run = {"chainsplice", zarad_splice, freeList_splice, vypis_splice,
                                 &recorded_program_splice};
 
-// The programs' main over keys.
+// The programs' main over keys, but its line on standard error.
 int chain_steps(const program_run &p, const std::vector<std::int32_t> &keys)
 {
     p.vypis(L);
     for (std::int32_t key : keys) {
         if (!p.zarad(&L, key)) {
-            std::fputs("Chyba.\n", stderr);
+            // The program writes "Chyba." to standard error here; the tool
+            // does not, so that it is not taken for the tool's own error.
             p.free_list(L);
             L = nullptr;
             return 1;
