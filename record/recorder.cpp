@@ -89,7 +89,7 @@ int duplicate(int fd) { return dup(fd); }
 int duplicate_onto(int fd, int onto) { return dup2(fd, onto); }
 void close_fd(int fd) { close(fd); }
 int fd_of(std::FILE *file) { return fileno(file); }
-void as_text(int) {}
+void as_text(int /*fd*/) {}
 #endif
 
 void put(const void *bytes, std::size_t n)
