@@ -9,7 +9,11 @@
 (function () {
     const make = svgElement;
     const most = TRACE.keys.length + 1;
-    const itemX = (i) => 80 + i * 100;
+    // A key box as wide as the widest key, the items spaced by it.
+    const longest = Math.max(2, ...TRACE.keys.map((key) => String(key).length));
+    const keyWidth = Math.max(40, 10 * longest + 12);
+    const itemX = (i) => 60 + i * (keyWidth + 44);
+    const width = itemX(most) + 20;
     const row = 24;        // the list's row
     const aside = 92;      // the row of a new item not yet in the list
 
@@ -32,10 +36,7 @@
         const en = language === "en";
         const svg = panel.querySelector("svg");
         svg.replaceChildren();
-        const width = itemX(most) + 40;
         svg.setAttribute("viewBox", `0 0 ${width} 140`);
-        svg.setAttribute("width", String(width));
-        svg.setAttribute("height", "140");
         const marker = make("marker", {id: `head-${program}`, viewBox: "0 0 10 10", refX: 9, refY: 5,
             markerWidth: 7, markerHeight: 7, orient: "auto-start-reverse"}, make("defs", {}, svg));
         make("path", {d: "M 0 0 L 10 5 L 0 10 z", class: "head"}, marker);
@@ -63,31 +64,38 @@
             if (column.looked === i)
                 classes.push("looked");
             const group = make("g", {class: classes.join(" "), "data-offset": item.offset}, svg);
-            make("rect", {x, y: row, width: 50, height: 34, class: "box"}, group);
-            make("text", {x: x + 25, y: row + 22, class: "key"}, group).textContent = String(item.key);
-            make("rect", {x: x + 50, y: row, width: 26, height: 34, class: box(x + 50, i + 1, "link"),
+            make("rect", {x, y: row, width: keyWidth, height: 34, class: "box"}, group);
+            make("text", {x: x + keyWidth / 2, y: row + 22, class: "key"}, group).textContent = String(item.key);
+            make("rect", {x: x + keyWidth, y: row, width: 26, height: 34, class: box(x + keyWidth, i + 1, "link"),
                 "data-position": i + 1}, group);
-            make("text", {x: x + 38, y: row + 50, class: "address"}, group).textContent = hex(item.offset);
+            make("text", {x: x + (keyWidth + 26) / 2, y: row + 50, class: "address"}, group).textContent =
+                hex(item.offset);
             if (i + 1 < column.items.length)
-                arrow(group, program, x + 63, row + 17, itemX(i + 1) - 2, row + 17);
+                arrow(group, program, x + keyWidth + 13, row + 17, itemX(i + 1) - 2, row + 17);
             else
-                nullMark(group, x + 63, row - 6);
+                nullMark(group, x + keyWidth + 13, row - 6);
         });
         // A new item not yet in the list, below it, with its link once set.
         const fresh = column.fresh;
         if (fresh.offset >= 0 && !fresh.linked && !fresh.refused) {
             const x = itemX(0);
             const group = make("g", {class: "item new unlinked", "data-offset": fresh.offset}, svg);
-            make("rect", {x, y: aside, width: 50, height: 34, class: "box"}, group);
-            make("text", {x: x + 25, y: aside + 22, class: "key"}, group).textContent = String(fresh.key);
-            make("rect", {x: x + 50, y: aside, width: 26, height: 34, class: "box link"}, group);
-            make("text", {x: x + 120, y: aside + 22, class: "address"}, group).textContent = hex(fresh.offset);
+            make("rect", {x, y: aside, width: keyWidth, height: 34, class: "box"}, group);
+            make("text", {x: x + keyWidth / 2, y: aside + 22, class: "key"}, group).textContent = String(fresh.key);
+            make("rect", {x: x + keyWidth, y: aside, width: 26, height: 34, class: "box link"}, group);
+            make("text", {x: x + keyWidth + 70, y: aside + 22, class: "address"}, group).textContent =
+                hex(fresh.offset);
             const target = column.items.findIndex((item) => item.offset === fresh.link);
             if (target >= 0)
-                arrow(group, program, x + 63, aside, itemX(target) + 25, row + 36);
+                arrow(group, program, x + keyWidth + 13, aside, itemX(target) + keyWidth / 2, row + 36);
             else if (fresh.link === -1)
-                nullMark(group, x + 63, aside + 50);
+                nullMark(group, x + keyWidth + 13, aside + 50);
         }
+        // The drawing fills its column, its labels never smaller than 11 px:
+        // a longer list scrolls, kept at the item the step is about.
+        const scale = Math.min(1.6, Math.max(0.75, svg.parentElement.clientWidth / width));
+        svg.setAttribute("width", String(Math.floor(width * scale)));
+        svg.setAttribute("height", String(Math.floor(140 * scale)));
         svg.setAttribute("aria-label", en
             ? `${program}'s list: ${column.items.map((item) => item.key).join(", ") || "empty"}.`
             : `Seznam programu ${program}: ${column.items.map((item) => item.key).join(", ") || "prázdný"}.`);
@@ -113,18 +121,40 @@
         note.dataset.refused = String(fresh.refused);
         panel.querySelector(".said").textContent = en ? column.en : column.cs;
         panel.querySelector(".derived").textContent = en ? column.noteEn : column.noteCs;
-        showSource(panel.querySelector(".source-title"), panel.querySelector(".source"),
-            TRACE.functions[column.function], column.lines, language);
         showFrames(panel.querySelector(".frames"), column.frames);
-        showOutput(panel.querySelector(".terminal"), TRACE.output[program].slice(0, column.written));
+        // The status first: its line takes room from the output, kept at its newest line.
         panel.querySelector(".status").textContent = column.frames.length > 0 ? ""
             : en ? `The program has ended: exit status ${TRACE.status[program]}.`
                 : `Program skončil: návratový kód ${TRACE.status[program]}.`;
+        showOutput(panel.querySelector(".terminal"), TRACE.output[program].slice(0, column.written));
     };
 
+    // The item a column's step is about: the one looked at, the one whose
+    // link was stored or is worked on, the new one.
+    const about = (column) => [column.looked, column.stored - 1, column.position - 1,
+        column.items.findIndex((item) => item.offset === column.fresh.offset)].find((i) => i >= 0);
+
     const render = (step, index, language) => {
-        for (const program of ["chainplace", "chainsplice"])
+        const programs = ["chainplace", "chainsplice"];
+        for (const program of programs)
             drawColumn(document.querySelector(`[data-program="${program}"]`), program, step[program], language);
+        // The columns share their rows, so one column's texts resize the
+        // other's panels: the scrolling is set once both are drawn.
+        for (const program of programs) {
+            const panel = document.querySelector(`[data-program="${program}"]`);
+            showSource(panel.querySelector(".source-title"), panel.querySelector(".source"),
+                TRACE.functions[step[program].function], step[program].lines, language);
+            const terminal = panel.querySelector(".terminal");
+            terminal.scrollTop = terminal.scrollHeight;
+        }
+        // Both lists scroll alike, so that they stay aligned, kept at the
+        // item either step is about.
+        const focus = Math.max(0, ...programs.map((program) => about(step[program])).filter((i) => i >= 0));
+        for (const program of programs) {
+            const drawing = document.querySelector(`[data-program="${program}"] .drawing`);
+            const scale = drawing.firstElementChild.width.baseVal.value / width;
+            drawing.scrollLeft = Math.max(0, itemX(focus) * scale - drawing.clientWidth / 3);
+        }
     };
 
     startPage(render);

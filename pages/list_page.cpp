@@ -677,6 +677,27 @@ void write_column(json_writer &out, const column &c)
     out.close();
 }
 
+// What one program's side of a step shows, as text for a browser without
+// script: its list from L and the last line written.
+std::string shows_of(const column &c, const std::string &output)
+{
+    std::string text = "L";
+    for (const auto &[offset, key] : c.items)
+        text += " → " + std::to_string(key);
+    text += " → NULL";
+    if (c.fresh >= 0 && !c.fresh_linked && !c.refused)
+        text += "; new item / nový prvek " + std::to_string(c.fresh_key);
+    const std::string written = utf8_of_kamenicky(output.substr(0, c.written));
+    const std::size_t end = written.find_last_not_of("\r\n");
+    if (end != std::string::npos) {
+        const std::size_t start = written.find_last_of('\n', end);
+        text +=
+            "; vypis: " + written.substr(start == std::string::npos ? 0 : start + 1,
+                                         end + 1 - (start == std::string::npos ? 0 : start + 1));
+    }
+    return text + "\n";
+}
+
 // One caption of both programs' steps, each named; a program whose part
 // has ended says nothing.
 std::string side_by_side(const std::string &place, const std::string &splice)
@@ -776,7 +797,7 @@ int main(int argc, char **argv)
                               : caption{"the list module: both strategies side by side",
                                         "modul seznamu: obě strategie vedle sebe"};
     json_writer out;
-    std::vector<page_caption> captions;
+    std::vector<page_step> captions;
     out.open_object();
     out.key("program").string(own ? "chainplace chainsplice" : "");
     out.key("title").open_object();
@@ -832,7 +853,8 @@ int main(int argc, char **argv)
             out.key("chainsplice");
             write_column(out, held_b);
             out.close();
-            captions.push_back(c);
+            captions.push_back({c, "chainplace: " + shows_of(held_a, runs[0].output) +
+                                       "chainsplice: " + shows_of(held_b, runs[1].output)});
         }
     }
     out.close();
@@ -845,7 +867,7 @@ int main(int argc, char **argv)
         std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
         out.text()};
     std::string page;
-    if (!make_page(parts, title.en, captions, page, &error))
+    if (!make_page(parts, title, captions, page, &error))
         return fail(error, 1);
     return write_whole(tool.name, page);
 }

@@ -2,12 +2,17 @@
  * caption each, with buttons, a slider, the keys (arrows, Space, Home,
  * End) and play at a speed. The step is in the address (#1 is the first),
  * so a link can point at a step and the browser's back button works. The
- * texts are in English or in Czech, the browser's language first. */
-/* exported startPage, svgElement, showSource, showFrames, showOutput, hex */
+ * texts are in English or in Czech: the address's (?lang=cs), the one last
+ * chosen, or the browser's. */
+/* exported startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount */
 "use strict";
 
 // An offset as the pages write it: +0x2a0.
 const hex = (offset) => `+0x${offset.toString(16)}`;
+
+// A count with its Czech noun: 1 buňka, 2–4 buňky, 5 buněk.
+const czechCount = (n, one, few, many) =>
+    `${n} ${n === 1 ? one : n >= 2 && n <= 4 ? few : many}`;
 
 // The calls running, innermost first, as the items of list.
 function showFrames(list, frames) {
@@ -66,7 +71,17 @@ function startPage(render) {
     const element = (id) => document.getElementById(id);
     const slider = element("slider");
     const play = element("play");
-    let language = (navigator.language || "en").toLowerCase().startsWith("cs") ? "cs" : "en";
+    // The language: the address's (?lang=cs), the one chosen before, the
+    // browser's.
+    const asked = new URLSearchParams(window.location.search).get("lang");
+    let remembered = null;
+    try {
+        remembered = window.localStorage.getItem("pages.language");
+    } catch (error) {
+        remembered = null; // storage refused, as for some file:// pages
+    }
+    const browser = (navigator.language || "en").toLowerCase().startsWith("cs") ? "cs" : "en";
+    let language = [asked, remembered, browser].find((l) => l === "en" || l === "cs");
     let index = -1;
     let timer = null;
 
@@ -76,18 +91,24 @@ function startPage(render) {
         return Math.max(0, Math.min(step, steps.length - 1));
     };
 
+    // A control's name (a button's or a slider's), or an element's text, in
+    // the language.
+    const label = (node) => {
+        const text = node.dataset[language];
+        if (node.tagName === "BUTTON" || node.tagName === "INPUT") {
+            node.title = text;
+            node.setAttribute("aria-label", text);
+        } else {
+            node.textContent = text;
+        }
+    };
+
     const translate = () => {
         document.documentElement.lang = language;
-        for (const node of document.querySelectorAll("[data-en]")) {
-            const text = node.dataset[language];
-            if (node.tagName === "BUTTON") {
-                node.title = text;
-                node.setAttribute("aria-label", text);
-            } else {
-                node.textContent = text;
-            }
-        }
+        for (const node of document.querySelectorAll("[data-en]"))
+            label(node);
         element("language").textContent = language === "en" ? "Česky" : "English";
+        element("language").lang = language === "en" ? "cs" : "en";
         document.title = TRACE.title[language];
         element("title").textContent = TRACE.title[language];
     };
@@ -101,25 +122,42 @@ function startPage(render) {
     };
 
     // A step the learner chose goes into the history; play only replaces it.
+    // The step is shown at once, the address follows once the steps pause
+    // for a moment: a browser refuses to change it hundreds of times in a
+    // few seconds (a key held down), and then the address would lag behind.
+    let addressing = null; // the address's pending change: {push, timer}
     const go = (step, replace) => {
         const target = Math.max(0, Math.min(step, steps.length - 1));
-        if (replace) {
-            window.history.replaceState(null, "", `#${target + 1}`);
-            show(target);
-        } else if (stepInAddress() !== target || window.location.hash === "") {
-            window.location.hash = `#${target + 1}`;
-        }
+        const push = !replace && (target !== index || window.location.hash === "");
+        show(target);
+        if (addressing !== null)
+            window.clearTimeout(addressing.timer);
+        const pushing = push || (addressing !== null && addressing.push);
+        addressing = {push: pushing, timer: window.setTimeout(() => {
+            addressing = null;
+            if (pushing)
+                window.history.pushState(null, "", `#${index + 1}`);
+            else
+                window.history.replaceState(null, "", `#${index + 1}`);
+        }, 80)};
     };
 
+    // The play button says what pressing it does.
+    const playing = (on) => {
+        play.textContent = on ? "❚❚" : "▶";
+        play.dataset.en = on ? "Pause" : "Play";
+        play.dataset.cs = on ? "Pozastavit" : "Přehrát";
+        label(play);
+    };
     const stop = () => {
         window.clearInterval(timer);
         timer = null;
-        play.textContent = "▶";
+        playing(false);
     };
     const start = () => {
         if (index === steps.length - 1)
             go(0, true);
-        play.textContent = "❚❚";
+        playing(true);
         timer = window.setInterval(() => {
             if (index >= steps.length - 1)
                 stop();
@@ -144,12 +182,31 @@ function startPage(render) {
     slider.addEventListener("input", () => go(Number(slider.value)));
     element("language").addEventListener("click", () => {
         language = language === "en" ? "cs" : "en";
+        try {
+            window.localStorage.setItem("pages.language", language);
+        } catch (error) {
+            // not remembered; the address still carries it
+        }
+        window.history.replaceState(null, "", `?lang=${language}${window.location.hash}`);
         translate();
         show(index);
     });
-    window.addEventListener("hashchange", () => show(stepInAddress()));
+    // The browser's back and forward buttons, and an address typed anew.
+    const follow = () => {
+        if (addressing !== null) {
+            window.clearTimeout(addressing.timer);
+            addressing = null;
+        }
+        if (stepInAddress() !== index)
+            show(stepInAddress());
+    };
+    window.addEventListener("popstate", follow);
+    window.addEventListener("hashchange", follow);
     document.addEventListener("keydown", (event) => {
         if (event.target.tagName === "SELECT" || event.target.tagName === "INPUT")
+            return;
+        // Space and Enter press a focused button, as everywhere.
+        if (event.target.tagName === "BUTTON" && (event.key === " " || event.key === "Enter"))
             return;
         const moves = {
             ArrowLeft: () => go(index - 1),
@@ -165,6 +222,7 @@ function startPage(render) {
     });
 
     element("page").hidden = false;
+    element("language").hidden = false;
     translate();
     show(stepInAddress());
 }

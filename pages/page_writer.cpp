@@ -280,8 +280,8 @@ std::string html_escaped(const std::string &text)
 
 } // namespace
 
-bool make_page(const page_parts &parts, const std::string &title,
-               const std::vector<page_caption> &captions, std::string &page, std::string *fault)
+bool make_page(const page_parts &parts, const page_caption &title,
+               const std::vector<page_step> &steps, std::string &page, std::string *fault)
 {
     const auto fail = [fault](const std::string &why) {
         if (fault != nullptr)
@@ -293,14 +293,26 @@ bool make_page(const page_parts &parts, const std::string &title,
     const std::size_t body = parts.body.find(marker);
     if (note == 0 || body == std::string::npos || body < note)
         return fail("the page's body has no \"<!-- body -->\" line below its comment line");
-    std::string steps;
-    for (const page_caption &c : captions)
-        steps += "<li>" + html_escaped(c.en) + "</li>\n";
+    std::string list;
+    for (const page_step &step : steps) {
+        list += "<li><p lang=\"en\">";
+        list += html_escaped(step.caption.en);
+        list += "</p><p lang=\"cs\" class=\"cs\">";
+        list += html_escaped(step.caption.cs);
+        list += "</p>";
+        if (!step.shows.empty()) {
+            list += "<pre>";
+            list += html_escaped(step.shows);
+            list += "</pre>";
+        }
+        list += "</li>\n";
+    }
     const std::pair<const char *, std::string> slots[] = {
-        {"{{TITLE}}", html_escaped(title)},
+        {"{{TITLE}}", html_escaped(title.en)},
+        {"{{TITLE_CS}}", html_escaped(title.cs)},
         {"{{NOTE}}", parts.body.substr(note, body - note)},
         {"{{BODY}}", parts.body.substr(body + marker.size())},
-        {"{{STEPS}}", steps},
+        {"{{STEPS}}", list},
         {"{{STYLE}}", parts.style},
         {"{{TRACE}}", parts.trace_json},
         {"{{SCRIPT}}", parts.script},

@@ -89,13 +89,20 @@ struct page_parts {
     std::string trace_json;
 };
 
-// The page: the shell with every {{TITLE}}, {{NOTE}}, {{BODY}}, {{STYLE}},
-// {{SCRIPT}}, {{TRACE}} and {{STEPS}} (each caption as a list item, for a
-// browser without script) filled in, each once: what a slot is filled with
-// is not read for slots. False with *fault saying why when the body has no
-// "<!-- body -->" line or the shell an unknown slot.
-bool make_page(const page_parts &parts, const std::string &title,
-               const std::vector<page_caption> &captions, std::string &page, std::string *fault);
+// What a browser without script lists of a step: its caption in both
+// languages and, as plain text, what the step shows.
+struct page_step {
+    page_caption caption;
+    std::string shows;
+};
+
+// The page: the shell with every {{TITLE}} (English), {{TITLE_CS}},
+// {{NOTE}}, {{BODY}}, {{STYLE}}, {{SCRIPT}}, {{TRACE}} and {{STEPS}} (each
+// step as a list item, for a browser without script) filled in, each once:
+// what a slot is filled with is not read for slots. False with *fault saying
+// why when the body has no "<!-- body -->" line or the shell an unknown slot.
+bool make_page(const page_parts &parts, const page_caption &title,
+               const std::vector<page_step> &steps, std::string &page, std::string *fault);
 
 // One function of a source file: its lines from its definition's first line
 // to its closing brace.

@@ -1,4 +1,4 @@
-/* global startPage, svgElement, showSource, showFrames, showOutput, hex */
+/* global startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -24,15 +24,18 @@
     };
     visit(TRACE.root, 0);
     const deepest = Math.max(0, ...depth.filter((d) => d !== undefined));
-    const x = (node) => 30 + rank[node] * 46;
-    const y = (node) => 30 + depth[node] * 60;
+    // A node is a pill as wide as its key; the columns as wide as the widest.
+    const longest = Math.max(...nodes.map((node) => String(node.key).length));
+    const pill = Math.max(36, 9 * longest + 12);
+    const column = pill + 10;
+    const x = (node) => 10 + pill / 2 + rank[node] * column;
+    const y = (node) => 34 + depth[node] * 60;
 
     const svg = document.getElementById("tree");
-    const width = 60 + Math.max(0, nodes.length - 1) * 46;
+    const drawing = svg.parentElement;
+    const width = 20 + pill + Math.max(0, nodes.length - 1) * column;
     const height = 60 + deepest * 60;
     svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
-    svg.setAttribute("width", String(width));
-    svg.setAttribute("height", String(height));
     const edges = [];
     const circles = [];
     nodes.forEach((node, index) => {
@@ -43,10 +46,29 @@
     });
     nodes.forEach((node, index) => {
         const group = svgElement("g", {class: "node", "data-node": index}, svg);
-        svgElement("circle", {cx: x(index), cy: y(index), r: 18}, group);
+        svgElement("rect", {x: x(index) - pill / 2, y: y(index) - 18, width: pill, height: 36, rx: 18}, group);
         svgElement("text", {x: x(index), y: y(index) + 5}, group).textContent = String(node.key);
+        svgElement("text", {x: x(index), y: y(index) - 22, class: "marker"}, group).textContent = "▼";
         circles[index] = group;
     });
+
+    // The drawing fills its panel, its labels never smaller than 11 px: a
+    // wider tree scrolls, kept at the node the step is about.
+    const fit = () => {
+        const scale = Math.min(2.5, Math.max(0.8, Math.min(drawing.clientWidth / width,
+            drawing.clientHeight / height)));
+        svg.setAttribute("width", String(Math.floor(width * scale)));
+        svg.setAttribute("height", String(Math.floor(height * scale)));
+        return scale;
+    };
+    const focus = (node) => {
+        if (!(node >= 0))
+            return;
+        const scale = fit();
+        drawing.scrollLeft = Math.max(0, x(node) * scale - drawing.clientWidth / 2);
+        drawing.scrollTop = Math.max(0, y(node) * scale - drawing.clientHeight / 2);
+    };
+    const shownCells = 6; // the stack's top cells shown; how many lie below is said
 
     const origin = document.getElementById("origin");
     if (TRACE.program === "treeprint") {
@@ -84,30 +106,40 @@
             edge.setAttribute("class", `edge${path.has(child) || child === step.fresh ? " path" : ""}`);
             edge.style.display = child < step.inserted ? "" : "none";
         });
+        const current = step.current >= 0 ? keyOf(step.current) : "";
         svg.setAttribute("aria-label", en
-            ? `The tree: ${step.inserted} nodes linked${step.current >= 0 ? `, current node ${keyOf(step.current)}` : ""}.`
-            : `Strom: ${step.inserted} zapojených uzlů${step.current >= 0 ? `, aktuální uzel ${keyOf(step.current)}` : ""}.`);
+            ? `The tree: ${step.inserted} ${step.inserted === 1 ? "node" : "nodes"} linked${current ? `, the current node ${current}` : ""}${step.fresh >= 0 ? `, inserting ${keyOf(step.fresh)}` : ""}.`
+            : `Strom: ${czechCount(step.inserted, "zapojený uzel", "zapojené uzly", "zapojených uzlů")}${current ? `, aktuální uzel ${current}` : ""}${step.fresh >= 0 ? `, vkládá se ${keyOf(step.fresh)}` : ""}.`);
 
         const stack = document.getElementById("stack");
         stack.replaceChildren();
-        for (const cell of step.stack) {
+        step.stack.slice(0, shownCells).forEach((cell, at) => {
             const item = document.createElement("li");
             item.dataset.offset = String(cell.offset);
             item.dataset.node = String(cell.node);
+            item.dataset.link = at + 1 < step.stack.length ? "↓ link" : "link = NULL";
             item.textContent = `${hex(cell.offset)}: ${en ? "node" : "uzel"} ${keyOf(cell.node)} (${hex(nodes[cell.node].offset)})`;
             stack.appendChild(item);
-        }
+        });
+        const below = step.stack.length - shownCells;
+        document.getElementById("stack-more").textContent = below <= 0 ? ""
+            : en ? `… and ${below} more ${below === 1 ? "cell" : "cells"} below`
+                : `… a pod nimi ${czechCount(below, "další buňka", "další buňky", "dalších buněk")}`;
         showFrames(document.getElementById("frames"), step.frames);
         document.getElementById("depth").textContent = step.depth === null ? "–" : String(step.depth);
         document.getElementById("depth-note").textContent = en ? step.depthEn : step.depthCs;
-        showOutput(document.getElementById("terminal"), TRACE.output.slice(0, step.written));
+        // The status first: its line takes room from the output, kept at its newest line.
         document.getElementById("status").textContent = step.kind !== "end" ? ""
             : en ? `The program has ended: exit status ${TRACE.status}.`
                 : `Program skončil: návratový kód ${TRACE.status}.`;
+        showOutput(document.getElementById("terminal"), TRACE.output.slice(0, step.written));
         showSource(document.getElementById("source-title"), document.getElementById("source"),
             TRACE.functions[step.function], step.lines, language);
         document.getElementById("derived").textContent = en ? step.noteEn : step.noteCs;
+        fit();
+        focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0));
     };
+    window.addEventListener("resize", () => fit());
 
     startPage(render);
 }());

@@ -167,8 +167,11 @@ caption walk_caption(const traced_walk &walk, const walk_step &s, bool climbing)
                                 : caption{"pop " + key + ": back up from its right subtree.",
                                           "pop " + key + ": zpět nahoru z jeho pravého podstromu."};
     case walk_step::empty_pop:
-        return {"pop: the stack is empty, current becomes NULL and the walk ends.",
-                "pop: zásobník je prázdný, current je NULL a průchod končí."};
+        return {
+            "pop: the stack is empty, current becomes NULL, and so the loop while (current != "
+            "nullptr) ends the walk.",
+            "pop: zásobník je prázdný, current je NULL, a tak cyklus while (current != nullptr) "
+            "průchod ukončí."};
     case walk_step::refused:
         return {"The push of " + key +
                     " cannot allocate its cell: longjmp goes back to the setjmp.",
@@ -203,8 +206,8 @@ std::vector<int> walk_lines(code &c, const walk_step &s, bool climbing, bool aft
         return {c.index.line(f, "push_or_abandon(", push)};
     case walk_step::pop:
         return {c.index.line(f, "pop_from(&top, &current", 0)};
-    case walk_step::empty_pop:
-        return two("pop_from(&top, &current", 0, "while (current != nullptr) {", 0);
+    case walk_step::empty_pop: // the loop's condition, far above, ends it: the caption says so
+        return {c.index.line(f, "pop_from(&top, &current", 0)};
     case walk_step::message: // where longjmp lands, and what follows
         return two("if (setjmp(recovery) != 0)", 0, "std::fputs(", 0);
     case walk_step::release:
@@ -643,6 +646,47 @@ void write_step(json_writer &out, const step &s)
     out.close();
 }
 
+// The subtree at node as text, of the nodes linked so far: "5(3, 8)", a
+// missing son as "–".
+std::string tree_text(const traced_walk &walk, int node, int inserted)
+{
+    if (node < 0 || node >= inserted)
+        return "–";
+    const traced_node &n = walk.nodes[static_cast<std::size_t>(node)];
+    const bool left = n.left >= 0 && n.left < inserted;
+    const bool right = n.right >= 0 && n.right < inserted;
+    std::string text = std::to_string(n.key);
+    if (left || right)
+        text += "(" + tree_text(walk, n.left, inserted) + ", " +
+                tree_text(walk, n.right, inserted) + ")";
+    return text;
+}
+
+// What a step shows, as text for a browser without script.
+std::string shows_of(const traced_walk &walk, const step &s, const std::string &output)
+{
+    std::string text = "bvs: " + (s.inserted > 0 ? tree_text(walk, walk.root, s.inserted) : "NULL");
+    if (s.fresh >= 0 && !s.linked)
+        text += "; new node / nový uzel " + key_of(walk, s.fresh);
+    text += "\n";
+    if (!s.stack.empty()) {
+        text += "stack / zásobník:";
+        for (const traced_cell &cell : s.stack)
+            text += " " + key_of(walk, cell.node);
+        text += "\n";
+    }
+    if (!s.frames.empty()) {
+        text += "calls / volání:";
+        for (const std::string &frame : s.frames)
+            text += " " + frame;
+        text += "\n";
+    }
+    const std::string written = utf8_of_kamenicky(output.substr(0, s.written));
+    if (!written.empty())
+        text += "standard output / standardní výstup:\n" + written;
+    return text;
+}
+
 // Counts the pushes a run over keys makes: the cells allocated.
 long pushes_of(const recording &r)
 {
@@ -723,7 +767,7 @@ int main(int argc, char **argv)
         std::string(own ? "treeprint" : "moduly programu treeprint") +
             (refuse > 0 ? ": průchodu dojde paměť" : ": strom krok za krokem")};
     json_writer trace;
-    std::vector<page_caption> captions;
+    std::vector<page_step> captions;
     trace.open_object();
     trace.key("program").string(own ? "treeprint" : "");
     trace.key("title").open_object();
@@ -753,7 +797,7 @@ int main(int argc, char **argv)
     trace.key("steps").open_array();
     for (const step &s : steps) {
         write_step(trace, s);
-        captions.push_back(s.text);
+        captions.push_back({s.text, shows_of(walk, s, run.output)});
     }
     trace.close();
     trace.close();
@@ -766,7 +810,7 @@ int main(int argc, char **argv)
         std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
         trace.text()};
     std::string page;
-    if (!make_page(parts, title.en, captions, page, &error))
+    if (!make_page(parts, title, captions, page, &error))
         return fail(error, 1);
     return write_whole(tool.name, page);
 }

@@ -166,8 +166,7 @@ class TreeModel:
                     current = stack.pop(0) if stack else -1
                     depth -= 1
                     if current < 0:
-                        walk_step("emptyPop", ["pop_from(&top, &current",
-                                               "while (current != nullptr) {"], [0, 0], -1)
+                        walk_step("emptyPop", ["pop_from(&top, &current"], [0], -1)
                         break
                     came = "left" if t.left[current] == previous else "right"
                     walk_step("pop", ["pop_from(&top, &current"], [0], current, came=came)

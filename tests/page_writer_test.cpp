@@ -21,7 +21,8 @@ TEST(json_writer, writes_no_less_than_sign_a_script_element_could_end_at)
 
 page_parts parts_of(const std::string &body)
 {
-    return {"<title>{{TITLE}}</title>{{NOTE}}|{{BODY}}|{{STYLE}}|{{SCRIPT}}|{{TRACE}}|{{STEPS}}",
+    return {"<title>{{TITLE}}</"
+            "title>{{TITLE_CS}}{{NOTE}}|{{BODY}}|{{STYLE}}|{{SCRIPT}}|{{TRACE}}|{{STEPS}}",
             body, "css {{TRACE}}", "js {{STYLE}}", "{\"a\":\"{{BODY}}\"}"};
 }
 
@@ -30,21 +31,24 @@ TEST(make_page, fills_each_slot_once_and_nothing_it_filled_in)
     std::string page;
     std::string fault;
     ASSERT_TRUE(make_page(parts_of("<!-- the comment -->\nnote {{TITLE}}\n<!-- body -->\nbody\n"),
-                          "a < b", {{"one & two", "jedna"}}, page, &fault))
+                          {"a < b", "a > b"}, {{{"one & two", "jedna"}, "5 < 8"}}, page, &fault))
         << fault;
-    EXPECT_EQ(page, "<title>a &lt; b</title>note {{TITLE}}\n|body\n|css {{TRACE}}|js {{STYLE}}|"
-                    "{\"a\":\"{{BODY}}\"}|<li>one &amp; two</li>\n");
+    EXPECT_EQ(page,
+              "<title>a &lt; b</title>a &gt; bnote {{TITLE}}\n|body\n|css {{TRACE}}|js {{STYLE}}|"
+              "{\"a\":\"{{BODY}}\"}|<li><p lang=\"en\">one &amp; two</p><p lang=\"cs\" "
+              "class=\"cs\">jedna</p><pre>5 &lt; 8</pre></li>\n");
 }
 
 TEST(make_page, refuses_a_body_without_its_marker_or_a_shell_with_an_unknown_slot)
 {
     std::string page;
     std::string fault;
-    EXPECT_FALSE(make_page(parts_of("<!-- the comment -->\nno marker\n"), "t", {}, page, &fault));
+    EXPECT_FALSE(
+        make_page(parts_of("<!-- the comment -->\nno marker\n"), {"t", "t"}, {}, page, &fault));
     EXPECT_EQ(fault, "the page's body has no \"<!-- body -->\" line below its comment line");
     page_parts unknown = parts_of("<!-- c -->\n<!-- body -->\n");
     unknown.shell += "{{OTHER}}";
-    EXPECT_FALSE(make_page(unknown, "t", {}, page, &fault));
+    EXPECT_FALSE(make_page(unknown, {"t", "t"}, {}, page, &fault));
     EXPECT_EQ(fault, "the page's shell has an unknown slot {{OTHER}}");
 }
 

@@ -55,7 +55,23 @@ CASES = {
     "list-czech": ("list", {"chainplace": {}, "chainsplice": {}}, [], "cs", [39]),
     "list-failure": ("list", {}, ["--refuse-insertion=4"], "en", [-3]),
 }
+KEYS_40 = [str(k) for k in (20, 10, 30, 5, 15, 25, 35, 2, 7, 12, 17, 22, 27, 32, 37, 1, 3, 6, 8, 11,
+                              13, 16, 18, 21, 23, 26, 28, 31, 33, 36, 38, 4, 9, 14, 19, 24, 29, 34,
+                              39, -2147483648)]
+KEYS_20 = [str(k) for k in range(20, 0, -1)]
+CASES.update({
+    "tree-40-keys": ("tree", {}, KEYS_40, "en", []),
+    "list-20-keys": ("list", {}, KEYS_20, "en", []),
+})
 KIND, RECORDINGS, ARGUMENTS, LANGUAGE, SHOTS = CASES[CASE]
+# The pages whose layout is checked at a projector's sizes: at every step, or
+# at the steps given.
+LAYOUT = {"tree": None, "tree-failure": None, "list": None,
+          "tree-40-keys": [0.1, 0.3, 0.5, 0.7, 0.9, 1.0], "list-20-keys": [0.1, 0.4, 0.8, 1.0]}
+PROJECTORS = [(1366, 768), (1024, 768)]
+# Screenshots of the pages a class sees: each size, in both languages.
+SIZES = [(1366, 768), (1024, 768), (1920, 1080), (390, 844)]
+SHOWN = {"tree": [110], "tree-failure": [-6], "list": [39]}
 
 TREE_STATE = """
 const text = (id) => document.getElementById(id).textContent;
@@ -80,6 +96,7 @@ return {
     depthNote: text("depth-note"),
     stack: [...document.querySelectorAll("#stack li")].map(
         (li) => [Number(li.dataset.offset), Number(li.dataset.node)]),
+    stackMore: text("stack-more"),
     frames: [...document.querySelectorAll("#frames li")].map((li) => li.textContent),
     current: one("#tree .node.current"),
     fresh: one("#tree .node.new"),
@@ -143,6 +160,54 @@ return {
 """
 
 
+# Where the page's parts lie in the window: each check true when what it
+# names is in view.
+LAYOUT_STATE = """
+const vw = window.innerWidth, vh = window.innerHeight;
+const box = (e) => e.getBoundingClientRect();
+const inView = (e) => { const r = box(e); return r.top >= -1 && r.left >= -1 && r.bottom <= vh + 1 && r.right <= vw + 1; };
+const within = (e, c) => { const r = box(e), b = box(c);
+    return r.top >= b.top - 1 && r.bottom <= b.bottom + 1 && r.left >= b.left - 1 && r.left <= b.right; };
+const all = (list, test) => [...list].every(test);
+const newest = (pre) => pre.scrollTop + pre.clientHeight >= pre.scrollHeight - 2;
+const checks = {
+    page: document.documentElement.scrollHeight <= vh + 1 && document.documentElement.scrollWidth <= vw + 1,
+    caption: inView(document.getElementById("caption")),
+    controls: inView(document.querySelector(".controls")),
+};
+if (document.getElementById("tree")) {
+    const drawing = document.querySelector(".tree-panel .drawing");
+    const terminal = document.getElementById("terminal");
+    const source = document.getElementById("source");
+    const focus = document.querySelector("#tree .node.current, #tree .node.compared, #tree .node.new");
+    Object.assign(checks, {
+        drawing: inView(drawing),
+        focus: !focus || within(focus.querySelector("rect"), drawing),
+        stack: inView(document.querySelector(".stack-panel h2")) && inView(document.getElementById("depth")),
+        topCell: all(document.querySelectorAll("#stack li:first-child"), inView),
+        output: inView(terminal) && newest(terminal),
+        code: inView(source) && all(source.querySelectorAll(".active"), (row) => within(row, source)),
+        labels: all(document.querySelectorAll("#tree .node:not(.hidden) text:not(.marker)"),
+            (t) => parseFloat(getComputedStyle(t).fontSize) * drawing.firstElementChild.width.baseVal.value
+                / drawing.firstElementChild.viewBox.baseVal.width >= 11),
+    });
+} else {
+    const columns = [...document.querySelectorAll(".columns .panel")];
+    const tops = columns.map((c) => box(c.querySelector(".drawing")).top);
+    Object.assign(checks, {
+        aligned: Math.abs(tops[0] - tops[1]) < 1,
+        drawing: all(columns.map((c) => c.querySelector(".drawing")), inView),
+        focus: all(columns, (c) => all(c.querySelectorAll(".item.looked > .box, .box.stored, .item.new:not(.unlinked) > .box"),
+            (e) => within(e, c.querySelector(".drawing")))),
+        output: all(columns.map((c) => c.querySelector(".terminal")), (t) => inView(t) && newest(t)),
+        code: all(columns.map((c) => c.querySelector(".source")),
+            (source) => inView(source) && all(source.querySelectorAll(".active"), (row) => within(row, source))),
+    });
+}
+return checks;
+"""
+
+
 def bounded():
     """In a started program: no file beyond 16 MiB, so a run that does not end cannot fill a disk."""
     resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))
@@ -171,6 +236,19 @@ def ended(trace_status, language):
             else f"Program skončil: návratový kód {trace_status}.")
 
 
+SHOWN_CELLS = 6  # the stack's top cells the page shows
+
+
+def more_cells(below, language):
+    """What the stack panel says of the cells below those shown."""
+    if below <= 0:
+        return ""
+    if language == "en":
+        return f"… and {below} more {'cell' if below == 1 else 'cells'} below"
+    noun = "další buňka" if below == 1 else "další buňky" if below <= 4 else "dalších buněk"
+    return f"… a pod nimi {below} {noun}"
+
+
 def tree_expected(trace, index, language):
     step = trace["steps"][index]
     en = language == "en"
@@ -187,7 +265,8 @@ def tree_expected(trace, index, language):
         "status": ended(trace["status"], language) if step["kind"] == "end" else "",
         "depth": "–" if step["depth"] is None else str(step["depth"]),
         "depthNote": step["depthEn" if en else "depthCs"],
-        "stack": [[cell["offset"], cell["node"]] for cell in step["stack"]],
+        "stack": [[cell["offset"], cell["node"]] for cell in step["stack"][:SHOWN_CELLS]],
+        "stackMore": more_cells(len(step["stack"]) - SHOWN_CELLS, language),
         "frames": step["frames"],
         "current": step["current"] if step["current"] in shown else -1,
         "fresh": step["fresh"],
@@ -292,6 +371,14 @@ class page(unittest.TestCase):
         self.maxDiff = None
         self.assertEqual(self.state(), expected, message or f"step {index + 1}")
 
+    def wait_for_position(self, trace, index):
+        """The page is at step index, whatever the layout shows of it."""
+        want = f"{index + 1} / {len(trace['steps'])}"
+        deadline = time.monotonic() + 5
+        while self.browser.find_element(By.ID, "position").text != want and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(self.browser.find_element(By.ID, "position").text, want)
+
     def body(self):
         return self.browser.find_element(By.TAG_NAME, "body")
 
@@ -306,6 +393,8 @@ class page(unittest.TestCase):
         for back in range(steps - 2, max(-1, steps - 6), -1):
             self.body().send_keys(Keys.ARROW_LEFT)
             self.assert_shows(trace, back, f"back to {back + 1}")
+            time.sleep(0.15)  # the address follows a step that stays
+        self.assertEqual(self.browser.execute_script("return window.location.hash;"), f"#{back + 1}")
         self.browser.back()
         self.assert_shows(trace, back + 1, "browser back")
         self.body().send_keys(Keys.HOME)
@@ -332,6 +421,85 @@ class page(unittest.TestCase):
         errors = [entry for entry in self.browser.get_log("browser")
                   if entry["level"] in ("SEVERE", "ERROR")]
         self.assertEqual(errors, [])
+
+    def resize(self, width, height):
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
+
+    def test_layout_for_a_projector(self):
+        if CASE not in LAYOUT:
+            self.skipTest("a page whose layout is not checked")
+        url, trace = self.make_page()
+        steps = len(trace["steps"])
+        # Every step, or the steps at these fractions of the run.
+        chosen = [max(1, round(at * steps)) for at in LAYOUT[CASE]] if LAYOUT[CASE] \
+            else list(range(1, steps + 1))
+        try:
+            for width, height in PROJECTORS:
+                self.resize(width, height)
+                for step in chosen:
+                    self.browser.get(f"{url}#{step}")
+                    self.assert_shows(trace, step - 1)
+                    checks = self.browser.execute_script(LAYOUT_STATE)
+                    failed = [name for name, ok in checks.items() if not ok]
+                    self.assertEqual(failed, [], f"{width}×{height}, step {step}")
+        finally:
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_screenshots_at_every_size(self):
+        if CASE.replace("-czech", "") not in SHOWN:
+            self.skipTest("a page without screenshots of its sizes")
+        url, trace = self.make_page()
+        steps = len(trace["steps"])
+        try:
+            for width, height in SIZES:
+                self.resize(width, height)
+                for step in SHOWN[CASE.replace("-czech", "")]:
+                    step = step if step > 0 else steps + 1 + step
+                    self.browser.get(f"{url}#{step}")
+                    self.wait_for_position(trace, step - 1)
+                    self.browser.save_screenshot(os.path.join(
+                        SCREENSHOTS, f"{CASE}-{step}-{width}x{height}-{LANGUAGE}.png"))
+                    if width < 500:  # one column, and no line wider than the screen
+                        self.assertLessEqual(self.browser.execute_script(
+                            "return document.documentElement.scrollWidth;"), width + 1)
+        finally:
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_keyboard_and_language(self):
+        url, trace = self.make_page()
+        # Space and Enter press a focused button, and play nothing.
+        self.browser.get(f"{url}#3")
+        self.assert_shows(trace, 2)
+        forward = self.browser.find_element(By.ID, "forward")
+        forward.send_keys(Keys.SPACE)
+        self.assert_shows(trace, 3, "Space on the forward button")
+        forward.send_keys(Keys.ENTER)
+        self.assert_shows(trace, 4, "Enter on the forward button")
+        time.sleep(1.2)
+        self.assert_shows(trace, 4, "Space on a button started play")
+        # The play button says what it does.
+        play = self.browser.find_element(By.ID, "play")
+        names = {"en": ("Play", "Pause"), "cs": ("Přehrát", "Pozastavit")}[LANGUAGE]
+        self.assertEqual(play.get_attribute("aria-label"), names[0])
+        play.click()
+        self.assertEqual(play.get_attribute("aria-label"), names[1])
+        play.click()
+        self.assertEqual(play.get_attribute("aria-label"), names[0])
+        # The language chosen stays on reload, and a link carries it.
+        other = "cs" if LANGUAGE == "en" else "en"
+        self.browser.get(f"{url}#5")
+        self.browser.find_element(By.ID, "language").click()
+        self.assertEqual(self.browser.execute_script("return document.documentElement.lang;"), other)
+        self.browser.refresh()
+        self.assertEqual(self.browser.execute_script("return document.documentElement.lang;"), other)
+        self.assertEqual(self.state()["caption"], trace["steps"][4][other])
+        self.browser.execute_script("window.localStorage.clear();")
+        self.browser.get(f"{url}?lang={other}#7")
+        self.assertEqual(self.state()["caption"], trace["steps"][6][other])
+        self.browser.get(f"{url}?lang={LANGUAGE}#7")
+        self.assertEqual(self.state()["caption"], trace["steps"][6][LANGUAGE])
+        self.browser.execute_script("window.localStorage.clear();")
 
     def test_play_runs_and_stops_at_the_end(self):
         url, trace = self.make_page()
