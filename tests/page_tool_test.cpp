@@ -99,6 +99,14 @@ TEST(tree_page, writes_one_small_self_contained_page_the_same_in_every_run)
     };
     EXPECT_EQ(count(run.out, "<li>"), count(trace, "\"phase\":"));
     EXPECT_GT(count(run.out, "<li>"), 40U);
+    // ... each in both languages, with the tree and the output as text.
+    EXPECT_EQ(count(run.out, "<li><p lang=\"en\">"), count(trace, "\"phase\":"));
+    EXPECT_EQ(count(run.out, "</p><p lang=\"cs\" class=\"cs\">"), count(trace, "\"phase\":"));
+    const program_run small = run_built({TREE_PAGE_PATH, "5", "3", "8"});
+    EXPECT_NE(small.out.find(as_text_stream("<pre>bvs: 5(3, 8)\n")), std::string::npos);
+    EXPECT_NE(small.out.find(as_text_stream("standard output / standardní výstup:\n") +
+                             "(prázdný strom)"),
+              std::string::npos);
 }
 
 TEST(page_tools, print_their_usage_with_help)

@@ -49,6 +49,7 @@ CASES = {
     "tree": ("tree", {"treeprint": {}}, [], "en", [5, 70, 110, -1]),
     "tree-failure": ("tree", {"treeprint": {"RECORDING_REFUSE": "cell:10"}}, [], "en", [-6, -4]),
     "tree-czech": ("tree", {"treeprint": {}}, [], "cs", [20, 110]),
+    "tree-failure-czech": ("tree", {"treeprint": {"RECORDING_REFUSE": "cell:10"}}, [], "cs", []),
     "tree-ascending": ("tree", {}, ["1", "2", "3", "4", "5"], "en", [30]),
     "tree-equal-keys": ("tree", {}, ["--refuse-push=2", "5", "5", "3", "5"], "en", []),
     "list": ("list", {"chainplace": {}, "chainsplice": {}}, [], "en", [28, 39]),
@@ -71,7 +72,7 @@ LAYOUT = {"tree": None, "tree-failure": None, "list": None,
 PROJECTORS = [(1366, 768), (1024, 768)]
 # Screenshots of the pages a class sees: each size, in both languages.
 SIZES = [(1366, 768), (1024, 768), (1920, 1080), (390, 844)]
-SHOWN = {"tree": [110], "tree-failure": [-6], "list": [39]}
+SHOWN = {"tree": [110], "tree-failure": [-8, -7], "list": [39]}
 
 TREE_STATE = """
 const text = (id) => document.getElementById(id).textContent;
