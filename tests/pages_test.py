@@ -46,7 +46,7 @@ if not CHROMIUM or not DRIVER:
 # its environment, or the tool's arguments), the browser's language and the
 # steps to take screenshots of (-1: the last).
 CASES = {
-    "tree": ("tree", {"treeprint": {}}, [], "en", [5, 70, 110, -1]),
+    "tree": ("tree", {"treeprint": {}}, [], "en", [5, 70, 118, -1]),
     "tree-failure": ("tree", {"treeprint": {"RECORDING_REFUSE": "cell:10"}}, [], "en", [-6, -4]),
     "tree-czech": ("tree", {"treeprint": {}}, [], "cs", [20, 110]),
     "tree-failure-czech": ("tree", {"treeprint": {"RECORDING_REFUSE": "cell:10"}}, [], "cs", []),
