@@ -205,8 +205,7 @@ std::vector<int> walk_lines(code &c, const walk_step &s, bool climbing, bool aft
     case walk_step::refused: // the push that failed
         return {c.index.line(f, "push_or_abandon(", push)};
     case walk_step::pop:
-        return {c.index.line(f, "pop_from(&top, &current", 0)};
-    case walk_step::empty_pop: // the loop's condition, far above, ends it: the caption says so
+    case walk_step::empty_pop: // then the loop's condition, far above, ends it: the caption says so
         return {c.index.line(f, "pop_from(&top, &current", 0)};
     case walk_step::message: // where longjmp lands, and what follows
         return two("if (setjmp(recovery) != 0)", 0, "std::fputs(", 0);
