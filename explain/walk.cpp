@@ -78,15 +78,6 @@ bool record_tree_run(const std::vector<std::int32_t> &keys, long refuse_push, re
     return read_recording(record_end(status, nullptr), out, error);
 }
 
-std::uint64_t lowest_block(const recording &r)
-{
-    std::uint64_t lowest = 0;
-    for (const recorded_event &e : r.events)
-        if (e.kind == recorded_event::allocation && (lowest == 0 || e.address < lowest))
-            lowest = e.address;
-    return lowest;
-}
-
 traced_walk walk_of(const recording &r)
 {
     traced_walk walk;

@@ -67,7 +67,4 @@ traced_walk walk_of(const recording &r);
 // record_tree_run and walk_of; a fault when either fails.
 traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push);
 
-// The lowest address of the blocks of a recording, the origin of offsets.
-std::uint64_t lowest_block(const recording &r);
-
 #endif

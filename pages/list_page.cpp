@@ -149,11 +149,7 @@ public:
 
     std::vector<column> columns(std::string &fault)
     {
-        std::uint64_t lowest = 0;
-        for (const recorded_event &e : r_.events)
-            if (e.kind == recorded_event::allocation && (lowest == 0 || e.address < lowest))
-                lowest = e.address;
-        base_ = lowest;
+        base_ = lowest_block(r_);
         head_ = r_.roots.at(0).address;
         replay state(r_);
         for (std::size_t k = 0; k < r_.events.size(); ++k) {

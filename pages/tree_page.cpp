@@ -88,7 +88,6 @@ struct step {
     std::vector<int> open; // nodes whose print_tree_rek0 calls are open
     std::vector<traced_cell> stack;
     std::vector<std::string> frames; // innermost first
-    bool frames_derived = false;
     long depth = 0;
     bool depth_shown = false;
     caption depth_note;
@@ -290,7 +289,6 @@ private:
             s.frames.push_back("print_tree_rek0(" + key_of(walk_, f->node) + ", " +
                                std::to_string(f->level) + ")");
         }
-        s.frames_derived = !rek_.empty();
         steps_.push_back(s);
         return steps_.back();
     }
@@ -634,7 +632,6 @@ void write_step(json_writer &out, const step &s)
     for (const std::string &frame : s.frames)
         out.string(frame);
     out.close();
-    out.key("framesDerived").number(s.frames_derived ? 1 : 0);
     out.key("depth");
     if (s.phase == "walk" && s.depth_shown)
         out.number(s.depth);

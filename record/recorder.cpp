@@ -244,43 +244,50 @@ __wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
     __real_longjmp(env, value);
 }
 
+namespace {
+
+// Records a call ('C') or return ('R') of function when it is one the
+// program names; returns its index, or -1 when nothing was recorded.
+int record_call(char tag, const void *function)
+{
+    if (!recording_now || in_hook)
+        return -1;
+    const int index = function_index(function);
+    if (index < 0)
+        return -1;
+    in_hook = true;
+    settle();
+    put_tag(tag);
+    put_number(static_cast<std::uint64_t>(index), 2);
+    in_hook = false;
+    return index;
+}
+
+} // namespace
+
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 extern "C" void __cyg_profile_func_enter(void *function, void * /*call_site*/)
 {
-    if (!recording_now || in_hook)
-        return;
-    const int index = function_index(function);
+    const int index = record_call('C', function);
     if (index < 0)
         return;
-    in_hook = true;
-    settle();
-    put_tag('C');
-    put_number(static_cast<std::uint64_t>(index), 2);
     if (frame_count < max_frames)
         frames[frame_count] = index;
     ++frame_count;
-    in_hook = false;
 }
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 extern "C" void __cyg_profile_func_exit(void *function, void * /*call_site*/)
 {
-    if (!recording_now || in_hook)
-        return;
-    const int index = function_index(function);
+    const int index = record_call('R', function);
     if (index < 0)
         return;
-    in_hook = true;
-    settle();
-    put_tag('R');
-    put_number(static_cast<std::uint64_t>(index), 2);
     // A longjmp leaves the frames it jumped over: they end with the first
     // return of a function below them.
     while (frame_count > 0 && (frame_count > max_frames || frames[frame_count - 1] != index))
         --frame_count;
     if (frame_count > 0)
         --frame_count;
-    in_hook = false;
 }
 
 bool record_begin(const record_program &recorded, record_kind kind, long at)

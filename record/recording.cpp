@@ -129,6 +129,15 @@ bool read_recording(const std::string &bytes, recording &out, std::string *error
     return true;
 }
 
+std::uint64_t lowest_block(const recording &r)
+{
+    std::uint64_t lowest = 0;
+    for (const recorded_event &e : r.events)
+        if (e.kind == recorded_event::allocation && (lowest == 0 || e.address < lowest))
+            lowest = e.address;
+    return lowest;
+}
+
 int function_named(const recording &r, const char *name)
 {
     for (std::size_t i = 0; i < r.functions.size(); ++i)

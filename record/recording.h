@@ -62,6 +62,10 @@ struct recording {
 // whole recording.
 bool read_recording(const std::string &bytes, recording &out, std::string *error);
 
+// The lowest address of the blocks a recording allocated (0: none), the
+// origin of the offsets the pages show.
+std::uint64_t lowest_block(const recording &r);
+
 // The index of the recorded function called name, or -1.
 int function_named(const recording &r, const char *name);
 
