@@ -73,8 +73,18 @@ export WINEPATH="Z:$runtime;Z:/usr/x86_64-w64-mingw32/lib"
 
 # 64 MiB in 512-byte blocks: far more than any test writes.
 ulimit -f 131072
-status=0
-setpriv --pdeathsig KILL -- wine "$@" >"$out" 2>"$err" || status=$?
+run() {
+    status=0
+    setpriv --pdeathsig KILL -- wine "$@" >"$out" 2>"$err" || status=$?
+}
+run "$@"
+# Every program run here writes something: one that failed writing nothing at
+# all never ran (wine 8 now and then ends so while many programs start at
+# once), and is run once more, saying so.
+if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    echo "wine-run.sh: wine ended with status $status and wrote nothing; running it once more: $*" >&2
+    run "$@"
+fi
 cat "$out"
 cat "$err" >&2
 if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
