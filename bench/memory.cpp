@@ -259,7 +259,8 @@ void chain_table()
 
 int main()
 {
-    out = fdopen(dup(STDOUT_FILENO), "w");
+    const int copy = dup(STDOUT_FILENO);
+    out = copy < 0 ? nullptr : fdopen(copy, "w");
     if (out == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr)
         return 1;
     per_element_table();

@@ -45,11 +45,18 @@ std::string read_input(const char *tool, int argc, char **argv)
     }
     std::string bytes;
     char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    std::size_t n = sizeof buffer;
+    while (n == sizeof buffer) { // a short read is the end or an error
+        n = std::fread(buffer, 1, sizeof buffer, in);
         bytes.append(buffer, n);
-    if (in != stdin)
+    }
+    const bool failed = std::ferror(in) != 0;
+    if (argc == 2)
         std::fclose(in);
+    if (failed) {
+        std::fprintf(stderr, "%s: cannot read %s\n", tool, argc == 2 ? argv[1] : "standard input");
+        std::exit(1);
+    }
     return bytes;
 }
 

@@ -235,9 +235,9 @@ traced_walk walk_of(const recording &r)
             return walk;
         }
         popped = true;
-        const int came_from = node < 0                                                     ? -1
-                              : walk.nodes[static_cast<std::size_t>(node)].left == current ? 0
-                                                                                           : 1;
+        int came_from = -1;
+        if (node >= 0)
+            came_from = walk.nodes[static_cast<std::size_t>(node)].left == current ? 0 : 1;
         current = node;
         add({walk_step::pop, node, offset(e.address), "", stack, current, came_from});
     }

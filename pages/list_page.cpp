@@ -461,7 +461,11 @@ private:
             const std::string cur = name_of(current);
             const int fn = place ? c_.rek2_fn : c_.rek_fn;
             const std::string compared = std::to_string(there) + (there > k ? " > " : " ≤ ") + key;
-            const int branch = there > k ? 0 : next == 0 ? 1 : 2;
+            int branch = 2; // the new item goes in front (0), at the end (1) or further on (2)
+            if (there > k)
+                branch = 0;
+            else if (next == 0)
+                branch = 1;
             calls_.back().branch = branch;
             const caption said[] = {
                 {name + " looks at " + cur + ": " + compared +
@@ -508,9 +512,9 @@ private:
                 return fail("the recorded insertions are not of the keys " + keys_text());
             // Where zarad returns: the result of the call that inserted, or its own.
             const bool at_place = c_.at_place;
-            const char *returns = !at_place        ? (refused_ ? "return 0;" : "return 1;")
-                                  : empty_at_call_ ? "return create_item(head"
-                                                   : "return zarad_rek2(head";
+            const char *returns = refused_ ? "return 0;" : "return 1;";
+            if (at_place)
+                returns = empty_at_call_ ? "return create_item(head" : "return zarad_rek2(head";
             add(refused_ ? caption{"zarad returns 0.", "zarad vrací 0."}
                          : caption{"zarad returns 1: " + key + " is in the list.",
                                    "zarad vrací 1: " + key + " je v seznamu."},
@@ -530,18 +534,21 @@ private:
         } else if (name == "zarad_rek2" || name == "zarad_rek") {
             const bool nested = calls_.size() > 2;
             const bool place = name == "zarad_rek2";
-            const std::string value = place ? (refused_ ? " 0" : " 1") : "";
+            const char *result = refused_ ? " 0" : " 1";
+            const std::string value = place ? result : "";
             // Where it returns from: zarad_rek2 from the branch it took, or
             // with the result of the call after it; zarad_rek at its end.
             const int branch = calls_.back().branch;
             const int fn = place ? c_.rek2_fn : c_.rek_fn;
-            const std::vector<int> from =
-                !place        ? std::vector<int>{static_cast<int>(
-                                              c_.index.functions[static_cast<std::size_t>(fn)]
-                                                  .lines.size()) -
-                                                 1}
-                : branch == 2 ? line(fn, "return zarad_rek2(&current->link")
-                              : line(fn, refused_ ? "return 0;" : "return 1;", branch);
+            std::vector<int> from;
+            if (!place)
+                from = {static_cast<int>(
+                            c_.index.functions[static_cast<std::size_t>(fn)].lines.size()) -
+                        1};
+            else if (branch == 2)
+                from = line(fn, "return zarad_rek2(&current->link");
+            else
+                from = line(fn, refused_ ? "return 0;" : "return 1;", branch);
             add(nested ? caption{name + " returns" + value + " to the call beneath it.",
                                  name + " se vrací" + value + " do volání pod ním."}
                        : caption{name + " returns" + value + " to zarad.",

@@ -134,9 +134,11 @@ bool read_argument_file(int index, const std::string &path, std::string &bytes)
         return false;
     bytes.clear();
     char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+    std::size_t n = sizeof chunk;
+    while (n == sizeof chunk) { // a short read is the end or an error
+        n = std::fread(chunk, 1, sizeof chunk, in);
         bytes.append(chunk, n);
+    }
     const bool read = std::ferror(in) == 0;
     std::fclose(in);
     return read;

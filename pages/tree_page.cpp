@@ -45,7 +45,9 @@ using caption = page_caption;
 std::string levels_en(std::size_t n) { return std::to_string(n) + (n == 1 ? " level" : " levels"); }
 std::string levels_cs(std::size_t n)
 {
-    return std::to_string(n) + (n == 1 ? " úroveň" : n >= 2 && n <= 4 ? " úrovně" : " úrovní");
+    if (n == 1)
+        return "1 úroveň";
+    return std::to_string(n) + (n >= 2 && n <= 4 ? " úrovně" : " úrovní");
 }
 std::string calls_en(std::size_t n)
 {
@@ -194,7 +196,11 @@ std::vector<int> walk_lines(code &c, const walk_step &s, bool climbing, bool aft
     const auto two = [&](const char *a, int na, const char *b, int nb) {
         return std::vector<int>{c.index.line(f, a, na), c.index.line(f, b, nb)};
     };
-    const int push = climbing ? 2 : after_line ? 1 : 0;
+    int push = 0; // the first of print_tree's pushes, the second after a line, the third climbing
+    if (climbing)
+        push = 2;
+    else if (after_line)
+        push = 1;
     switch (s.kind) {
     case walk_step::line:
         return {c.index.line(f, "print_node(current", climbing ? 1 : 0)};
@@ -237,9 +243,9 @@ public:
             if (e.kind == recorded_event::call && name == "print_tree" && frames.empty()) {
                 walk_phase();
                 while (k + 1 < r_.events.size() &&
-                       !(r_.events[k].kind == recorded_event::leave &&
-                         r_.functions[static_cast<std::size_t>(r_.events[k].function)].name ==
-                             "print_tree"))
+                       (r_.events[k].kind != recorded_event::leave ||
+                        r_.functions[static_cast<std::size_t>(r_.events[k].function)].name !=
+                            "print_tree"))
                     state.apply(r_.events[++k]);
                 written_ = r_.events[k].written;
                 continue;
@@ -579,7 +585,7 @@ private:
                 counter = static_cast<long>(s.stack.size());
             }
             out.depth = counter;
-            out.depth_shown = !(jumped && s.kind != walk_step::refused);
+            out.depth_shown = !jumped || s.kind == walk_step::refused;
             if (!out.depth_shown)
                 out.depth_note = {
                     "not shown: after longjmp the value of depth, a local that changed "

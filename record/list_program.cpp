@@ -26,7 +26,8 @@ const record_function functions[] = {
 };
 
 // The root is a pointer: its own bytes are what is recorded.
-const record_root roots[] = {{"L", &L, sizeof L}}; // NOLINT(bugprone-sizeof-expression)
+const record_root roots[] = {
+    {"L", static_cast<const void *>(&L), sizeof L}}; // NOLINT(bugprone-sizeof-expression)
 
 } // namespace
 

@@ -34,7 +34,8 @@ const record_function functions[] = {
 };
 
 // The root is a pointer: its own bytes are what is recorded.
-const record_root roots[] = {{"bvs", &bvs, sizeof bvs}}; // NOLINT(bugprone-sizeof-expression)
+const record_root roots[] = {
+    {"bvs", static_cast<const void *>(&bvs), sizeof bvs}}; // NOLINT(bugprone-sizeof-expression)
 
 } // namespace
 

@@ -27,11 +27,11 @@ const int insertions = 11;
 void in_order(const tree_node *node, const tree_node *parent,
               std::vector<std::pair<const tree_node *, const tree_node *>> &nodes)
 {
-    if (node->lchild != nullptr)
-        in_order(node->lchild, node, nodes);
+    if (node == nullptr)
+        return;
+    in_order(node->lchild, node, nodes);
     nodes.emplace_back(node, parent);
-    if (node->rchild != nullptr)
-        in_order(node->rchild, node, nodes);
+    in_order(node->rchild, node, nodes);
 }
 
 TEST(read_tree_listing, finds_every_node_its_parent)

@@ -16,8 +16,14 @@ namespace {
 std::string as_text_stream_json(const std::string &lines)
 {
     std::string text;
-    for (const char c : as_text_stream(lines))
-        text += c == '\n' ? "\\u000a" : c == '\r' ? "\\u000d" : std::string(1, c);
+    for (const char c : as_text_stream(lines)) {
+        if (c == '\n')
+            text += "\\u000a";
+        else if (c == '\r')
+            text += "\\u000d";
+        else
+            text += c;
+    }
     return text;
 }
 

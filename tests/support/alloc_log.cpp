@@ -31,10 +31,13 @@ void note(char what, std::size_t size, const void *block, const void *old)
     if (log_fd < 0)
         return;
     char line[96];
-    const int n = what == 'f' ? std::snprintf(line, sizeof line, "f %p\n", block)
-                  : what == 'r'
-                      ? std::snprintf(line, sizeof line, "r %zu %p %p\n", size, block, old)
-                      : std::snprintf(line, sizeof line, "%c %zu %p\n", what, size, block);
+    int n = 0;
+    if (what == 'f')
+        n = std::snprintf(line, sizeof line, "f %p\n", block);
+    else if (what == 'r')
+        n = std::snprintf(line, sizeof line, "r %zu %p %p\n", size, block, old);
+    else
+        n = std::snprintf(line, sizeof line, "%c %zu %p\n", what, size, block);
     if (n > 0 && write(log_fd, line, static_cast<std::size_t>(n)) < 0)
         log_fd = -1;
 }

@@ -50,9 +50,11 @@ std::string read_file(const std::string &path, std::size_t limit)
     if (file == nullptr)
         return bytes;
     char buffer[4096];
-    std::size_t n;
-    while (bytes.size() < limit && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    std::size_t n = sizeof buffer;
+    while (n == sizeof buffer && bytes.size() < limit) { // a short read is the end or an error
+        n = std::fread(buffer, 1, sizeof buffer, file);
         bytes.append(buffer, std::min(n, limit - bytes.size()));
+    }
     std::fclose(file);
     return bytes;
 }
