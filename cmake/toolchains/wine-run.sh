@@ -17,6 +17,7 @@
 set -eu
 prefix=$1
 shift
+base=$prefix
 if [ -n "${WINE_USER:-}" ]; then
     prefix=$prefix-$WINE_USER
     export USER="$WINE_USER" LOGNAME="$WINE_USER"
@@ -30,21 +31,19 @@ trap 'exit 1' HUP INT TERM
 # names it in the prefix's file "wineserver". Programs that start together
 # while that name is not settled race to make it, and the losers end at once
 # ("chdir to .../server-...: No such file or directory"). So the prefix and
-# that folder are made by one program under a lock, and the folder is kept in
-# the build beside the prefix, where every run looks and no cleaner of /tmp
-# takes it away. A wine that makes no such folder needs only the prefix.
+# that folder are made by one program under a lock, and every run waits for
+# both. Wine 8 keeps the folder in the build beside the prefix (PREFIX.tmp),
+# where no cleaner of /tmp takes it away; Debian's wine 10 aborts at its
+# start whenever TMPDIR is set ("free(): invalid pointer"), so with it the
+# folder is in /tmp. The making chooses; PREFIX.tmp is there when it chose
+# the build.
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-export TMPDIR="$prefix.tmp"
-ready() {
-    [ -f "$prefix/system.reg" ] || return 1
-    if [ -f "$prefix/wineserver" ]; then
-        [ -d "$TMPDIR/$(cat "$prefix/wineserver")" ]
-        return
-    fi
-    for made in "$TMPDIR"/wine-*; do
-        [ ! -e "$made" ]
-        return
-    done
+server_home() { # server_home PREFIX: where wine makes that prefix's server folder
+    if [ -d "$1.tmp" ]; then echo "$1.tmp"; else echo "${TMPDIR:-/tmp}"; fi
+}
+ready() { # ready PREFIX: made, and its server's folder, if it names one, there
+    [ -f "$1/system.reg" ] || return 1
+    [ ! -f "$1/wineserver" ] || [ -d "$(server_home "$1")/$(cat "$1/wineserver")" ]
 }
 # The registry reaches the disk (system.reg) only when the server ends,
 # seconds after wineboot returns; until then the prefix is not ready for the
@@ -52,22 +51,57 @@ ready() {
 # making waits for the server to end. wineboot's errors go to the log, which
 # is shown if the making fails.
 make_prefix() {
+    case $(wine --version) in
+    wine-[1-8].*) mkdir -p "$prefix.tmp" ;;
+    esac
+    if [ -d "$prefix.tmp" ]; then export TMPDIR="$prefix.tmp"; fi
     WINEDEBUG='' wineboot --init >"$prefix.log" 2>&1 &&
-        wineserver -w >>"$prefix.log" 2>&1 && ready
+        wineserver -w >>"$prefix.log" 2>&1 && ready "$prefix"
 }
-if ! ready; then
-    mkdir -p "$TMPDIR"
+# registry_text TEXT: TEXT as wine's registry files hold it in a string, each
+# character written as \x and the four hex digits of its UTF-16 code.
+registry_text() {
+    printf %s "$1" | iconv -f UTF-8 -t UTF-16BE | od -An -v -tx1 | tr -d ' \n' |
+        sed 's/..../\\x&/g'
+}
+# A second user's prefix is the default user's, once that is made, copied
+# and handed over: the profile's folder renamed, and the registry's paths to
+# it, C:\\users\\NAME followed by \\ or ", rewritten. The copy names no server
+# folder, so the making gives it one of its own; that is seconds, where
+# making a prefix anew is ten.
+copy_prefix() {
+    ready "$base" || return 0
+    for folder in "$base"/drive_c/users/*; do
+        owner=${folder##*/}
+        [ "$owner" = Public ] || break
+    done
+    [ -d "$base/drive_c/users/$owner" ] && [ "$owner" != Public ] || return 0
+    rm -rf "$prefix" "$prefix.tmp"
+    cp -a "$base" "$prefix"
+    rm -f "$prefix/wineserver"
+    if [ -d "$base.tmp" ]; then mkdir "$prefix.tmp"; fi
+    mv "$prefix/drive_c/users/$owner" "$prefix/drive_c/users/$WINE_USER"
+    user=$(registry_text "$WINE_USER" | sed 's/\\/\\\\/g')
+    # shellcheck disable=SC1003 # the backslashes are sed's, in single quotes
+    sed -i 's/\\\\users\\\\'"$owner"'\([\\"]\)/\\\\users\\\\'"$user"'\1/g' \
+        "$prefix/user.reg" "$prefix/system.reg"
+}
+if ! ready "$prefix"; then
     # The lock's descriptor is closed for wine: the server would hold the
     # lock for as long as it lives.
     exec 9>"$prefix.lock"
     flock 9
-    if ! ready && ! make_prefix 9>&-; then
-        echo "wine-run.sh: cannot make the wine prefix $prefix:" >&2
-        cat "$prefix.log" >&2
-        exit 1
+    if ! ready "$prefix"; then
+        if [ "$prefix" != "$base" ]; then copy_prefix; fi
+        if ! make_prefix 9>&-; then
+            echo "wine-run.sh: cannot make the wine prefix $prefix:" >&2
+            cat "$prefix.log" >&2
+            exit 1
+        fi
     fi
     exec 9>&-
 fi
+if [ -d "$prefix.tmp" ]; then export TMPDIR="$prefix.tmp"; fi
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 export WINEPATH="Z:$runtime;Z:/usr/x86_64-w64-mingw32/lib"
 
