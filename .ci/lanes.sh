@@ -63,9 +63,10 @@ stop_lanes() {
   for pid in "${lanes_running[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
 }
 
-# lane_cpu: the seconds this shell's children spent on the cores, from times.
+# lane_cpu FILE: the seconds that the children of a shell spent on the cores,
+# from what its times wrote to FILE.
 lane_cpu() {
-  times | sed -n '2{s/[ms]/ /g;p}' | awk '{ printf "%d", $1 * 60 + $2 + $3 * 60 + $4 }'
+  sed -n '2{s/[ms]/ /g;p}' "$1" | awk '{ printf "%d", $1 * 60 + $2 + $3 * 60 + $4 }'
 }
 
 # start_lane INDEX JOBS LOGS: lane INDEX in the background, in a group of its own.
@@ -83,7 +84,7 @@ start_lane() {
       eval "${lane_commands[$1]}"
     )
     status=$?
-    echo "lane $name: $(lane_cpu) s on the cores"
+    times >"$3/$name.times" # in this shell: a pipe's would count nothing
     exit "$status"
   ) >"$3/$name.log" 2>&1 </dev/null &
   set +m
@@ -122,7 +123,8 @@ run_lanes() {
     free=$((free + jobs_of[$pid]))
     unset "name_of[$pid]" "jobs_of[$pid]" "start_of[$pid]"
     lanes_running=("${!name_of[@]}")
-    cpu=$(tail -1 "$logs/$name.log" | sed -n 's/^lane .*: \([0-9]*\) s on the cores$/\1/p')
+    cpu=$(lane_cpu "$logs/$name.times" 2>/dev/null) || true
+    rm -f "$logs/$name.times"
     if [ "$status" -eq 0 ]; then
       echo "lane $name: passed in $seconds s, ${cpu:-?} s on the cores"
     else
