@@ -367,10 +367,12 @@ class page(unittest.TestCase):
         """The page shows step index, once it has handled the last input."""
         expected = (tree_expected if KIND == "tree" else list_expected)(trace, index, LANGUAGE)
         deadline = time.monotonic() + 5
-        while self.state() != expected and time.monotonic() < deadline:
+        shown = self.state()
+        while shown != expected and time.monotonic() < deadline:
             time.sleep(0.02)
+            shown = self.state()
         self.maxDiff = None
-        self.assertEqual(self.state(), expected, message or f"step {index + 1}")
+        self.assertEqual(shown, expected, message or f"step {index + 1}")
 
     def wait_for_position(self, trace, index):
         """The page is at step index, whatever the layout shows of it."""
@@ -383,16 +385,36 @@ class page(unittest.TestCase):
     def body(self):
         return self.browser.find_element(By.TAG_NAME, "body")
 
+    # The passes through every step press keys and buttons by the browser's
+    # own input events, as a keyboard and a mouse make them: WebDriver's
+    # send_keys and click wait a frame and more after each, four times as
+    # long, and a run has thousands.
+    def press(self, key):
+        """Presses key (ArrowRight, ArrowLeft) on whatever has the focus."""
+        code = {"ArrowLeft": 37, "ArrowRight": 39}[key]
+        for kind in ("rawKeyDown", "keyUp"):
+            self.browser.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                "type": kind, "key": key, "code": key, "windowsVirtualKeyCode": code})
+
+    def click(self, element_id):
+        """Clicks the middle of the element element_id: what lies there gets the click."""
+        x, y = self.browser.execute_script(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left + r.width / 2, r.top + r.height / 2];", element_id)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
     def test_every_step(self):
         url, trace = self.make_page()
         steps = len(trace["steps"])
         self.browser.get(url)
         for index in range(steps):
             if index > 0:
-                self.body().send_keys(Keys.ARROW_RIGHT)
+                self.press("ArrowRight")
             self.assert_shows(trace, index, f"step {index + 1} by the keys")
         for back in range(steps - 2, max(-1, steps - 6), -1):
-            self.body().send_keys(Keys.ARROW_LEFT)
+            self.press("ArrowLeft")
             self.assert_shows(trace, back, f"back to {back + 1}")
             time.sleep(0.15)  # the address follows a step that stays
         self.assertEqual(self.browser.execute_script("return window.location.hash;"), f"#{back + 1}")
@@ -406,7 +428,7 @@ class page(unittest.TestCase):
         self.browser.find_element(By.ID, "first").click()
         self.assert_shows(trace, 0)
         for index in range(1, steps):
-            self.browser.find_element(By.ID, "forward").click()
+            self.click("forward")
             self.assert_shows(trace, index, f"step {index + 1} by the buttons")
         self.browser.find_element(By.ID, "back").click()
         self.assert_shows(trace, steps - 2)
