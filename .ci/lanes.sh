@@ -7,6 +7,8 @@
 #   check PRESET [TEST...]      configures and builds the preset PRESET, then
 #                               runs its test preset, or the ones named
 #   at_exit COMMAND             runs COMMAND when the shell exits, however
+#   share PERCENT               prints PERCENT of CI_JOBS, at least 1: the jobs
+#                               of a lane within a lane
 #
 # run_lanes shares CI_JOBS cores (all that nproc gives, unless set) between
 # the lanes: a lane starts, first come first served, once its jobs are free,
@@ -41,6 +43,11 @@ lane() {
   lane_jobs+=("$2")
   shift 2
   lane_commands+=("$(printf '%q ' "$@")")
+}
+
+share() {
+  local jobs=$((${CI_JOBS:-$(nproc)} * $1 / 100))
+  echo $((jobs < 1 ? 1 : jobs))
 }
 
 check() {
