@@ -1,32 +1,39 @@
 # shellcheck shell=bash disable=SC2030,SC2031 # a lane's settings are its subshell's own
 # .ci/lanes.sh: CI's lanes, checks that run side by side. Sourced by bash.
 #
-#   lane NAME JOBS COMMAND...   queues COMMAND as the lane NAME, which needs
-#                               JOBS of the cores (no more than there are)
+#   lane NAME JOBS [after=LANE] COMMAND...
+#                               queues COMMAND as the lane NAME, whose tests run
+#                               JOBS at a time, to start once LANE has passed
 #   run_lanes                   runs the queued lanes; returns 1 when one failed
 #   check PRESET [TEST...]      configures and builds the preset PRESET, then
-#                               runs its test preset, or the ones named
+#                               runs its test preset, or the ones named, or
+#                               none for the word build-only
+#   with_cores N COMMAND...     runs COMMAND with N of the cores taken for it
 #   at_exit COMMAND             runs COMMAND when the shell exits, however
-#   share PERCENT               prints PERCENT of CI_JOBS, at least 1: the jobs
-#                               of a lane within a lane
 #
-# run_lanes shares CI_JOBS cores (all that nproc gives, unless set) between
-# the lanes: a lane starts, first come first served, once its jobs are free,
-# and gives them back when it ends. It runs with CI_JOBS and
-# CMAKE_BUILD_PARALLEL_LEVEL set to its jobs, so that its builds and
-# check's tests stay within them, and a lane that queues lanes of its own
-# shares them again. Each lane writes to LANE_LOGS/NAME.log (build-ci/
-# unless set). When a lane ends, its result, its time and the seconds its
-# processes spent on the cores are printed, and on a failure the end of its
-# log, without the build's progress lines and the lines of passed tests. A
-# lane is a process group of its own, ended with everything in it when the
-# shell that started it ends.
+# The cores are shared as make shares them between its jobs: run_lanes opens
+# a jobserver with a token a core (CI_JOBS of them, nproc's unless set) (a FIFO at the descriptor CI_CORES, which
+# MAKEFLAGS names), and whatever runs takes its tokens from there. check's
+# builds are make's jobs (configured with .ci/make, which leaves out the -j
+# of cmake --build); a lane takes one token for the job that make runs
+# without one, and for its tests as many as they run at once (JOBS, at most
+# the cores), waiting until they are free. So the lanes all start together
+# and never run more than the cores between them.
+#
+# Each lane writes to LANE_LOGS/NAME.log (build-ci/ unless set) and runs with
+# CI_JOBS set to its JOBS. When a lane ends its result, its time and the
+# seconds its processes spent on the cores are printed, and on a failure the
+# end of its log, without the build's progress lines and the lines of passed
+# tests. A lane is a process group of its own, ended with everything in it
+# when the shell that started it ends.
 
 lane_names=()
 lane_jobs=()
 lane_commands=()
+lane_after=()
 lanes_running=()
 exit_actions=()
+
 run_exit_actions() {
   local action
   for action in "${exit_actions[@]}"; do eval "$action"; done
@@ -42,20 +49,51 @@ lane() {
   lane_names+=("$1")
   lane_jobs+=("$2")
   shift 2
+  case $1 in
+  after=*) lane_after+=("${1#after=}") && shift ;;
+  *) lane_after+=("") ;;
+  esac
   lane_commands+=("$(printf '%q ' "$@")")
 }
 
-share() {
-  local jobs=$((${CI_JOBS:-$(nproc)} * $1 / 100))
-  echo $((jobs < 1 ? 1 : jobs))
+# The jobserver's tokens. Several are taken under a lock (the descriptor
+# CI_CORES_LOCK), so that two takers never each hold a part of what they need.
+open_cores() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  exec {CI_CORES}<>"$fifo"
+  exec {CI_CORES_LOCK}<"$fifo"
+  rm "$fifo"
+  printf "%$1s" '' | tr ' ' + >&"$CI_CORES"
+  export CI_CORES CI_CORES_LOCK CI_CORES_COUNT=$1
+  export MAKEFLAGS=" -j$1 --jobserver-auth=$CI_CORES,$CI_CORES"
+}
+
+with_cores() {
+  local cores=$1 status=0 tokens
+  shift
+  if [ -z "${CI_CORES:-}" ]; then
+    "$@"
+    return
+  fi
+  [ "$cores" -le "$CI_CORES_COUNT" ] || cores=$CI_CORES_COUNT
+  flock "$CI_CORES_LOCK"
+  read -r -N "$cores" -u "$CI_CORES" tokens
+  flock -u "$CI_CORES_LOCK"
+  "$@" || status=$?
+  printf %s "$tokens" >&"$CI_CORES"
+  return "$status"
 }
 
 check() {
-  local preset=$1 test
+  local preset=$1 test jobs=${CI_JOBS:-$(nproc)}
   shift
-  cmake --preset "$preset" && cmake --build --preset "$preset" || return
+  cmake --preset "$preset" ${CI_CORES:+"-DCMAKE_MAKE_PROGRAM=$PWD/.ci/make"} &&
+    with_cores 1 cmake --build --preset "$preset" || return
   for test in "${@:-$preset}"; do
-    ctest --preset "$test" -j "${CI_JOBS:-$(nproc)}" || return
+    [ "$test" != build-only ] || continue
+    with_cores "$jobs" ctest --preset "$test" -j "$jobs" || return
   done
 }
 
@@ -76,70 +114,82 @@ lane_cpu() {
   sed -n '2{s/[ms]/ /g;p}' "$1" | awk '{ printf "%d", $1 * 60 + $2 + $3 * 60 + $4 }'
 }
 
-# start_lane INDEX JOBS LOGS: lane INDEX in the background, in a group of its own.
+# start_lane INDEX LOGS: lane INDEX in the background, in a group of its own.
 start_lane() {
-  local name=${lane_names[$1]}
+  local name=${lane_names[$1]} command=${lane_commands[$1]} jobs=${lane_jobs[$1]}
   set -m
   (
-    exit_actions=() lanes_running=()
+    exit_actions=() lanes_running=() lane_names=() lane_jobs=() lane_commands=() lane_after=()
     trap - EXIT
     trap 'exit 1' HUP INT TERM
-    export CI_JOBS=$2 CMAKE_BUILD_PARALLEL_LEVEL=$2 LANE_LOGS=$3/$name
+    export CI_JOBS=$jobs LANE_LOGS=$2/$name
+    unset CMAKE_BUILD_PARALLEL_LEVEL
     set +e
     (
       set -e
-      eval "${lane_commands[$1]}"
+      eval "$command"
     )
     status=$?
-    times >"$3/$name.times" # in this shell: a pipe's would count nothing
+    times >"$2/$name.times" # in this shell: a pipe's would count nothing
     exit "$status"
-  ) >"$3/$name.log" 2>&1 </dev/null &
+  ) >"$2/$name.log" 2>&1 </dev/null &
   set +m
 }
 
 run_lanes() {
-  local cores=${CI_JOBS:-$(nproc)} logs=${LANE_LOGS:-build-ci}
-  local free failed=0 next pid status name jobs seconds cpu
-  local -A name_of jobs_of start_of
+  local logs=${LANE_LOGS:-build-ci} failed=0 next pid status name seconds cpu after
+  local -A name_of start_of ended
   local -a waiting=("${!lane_names[@]}") still
-  free=$cores
   mkdir -p "$logs"
+  [ -n "${CI_CORES:-}" ] || open_cores "${CI_JOBS:-$(nproc)}"
   at_exit stop_lanes
+  echo "lanes: ${lane_names[*]}, on $CI_CORES_COUNT cores"
   while [ ${#waiting[@]} -gt 0 ] || [ ${#name_of[@]} -gt 0 ]; do
     still=()
     for next in "${waiting[@]}"; do
-      jobs=${lane_jobs[next]}
-      [ "$jobs" -le "$cores" ] || jobs=$cores
-      if [ "$jobs" -gt "$free" ]; then
-        still+=("$next")
+      after=${lane_after[next]}
+      if [ -n "$after" ] && [ "${ended[$after]:-}" != passed ]; then
+        if [ -n "${ended[$after]:-}" ]; then
+          echo "lane ${lane_names[next]}: not run, as $after failed"
+          ended[${lane_names[next]}]=failed
+          failed=1
+        else
+          still+=("$next")
+        fi
         continue
       fi
-      start_lane "$next" "$jobs" "$logs"
+      start_lane "$next" "$logs"
       name_of[$!]=${lane_names[next]}
-      jobs_of[$!]=$jobs
       start_of[$!]=$SECONDS
       lanes_running=("${!name_of[@]}")
-      free=$((free - jobs))
-      echo "lane ${lane_names[next]}: started with $jobs of $cores cores"
     done
     waiting=("${still[@]}")
+    if [ ${#name_of[@]} -eq 0 ]; then
+      [ ${#waiting[@]} -eq 0 ] && continue
+      for next in "${waiting[@]}"; do # after a lane that is not queued
+        echo "lane ${lane_names[next]}: not run, as ${lane_after[next]} never ran"
+      done
+      failed=1
+      break
+    fi
     status=0
     wait -n -p pid "${!name_of[@]}" || status=$?
     name=${name_of[$pid]}
     seconds=$((SECONDS - start_of[$pid]))
-    free=$((free + jobs_of[$pid]))
-    unset "name_of[$pid]" "jobs_of[$pid]" "start_of[$pid]"
+    unset "name_of[$pid]" "start_of[$pid]"
     lanes_running=("${!name_of[@]}")
     cpu=$(lane_cpu "$logs/$name.times" 2>/dev/null) || true
     rm -f "$logs/$name.times"
     if [ "$status" -eq 0 ]; then
+      ended[$name]=passed
       echo "lane $name: passed in $seconds s, ${cpu:-?} s on the cores"
     else
+      ended[$name]=failed
       failed=1
       echo "lane $name: FAILED with status $status in $seconds s; the end of $logs/$name.log:"
       short_log <"$logs/$name.log" | tail -40 | sed 's/^/  /'
     fi
   done
-  lane_names=() lane_jobs=() lane_commands=()
+  lane_names=() lane_jobs=() lane_commands=() lane_after=()
   return "$failed"
 }
