@@ -34,9 +34,10 @@ lane_after=()
 lanes_running=()
 exit_actions=()
 
+# The actions run newest first, each whether the one before failed or not.
 run_exit_actions() {
-  local action
-  for action in "${exit_actions[@]}"; do eval "$action"; done
+  local i
+  for ((i = ${#exit_actions[@]} - 1; i >= 0; i--)); do eval "${exit_actions[i]}" || true; done
 }
 
 at_exit() {
@@ -56,17 +57,19 @@ lane() {
   lane_commands+=("$(printf '%q ' "$@")")
 }
 
-# The jobserver's tokens. Several are taken under a lock (the descriptor
-# CI_CORES_LOCK), so that two takers never each hold a part of what they need.
+# The jobserver's tokens. make reads CI_CORES without blocking, so the lanes
+# read their own descriptor of the FIFO, CI_CORES_TAKE, which blocks until
+# the tokens are there; its lock makes one taker wait for another, so that
+# two never each hold a part of what they need.
 open_cores() {
   local fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
   exec {CI_CORES}<>"$fifo"
-  exec {CI_CORES_LOCK}<"$fifo"
+  exec {CI_CORES_TAKE}<"$fifo"
   rm "$fifo"
   printf "%$1s" '' | tr ' ' + >&"$CI_CORES"
-  export CI_CORES CI_CORES_LOCK CI_CORES_COUNT=$1
+  export CI_CORES CI_CORES_TAKE CI_CORES_COUNT=$1
   export MAKEFLAGS=" -j$1 --jobserver-auth=$CI_CORES,$CI_CORES"
 }
 
@@ -78,9 +81,9 @@ with_cores() {
     return
   fi
   [ "$cores" -le "$CI_CORES_COUNT" ] || cores=$CI_CORES_COUNT
-  flock "$CI_CORES_LOCK"
-  read -r -N "$cores" -u "$CI_CORES" tokens
-  flock -u "$CI_CORES_LOCK"
+  flock "$CI_CORES_TAKE"
+  read -r -N "$cores" -u "$CI_CORES_TAKE" tokens
+  flock -u "$CI_CORES_TAKE"
   "$@" || status=$?
   printf %s "$tokens" >&"$CI_CORES"
   return "$status"
