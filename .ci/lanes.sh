@@ -9,6 +9,8 @@
 #                               runs its test preset, or the ones named, or
 #                               none for the word build-only
 #   with_cores N COMMAND...     runs COMMAND with N of the cores taken for it
+#   with_tests N COMMAND...     runs COMMAND, which runs N tests at once, with
+#                               the cores they need taken for it
 #   at_exit COMMAND             runs COMMAND when the shell exits, however
 #
 # The cores are shared as make shares them between its jobs: run_lanes opens
@@ -16,9 +18,10 @@
 # MAKEFLAGS names), and whatever runs takes its tokens from there. check's
 # builds are make's jobs (configured with .ci/make, which leaves out the -j
 # of cmake --build); a lane takes one token for the job that make runs
-# without one, and for its tests as many as they run at once (JOBS, at most
-# the cores), waiting until they are free. So the lanes all start together
-# and never run more than the cores between them.
+# without one, and for its tests a token for every two that run at once
+# (JOBS), waiting until they are free: a test mostly waits for a browser,
+# wine, qemu or its program, and eleven browser tests at once keep about two
+# cores busy. So the lanes all start together and share the cores.
 #
 # Each lane writes to LANE_LOGS/NAME.log (build-ci/ unless set) and runs with
 # CI_JOBS set to its JOBS. When a lane ends its result, its time and the
@@ -89,6 +92,10 @@ with_cores() {
   return "$status"
 }
 
+with_tests() {
+  with_cores $((($1 + 1) / 2)) "${@:2}"
+}
+
 check() {
   local preset=$1 test jobs=${CI_JOBS:-$(nproc)}
   shift
@@ -96,7 +103,7 @@ check() {
     with_cores 1 cmake --build --preset "$preset" || return
   for test in "${@:-$preset}"; do
     [ "$test" != build-only ] || continue
-    with_cores "$jobs" ctest --preset "$test" -j "$jobs" || return
+    with_tests "$jobs" ctest --preset "$test" -j "$jobs" || return
   done
 }
 
