@@ -1,16 +1,16 @@
 # shellcheck shell=bash disable=SC2030,SC2031 # a lane's settings are its subshell's own
 # .ci/lanes.sh: CI's lanes, checks that run side by side. Sourced by bash.
 #
-#   lane NAME JOBS [after=LANE] COMMAND...
+#   lane NAME JOBS [after=LANE] [nice=N] COMMAND...
 #                               queues COMMAND as the lane NAME, whose tests run
-#                               JOBS at a time, to start once LANE has passed
+#                               JOBS at a time, to start once LANE has passed,
+#                               at the niceness N (0 unless given)
 #   run_lanes                   runs the queued lanes; returns 1 when one failed
 #   check PRESET [TEST...]      configures and builds the preset PRESET, then
 #                               runs its test preset, or the ones named, or
 #                               none for the word build-only
-#   with_cores N COMMAND...     runs COMMAND with N of the cores taken for it
-#   with_tests N COMMAND...     runs COMMAND, which runs N tests at once, with
-#                               the cores they need taken for it
+#   with_cores N COMMAND...     runs COMMAND with cores taken for it: one, and
+#                               up to N as are free then (CI_TAKEN says how many)
 #   at_exit COMMAND             runs COMMAND when the shell exits, however
 #
 # The cores are shared as make shares them between its jobs: run_lanes opens
@@ -18,10 +18,11 @@
 # MAKEFLAGS names), and whatever runs takes its tokens from there. check's
 # builds are make's jobs (configured with .ci/make, which leaves out the -j
 # of cmake --build); a lane takes one token for the job that make runs
-# without one, and for its tests a token for every two that run at once
-# (JOBS), waiting until they are free: a test mostly waits for a browser,
-# wine, qemu or its program, and eleven browser tests at once keep about two
-# cores busy. So the lanes all start together and share the cores.
+# without one, and for its tests a token for every two that run at once: a
+# test mostly waits for a browser, wine, qemu or its program, and eleven
+# browser tests at once keep about two cores busy. Tests run JOBS at once
+# where the tokens are free, fewer where they are not: a taker waits for one
+# token only, so that none holds tokens while it waits for more.
 #
 # Each lane writes to LANE_LOGS/NAME.log (build-ci/ unless set) and runs with
 # CI_JOBS set to its JOBS. When a lane ends its result, its time and the
@@ -34,6 +35,7 @@ lane_names=()
 lane_jobs=()
 lane_commands=()
 lane_after=()
+lane_nice=()
 lanes_running=()
 exit_actions=()
 
@@ -57,13 +59,15 @@ lane() {
   after=*) lane_after+=("${1#after=}") && shift ;;
   *) lane_after+=("") ;;
   esac
+  case $1 in
+  nice=*) lane_nice+=("${1#nice=}") && shift ;;
+  *) lane_nice+=(0) ;;
+  esac
   lane_commands+=("$(printf '%q ' "$@")")
 }
 
 # The jobserver's tokens. make reads CI_CORES without blocking, so the lanes
-# read their own descriptor of the FIFO, CI_CORES_TAKE, which blocks until
-# the tokens are there; its lock makes one taker wait for another, so that
-# two never each hold a part of what they need.
+# read their own descriptor of the FIFO, CI_CORES_TAKE, which blocks.
 open_cores() {
   local fifo
   fifo=$(mktemp -u)
@@ -77,23 +81,27 @@ open_cores() {
 }
 
 with_cores() {
-  local cores=$1 status=0 tokens
+  local most=$1 status=0 tokens="" token
   shift
   if [ -z "${CI_CORES:-}" ]; then
-    "$@"
+    CI_TAKEN=$most "$@"
     return
   fi
-  [ "$cores" -le "$CI_CORES_COUNT" ] || cores=$CI_CORES_COUNT
-  flock "$CI_CORES_TAKE"
-  read -r -N "$cores" -u "$CI_CORES_TAKE" tokens
-  flock -u "$CI_CORES_TAKE"
-  "$@" || status=$?
+  read -r -N 1 -u "$CI_CORES_TAKE" tokens
+  while [ ${#tokens} -lt "$most" ] && read -r -t 0.01 -N 1 -u "$CI_CORES_TAKE" token; do
+    tokens+=$token
+  done
+  CI_TAKEN=${#tokens} "$@" || status=$?
   printf %s "$tokens" >&"$CI_CORES"
   return "$status"
 }
 
-with_tests() {
-  with_cores $((($1 + 1) / 2)) "${@:2}"
+# run_tests PRESET MOST: the test preset PRESET, two tests a core taken and at
+# most MOST at once.
+run_tests() {
+  local jobs=$((CI_TAKEN * 2))
+  [ "$jobs" -le "$2" ] || jobs=$2
+  ctest --preset "$1" -j "$jobs"
 }
 
 check() {
@@ -103,7 +111,7 @@ check() {
     with_cores 1 cmake --build --preset "$preset" || return
   for test in "${@:-$preset}"; do
     [ "$test" != build-only ] || continue
-    with_tests "$jobs" ctest --preset "$test" -j "$jobs" || return
+    with_cores $(((jobs + 1) / 2)) run_tests "$test" "$jobs" || return
   done
 }
 
@@ -127,9 +135,12 @@ lane_cpu() {
 # start_lane INDEX LOGS: lane INDEX in the background, in a group of its own.
 start_lane() {
   local name=${lane_names[$1]} command=${lane_commands[$1]} jobs=${lane_jobs[$1]}
+  local niceness=${lane_nice[$1]}
   set -m
   (
     exit_actions=() lanes_running=() lane_names=() lane_jobs=() lane_commands=() lane_after=()
+    lane_nice=()
+    renice -n "$niceness" -p "$BASHPID" >/dev/null
     trap - EXIT
     trap 'exit 1' HUP INT TERM
     export CI_JOBS=$jobs LANE_LOGS=$2/$name
@@ -200,6 +211,6 @@ run_lanes() {
       short_log <"$logs/$name.log" | tail -40 | sed 's/^/  /'
     fi
   done
-  lane_names=() lane_jobs=() lane_commands=() lane_after=()
+  lane_names=() lane_jobs=() lane_commands=() lane_after=() lane_nice=()
   return "$failed"
 }
