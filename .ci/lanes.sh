@@ -1,10 +1,9 @@
 # shellcheck shell=bash disable=SC2030,SC2031 # a lane's settings are its subshell's own
 # .ci/lanes.sh: CI's lanes, checks that run side by side. Sourced by bash.
 #
-#   lane NAME JOBS [after=LANE] [nice=N] COMMAND...
+#   lane NAME JOBS [after=LANE] COMMAND...
 #                               queues COMMAND as the lane NAME, whose tests run
-#                               JOBS at a time, to start once LANE has passed,
-#                               at the niceness N (0 unless given)
+#                               JOBS at a time, to start once LANE has passed
 #   run_lanes                   runs the queued lanes; returns 1 when one failed
 #   check PRESET [TEST...]      configures and builds the preset PRESET, then
 #                               runs its test preset, or the ones named, or
@@ -35,7 +34,6 @@ lane_names=()
 lane_jobs=()
 lane_commands=()
 lane_after=()
-lane_nice=()
 lanes_running=()
 exit_actions=()
 
@@ -58,10 +56,6 @@ lane() {
   case $1 in
   after=*) lane_after+=("${1#after=}") && shift ;;
   *) lane_after+=("") ;;
-  esac
-  case $1 in
-  nice=*) lane_nice+=("${1#nice=}") && shift ;;
-  *) lane_nice+=(0) ;;
   esac
   lane_commands+=("$(printf '%q ' "$@")")
 }
@@ -135,12 +129,9 @@ lane_cpu() {
 # start_lane INDEX LOGS: lane INDEX in the background, in a group of its own.
 start_lane() {
   local name=${lane_names[$1]} command=${lane_commands[$1]} jobs=${lane_jobs[$1]}
-  local niceness=${lane_nice[$1]}
   set -m
   (
     exit_actions=() lanes_running=() lane_names=() lane_jobs=() lane_commands=() lane_after=()
-    lane_nice=()
-    renice -n "$niceness" -p "$BASHPID" >/dev/null
     trap - EXIT
     trap 'exit 1' HUP INT TERM
     export CI_JOBS=$jobs LANE_LOGS=$2/$name
@@ -211,6 +202,6 @@ run_lanes() {
       short_log <"$logs/$name.log" | tail -40 | sed 's/^/  /'
     fi
   done
-  lane_names=() lane_jobs=() lane_commands=() lane_after=() lane_nice=()
+  lane_names=() lane_jobs=() lane_commands=() lane_after=()
   return "$failed"
 }
