@@ -111,17 +111,22 @@ run() {
     status=0
     setpriv --pdeathsig KILL -- wine "$@" >"$out" 2>"$err" || status=$?
 }
+# never_ran: the run failed, and neither the program nor anything but wine's
+# own client wrote a line: every program run here writes something. Wine 8
+# now and then ends so while many programs start at once; wine 10 says
+# "wine client error:0: recvmsg: Connection reset by peer" when its server
+# goes, idle, just as the program starts.
+never_ran() {
+    [ "$status" -ne 0 ] && [ ! -s "$out" ] && ! grep -qv '^wine client error:' "$err"
+}
 run "$@"
-# Every program run here writes something: one that failed writing nothing at
-# all never ran (wine 8 now and then ends so while many programs start at
-# once), and is run once more, saying so.
-if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
-    echo "wine-run.sh: wine ended with status $status and wrote nothing; running it once more: $*" >&2
+if never_ran; then
+    echo "wine-run.sh: wine ended with status $status before the program ran; running it once more: $*" >&2
     run "$@"
 fi
 cat "$out"
 cat "$err" >&2
-if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
-    echo "wine-run.sh: wine ended with status $status and wrote nothing: $*" >&2
+if never_ran; then
+    echo "wine-run.sh: wine ended with status $status before the program ran: $*" >&2
 fi
 exit "$status"
