@@ -13,8 +13,9 @@
 #   at_exit COMMAND             runs COMMAND when the shell exits, however
 #
 # The cores are shared as make shares them between its jobs: run_lanes opens
-# a jobserver with a token a core (CI_JOBS of them, nproc's unless set) (a FIFO at the descriptor CI_CORES, which
-# MAKEFLAGS names), and whatever runs takes its tokens from there. check's
+# a jobserver with a token a core, CI_JOBS of them (nproc's unless set), in a
+# FIFO at the descriptor CI_CORES, which MAKEFLAGS names, and whatever runs
+# takes its tokens from there. check's
 # builds are make's jobs (configured with .ci/make, which leaves out the -j
 # of cmake --build); a lane takes one token for the job that make runs
 # without one, and for its tests a token for every two that run at once: a
