@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -153,6 +155,23 @@ TEST(explaining_tools, refuse_what_they_cannot_read)
         EXPECT_EQ(run.status, 1) << c.path;
         EXPECT_EQ(run.out, "") << c.path;
         EXPECT_EQ(run.err, as_text_stream(c.message));
+    }
+}
+
+// A file that opens but cannot be read (a folder, on Linux) is an error, not
+// an empty listing. The message names the argument as the command line has
+// it, which on Windows is in the ANSI code page: only its start is compared.
+TEST(explaining_tools, refuse_a_file_they_cannot_read)
+{
+    const scratch folder("folder");
+    ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(folder.path())));
+    for (const char *path : {EXPLAIN_TREE_PATH, TREE_PICTURE_PATH, LIST_PICTURE_PATH}) {
+        const program_run run = run_built({path, folder.path()});
+        const std::string said = std::filesystem::u8path(path).stem().u8string() + ": cannot read ";
+        EXPECT_EQ(run.status, 1) << path;
+        EXPECT_EQ(run.out, "") << path;
+        EXPECT_EQ(run.err.substr(0, said.size()), said);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 }
 
