@@ -1,4 +1,4 @@
-/* global startPage, svgElement, showSource, showFrames, showOutput, hex */
+/* global startPage, startLive, browserPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showOutput, hex */
 /* The list page: for each program the list as its items stand, linked
  * from L, the position (L or an item's link) that the running call works
  * on and the item it looks at, the new item from its allocation on, the
@@ -8,154 +8,173 @@
 
 (function () {
     const make = svgElement;
-    const most = TRACE.keys.length + 1;
-    // A key box as wide as the widest key, the items spaced by it.
-    const longest = Math.max(2, ...TRACE.keys.map((key) => String(key).length));
-    const keyWidth = Math.max(40, 10 * longest + 12);
-    const itemX = (i) => 60 + i * (keyWidth + 44);
-    const width = itemX(most) + 20;
     const row = 24;        // the list's row
     const aside = 92;      // the row of a new item not yet in the list
 
-    const origin = document.getElementById("origin");
-    if (TRACE.program) {
-        origin.dataset.en = "These are chainplace's and chainsplice's own runs, recorded by chainplace_recorded and chainsplice_recorded: their allocations, their order and their offsets (from each run's lowest item) are the programs', and the output is their standard output, byte for byte.";
-        origin.dataset.cs = "Toto jsou vlastní běhy programů chainplace a chainsplice, zaznamenané sestaveními chainplace_recorded a chainsplice_recorded: jejich alokace, jejich pořadí a posuny (od nejnižšího prvku každého běhu) jsou programů a výstup je jejich standardní výstup, bajt po bajtu.";
-    } else {
-        origin.dataset.en = `This is the list module, built for each strategy and run by list_page over the keys ${TRACE.keys.join(" ")}, with the programs' steps: the offsets are from list_page's own heap.`;
-        origin.dataset.cs = `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nástrojem list_page nad klíči ${TRACE.keys.join(" ")}, s kroky programů: posuny jsou z vlastní haldy list_page.`;
-    }
-
-    // An arrow from (x1, y1) to (x2, y2) with the column's arrowhead.
-    const arrow = (svg, program, x1, y1, x2, y2) =>
-        make("line", {x1, y1, x2, y2, class: "arrow", "marker-end": `url(#head-${program})`}, svg);
-    const nullMark = (svg, x, y) =>
-        (make("text", {x, y, class: "null"}, svg).textContent = "NULL");
-
-    const drawColumn = (panel, program, column, language) => {
+    // Where the runs shown were made, and what of them is the platform's.
+    const originOf = (trace, language) => {
         const en = language === "en";
-        const svg = panel.querySelector("svg");
-        svg.replaceChildren();
-        svg.setAttribute("viewBox", `0 0 ${width} 140`);
-        const marker = make("marker", {id: `head-${program}`, viewBox: "0 0 10 10", refX: 9, refY: 5,
-            markerWidth: 7, markerHeight: 7, orient: "auto-start-reverse"}, make("defs", {}, svg));
-        make("path", {d: "M 0 0 L 10 5 L 0 10 z", class: "head"}, marker);
+        const browser = trace.platform === browserPlatform;
+        const keys = trace.keys.join(" ");
+        const bytes = en ? `${trace.pointer} bytes` : czechCount(trace.pointer, "bajt", "bajty", "bajtů");
+        if (trace.program && !browser)
+            return en ? `These are chainplace's and chainsplice's own runs, recorded by chainplace_recorded and chainsplice_recorded where this page was made (${trace.platform}): their allocations, their order and their offsets (from each run's lowest item) are the programs', and the output is their standard output, byte for byte.`
+                : `Toto jsou vlastní běhy programů chainplace a chainsplice, zaznamenané sestaveními chainplace_recorded a chainsplice_recorded tam, kde byla tato stránka vytvořena (${trace.platform}): jejich alokace, jejich pořadí a posuny (od nejnižšího prvku každého běhu) jsou programů a výstup je jejich standardní výstup, bajt po bajtu.`;
+        if (trace.program)
+            return en ? `These are chainplace's and chainsplice's own main, compiled to ${browserPlatform} and run in this browser, recorded as their recorded builds record them: the offsets are from the browser's heap, where a pointer has ${bytes}, so sizes and offsets differ from the runs recorded where the page was made (${TRACE.platform}).`
+                : `Toto jsou vlastní main programů chainplace a chainsplice, přeložené do ${browserPlatformCs} a spuštěné v tomto prohlížeči, zaznamenané tak, jak je zaznamenávají jejich nahrávací sestavení: posuny jsou z haldy prohlížeče, kde má ukazatel ${bytes}, takže se velikosti a posuny liší od běhů zaznamenaných tam, kde byla stránka vytvořena (${TRACE.platform}).`;
+        if (!browser)
+            return en ? `This is the list module, built for each strategy and run by list_page over the keys ${keys}, with the programs' steps, where this page was made (${trace.platform}): the offsets are from list_page's own heap.`
+                : `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nástrojem list_page nad klíči ${keys}, s kroky programů, tam, kde byla tato stránka vytvořena (${trace.platform}): posuny jsou z vlastní haldy list_page.`;
+        return en ? `This is the list module, built for each strategy and run over the keys ${keys} by list_page's own code, compiled to ${browserPlatform} and run in this browser: the steps are those the tool makes where the page was made, but the offsets are from the browser's heap, where a pointer has ${bytes}, so sizes and offsets differ from those of ${TRACE.platform}.`
+            : `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nad klíči ${keys} vlastním kódem nástroje list_page, přeloženým do ${browserPlatformCs} a spuštěným v tomto prohlížeči: kroky jsou tytéž, jaké nástroj dělá tam, kde byla stránka vytvořena, ale posuny jsou z haldy prohlížeče, kde má ukazatel ${bytes}, takže se velikosti a posuny liší od těch na ${TRACE.platform}.`;
+    };
 
-        const box = (x, position, extra) => {
-            const classes = ["box", extra];
-            if (column.position === position)
-                classes.push("position");
-            if (column.stored === position)
-                classes.push("stored");
-            return classes.filter(Boolean).join(" ");
-        };
-        make("rect", {x: 10, y: row, width: 34, height: 34, class: box(10, 0, ""), "data-position": 0}, svg);
-        make("text", {x: 27, y: row - 6, class: "label"}, svg).textContent = "L";
-        if (column.items.length === 0)
-            nullMark(svg, 27, row + 52);
-        else
-            arrow(svg, program, 27, row + 17, itemX(0) - 2, row + 17);
-        column.items.forEach((item, i) => {
-            const x = itemX(i);
-            const fresh = item.offset === column.fresh.offset;
-            const classes = ["item"];
-            if (fresh)
-                classes.push("new");
-            if (column.looked === i)
-                classes.push("looked");
-            const group = make("g", {class: classes.join(" "), "data-offset": item.offset}, svg);
-            make("rect", {x, y: row, width: keyWidth, height: 34, class: "box"}, group);
-            make("text", {x: x + keyWidth / 2, y: row + 22, class: "key"}, group).textContent = String(item.key);
-            make("rect", {x: x + keyWidth, y: row, width: 26, height: 34, class: box(x + keyWidth, i + 1, "link"),
-                "data-position": i + 1}, group);
-            make("text", {x: x + (keyWidth + 26) / 2, y: row + 50, class: "address"}, group).textContent =
-                hex(item.offset);
-            if (i + 1 < column.items.length)
-                arrow(group, program, x + keyWidth + 13, row + 17, itemX(i + 1) - 2, row + 17);
+    const setUp = (trace) => {
+        const most = trace.keys.length + 1;
+        // A key box as wide as the widest key, the items spaced by it.
+        const longest = Math.max(2, ...trace.keys.map((key) => String(key).length));
+        const keyWidth = Math.max(40, 10 * longest + 12);
+        const itemX = (i) => 60 + i * (keyWidth + 44);
+        const width = itemX(most) + 20;
+        document.getElementById("origin").dataset.en = originOf(trace, "en");
+        document.getElementById("origin").dataset.cs = originOf(trace, "cs");
+
+        // An arrow from (x1, y1) to (x2, y2) with the column's arrowhead.
+        const arrow = (svg, program, x1, y1, x2, y2) =>
+            make("line", {x1, y1, x2, y2, class: "arrow", "marker-end": `url(#head-${program})`}, svg);
+        const nullMark = (svg, x, y) =>
+            (make("text", {x, y, class: "null"}, svg).textContent = "NULL");
+
+        const drawColumn = (panel, program, column, language) => {
+            const en = language === "en";
+            const svg = panel.querySelector("svg");
+            svg.replaceChildren();
+            svg.setAttribute("viewBox", `0 0 ${width} 140`);
+            const marker = make("marker", {id: `head-${program}`, viewBox: "0 0 10 10", refX: 9, refY: 5,
+                markerWidth: 7, markerHeight: 7, orient: "auto-start-reverse"}, make("defs", {}, svg));
+            make("path", {d: "M 0 0 L 10 5 L 0 10 z", class: "head"}, marker);
+
+            const box = (x, position, extra) => {
+                const classes = ["box", extra];
+                if (column.position === position)
+                    classes.push("position");
+                if (column.stored === position)
+                    classes.push("stored");
+                return classes.filter(Boolean).join(" ");
+            };
+            make("rect", {x: 10, y: row, width: 34, height: 34, class: box(10, 0, ""), "data-position": 0}, svg);
+            make("text", {x: 27, y: row - 6, class: "label"}, svg).textContent = "L";
+            if (column.items.length === 0)
+                nullMark(svg, 27, row + 52);
             else
-                nullMark(group, x + keyWidth + 13, row - 6);
-        });
-        // A new item not yet in the list, below it, with its link once set.
-        const fresh = column.fresh;
-        if (fresh.offset >= 0 && !fresh.linked && !fresh.refused) {
-            const x = itemX(0);
-            const group = make("g", {class: "item new unlinked", "data-offset": fresh.offset}, svg);
-            make("rect", {x, y: aside, width: keyWidth, height: 34, class: "box"}, group);
-            make("text", {x: x + keyWidth / 2, y: aside + 22, class: "key"}, group).textContent = String(fresh.key);
-            make("rect", {x: x + keyWidth, y: aside, width: 26, height: 34, class: "box link"}, group);
-            make("text", {x: x + keyWidth + 70, y: aside + 22, class: "address"}, group).textContent =
-                hex(fresh.offset);
-            const target = column.items.findIndex((item) => item.offset === fresh.link);
-            if (target >= 0)
-                arrow(group, program, x + keyWidth + 13, aside, itemX(target) + keyWidth / 2, row + 36);
-            else if (fresh.link === -1)
-                nullMark(group, x + keyWidth + 13, aside + 50);
-        }
-        // The drawing fills its column, its labels never smaller than 11 px:
-        // a longer list scrolls, kept at the item the step is about.
-        const scale = Math.min(1.6, Math.max(0.75, svg.parentElement.clientWidth / width));
-        svg.setAttribute("width", String(Math.floor(width * scale)));
-        svg.setAttribute("height", String(Math.floor(140 * scale)));
-        svg.setAttribute("aria-label", en
-            ? `${program}'s list: ${column.items.map((item) => item.key).join(", ") || "empty"}.`
-            : `Seznam programu ${program}: ${column.items.map((item) => item.key).join(", ") || "prázdný"}.`);
+                arrow(svg, program, 27, row + 17, itemX(0) - 2, row + 17);
+            column.items.forEach((item, i) => {
+                const x = itemX(i);
+                const fresh = item.offset === column.fresh.offset;
+                const classes = ["item"];
+                if (fresh)
+                    classes.push("new");
+                if (column.looked === i)
+                    classes.push("looked");
+                const group = make("g", {class: classes.join(" "), "data-offset": item.offset}, svg);
+                make("rect", {x, y: row, width: keyWidth, height: 34, class: "box"}, group);
+                make("text", {x: x + keyWidth / 2, y: row + 22, class: "key"}, group).textContent = String(item.key);
+                make("rect", {x: x + keyWidth, y: row, width: 26, height: 34, class: box(x + keyWidth, i + 1, "link"),
+                    "data-position": i + 1}, group);
+                make("text", {x: x + (keyWidth + 26) / 2, y: row + 50, class: "address"}, group).textContent =
+                    hex(item.offset);
+                if (i + 1 < column.items.length)
+                    arrow(group, program, x + keyWidth + 13, row + 17, itemX(i + 1) - 2, row + 17);
+                else
+                    nullMark(group, x + keyWidth + 13, row - 6);
+            });
+            // A new item not yet in the list, below it, with its link once set.
+            const fresh = column.fresh;
+            if (fresh.offset >= 0 && !fresh.linked && !fresh.refused) {
+                const x = itemX(0);
+                const group = make("g", {class: "item new unlinked", "data-offset": fresh.offset}, svg);
+                make("rect", {x, y: aside, width: keyWidth, height: 34, class: "box"}, group);
+                make("text", {x: x + keyWidth / 2, y: aside + 22, class: "key"}, group).textContent = String(fresh.key);
+                make("rect", {x: x + keyWidth, y: aside, width: 26, height: 34, class: "box link"}, group);
+                make("text", {x: x + keyWidth + 70, y: aside + 22, class: "address"}, group).textContent =
+                    hex(fresh.offset);
+                const target = column.items.findIndex((item) => item.offset === fresh.link);
+                if (target >= 0)
+                    arrow(group, program, x + keyWidth + 13, aside, itemX(target) + keyWidth / 2, row + 36);
+                else if (fresh.link === -1)
+                    nullMark(group, x + keyWidth + 13, aside + 50);
+            }
+            // The drawing fills its column, its labels never smaller than 11 px:
+            // a longer list scrolls, kept at the item the step is about.
+            const scale = Math.min(1.6, Math.max(0.75, svg.parentElement.clientWidth / width));
+            svg.setAttribute("width", String(Math.floor(width * scale)));
+            svg.setAttribute("height", String(Math.floor(140 * scale)));
+            svg.setAttribute("aria-label", en
+                ? `${program}'s list: ${column.items.map((item) => item.key).join(", ") || "empty"}.`
+                : `Seznam programu ${program}: ${column.items.map((item) => item.key).join(", ") || "prázdný"}.`);
 
-        const note = panel.querySelector(".fresh");
-        const link = fresh.link === -2 ? (en ? "not set yet" : "zatím nenastaven")
-            : fresh.link === -1 ? "NULL" : hex(fresh.link);
-        if (fresh.refused)
-            note.textContent = en
-                ? "The new item's allocation is refused: the list stays as it was."
-                : "Alokace nového prvku je odmítnuta: seznam zůstává, jak byl.";
-        else if (fresh.offset < 0)
-            note.textContent = "";
-        else if (!fresh.linked)
-            note.textContent = en
-                ? `New item ${fresh.key} at ${hex(fresh.offset)}, allocated, not yet in the list; its link: ${link}.`
-                : `Nový prvek ${fresh.key} na ${hex(fresh.offset)}, alokovaný, ještě mimo seznam; jeho ukazatel: ${link}.`;
-        else
-            note.textContent = en ? `The new item ${fresh.key} (${hex(fresh.offset)}) is in the list.`
-                : `Nový prvek ${fresh.key} (${hex(fresh.offset)}) je v seznamu.`;
-        note.dataset.allocated = String(fresh.offset >= 0 ? 1 : 0);
-        note.dataset.linked = String(fresh.linked);
-        note.dataset.refused = String(fresh.refused);
-        panel.querySelector(".said").textContent = en ? column.en : column.cs;
-        panel.querySelector(".derived").textContent = en ? column.noteEn : column.noteCs;
-        showFrames(panel.querySelector(".frames"), column.frames);
-        // The status first: its line takes room from the output, kept at its newest line.
-        panel.querySelector(".status").textContent = column.frames.length > 0 ? ""
-            : en ? `The program has ended: exit status ${TRACE.status[program]}.`
-                : `Program skončil: návratový kód ${TRACE.status[program]}.`;
-        showOutput(panel.querySelector(".terminal"), TRACE.output[program].slice(0, column.written));
+            const note = panel.querySelector(".fresh");
+            const link = fresh.link === -2 ? (en ? "not set yet" : "zatím nenastaven")
+                : fresh.link === -1 ? "NULL" : hex(fresh.link);
+            if (fresh.refused)
+                note.textContent = en
+                    ? "The new item's allocation is refused: the list stays as it was."
+                    : "Alokace nového prvku je odmítnuta: seznam zůstává, jak byl.";
+            else if (fresh.offset < 0)
+                note.textContent = "";
+            else if (!fresh.linked)
+                note.textContent = en
+                    ? `New item ${fresh.key} at ${hex(fresh.offset)}, allocated, not yet in the list; its link: ${link}.`
+                    : `Nový prvek ${fresh.key} na ${hex(fresh.offset)}, alokovaný, ještě mimo seznam; jeho ukazatel: ${link}.`;
+            else
+                note.textContent = en ? `The new item ${fresh.key} (${hex(fresh.offset)}) is in the list.`
+                    : `Nový prvek ${fresh.key} (${hex(fresh.offset)}) je v seznamu.`;
+            note.dataset.allocated = String(fresh.offset >= 0 ? 1 : 0);
+            note.dataset.linked = String(fresh.linked);
+            note.dataset.refused = String(fresh.refused);
+            panel.querySelector(".said").textContent = en ? column.en : column.cs;
+            panel.querySelector(".derived").textContent = en ? column.noteEn : column.noteCs;
+            showFrames(panel.querySelector(".frames"), column.frames);
+            // The status first: its line takes room from the output, kept at its newest line.
+            panel.querySelector(".status").textContent = column.frames.length > 0 ? ""
+                : en ? `The program has ended: exit status ${trace.status[program]}.`
+                    : `Program skončil: návratový kód ${trace.status[program]}.`;
+            showOutput(panel.querySelector(".terminal"), trace.output[program].slice(0, column.written));
+        };
+
+        // The item a column's step is about: the one looked at, the one whose
+        // link was stored or is worked on, the new one.
+        const about = (column) => [column.looked, column.stored - 1, column.position - 1,
+            column.items.findIndex((item) => item.offset === column.fresh.offset)].find((i) => i >= 0);
+
+        const render = (step, index, language) => {
+            const programs = ["chainplace", "chainsplice"];
+            for (const program of programs)
+                drawColumn(document.querySelector(`[data-program="${program}"]`), program, step[program], language);
+            // The columns share their rows, so one column's texts resize the
+            // other's panels: the scrolling is set once both are drawn.
+            for (const program of programs) {
+                const panel = document.querySelector(`[data-program="${program}"]`);
+                showSource(panel.querySelector(".source-title"), panel.querySelector(".source"),
+                    trace.functions[step[program].function], step[program].lines, language);
+                const terminal = panel.querySelector(".terminal");
+                terminal.scrollTop = terminal.scrollHeight;
+            }
+            // Both lists scroll alike, so that they stay aligned, kept at the
+            // item either step is about.
+            const focus = Math.max(0, ...programs.map((program) => about(step[program])).filter((i) => i >= 0));
+            for (const program of programs) {
+                const drawing = document.querySelector(`[data-program="${program}"] .drawing`);
+                const scale = drawing.firstElementChild.width.baseVal.value / width;
+                drawing.scrollLeft = Math.max(0, itemX(focus) * scale - drawing.clientWidth / 3);
+            }
+        };
+
+        return render;
     };
 
-    // The item a column's step is about: the one looked at, the one whose
-    // link was stored or is worked on, the new one.
-    const about = (column) => [column.looked, column.stored - 1, column.position - 1,
-        column.items.findIndex((item) => item.offset === column.fresh.offset)].find((i) => i >= 0);
-
-    const render = (step, index, language) => {
-        const programs = ["chainplace", "chainsplice"];
-        for (const program of programs)
-            drawColumn(document.querySelector(`[data-program="${program}"]`), program, step[program], language);
-        // The columns share their rows, so one column's texts resize the
-        // other's panels: the scrolling is set once both are drawn.
-        for (const program of programs) {
-            const panel = document.querySelector(`[data-program="${program}"]`);
-            showSource(panel.querySelector(".source-title"), panel.querySelector(".source"),
-                TRACE.functions[step[program].function], step[program].lines, language);
-            const terminal = panel.querySelector(".terminal");
-            terminal.scrollTop = terminal.scrollHeight;
-        }
-        // Both lists scroll alike, so that they stay aligned, kept at the
-        // item either step is about.
-        const focus = Math.max(0, ...programs.map((program) => about(step[program])).filter((i) => i >= 0));
-        for (const program of programs) {
-            const drawing = document.querySelector(`[data-program="${program}"] .drawing`);
-            const scale = drawing.firstElementChild.width.baseVal.value / width;
-            drawing.scrollLeft = Math.max(0, itemX(focus) * scale - drawing.clientWidth / 3);
-        }
-    };
-
-    startPage(render);
+    const page = startPage(setUp);
+    startLive(page, {tool: "list_page", refusal: "--refuse-insertion", most: 20, largest: 100,
+        programs: ["chainplace", "chainsplice"], own: TRACE.keys});
 }());

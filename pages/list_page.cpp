@@ -1,4 +1,5 @@
-// list_page [--recording=FILE --recording=FILE | [--refuse-insertion=N|last] [KEY...]] [--json]
+// list_page [--recording=FILE --recording=FILE | [--refuse-insertion=N|last] [KEY...]]
+//           [--module=FILE] [--json] >list.html
 // Writes a page that steps a learner through chainplace's and chainsplice's
 // runs side by side, as the real list module makes them: each call of
 // zarad, zarad_rek2 and zarad_rek with the item it looks at, the moment each
@@ -9,7 +10,9 @@
 // the list module built for each strategy and run here over the keys given
 // (with none, the programs' own 10 20 30 5 25); with --refuse-insertion the
 // N-th insertion's allocation (or the last's) is refused, and the run stops
-// there, as the programs stop.
+// there, as the programs stop. --module=FILE puts the pages' module
+// (pages/live) into the page, which then runs keys typed into it through the
+// same code.
 
 #include "pages/list_assets.h"
 #include "pages/page_writer.h"
@@ -41,12 +44,14 @@ namespace {
 const page_tool tool = {
     "list_page",
     "usage: list_page [--recording=FILE --recording=FILE | [--refuse-insertion=N|last] [KEY...]]"
-    " [--json] >list.html\n"
+    "\n                 [--module=FILE] [--json] >list.html\n"
     "Writes a page that steps through chainplace's and chainsplice's runs side by side.\n"
     "  --recording=FILE      a run recorded by chainplace_recorded or chainsplice_recorded\n"
     "                        (RECORDING=FILE): give both\n"
     "  KEY...                the keys to insert, at most 20 (none: the programs' own)\n"
     "  --refuse-insertion=N  refuse the N-th insertion's allocation (last: the last one's)\n"
+    "  --module=FILE         put the pages' module (page_module.js) into the page, which\n"
+    "                        then takes keys typed into it\n"
     "  --json                write the trace the page is made of instead\n"
     "  --help                write this text\n",
     "--refuse-insertion",
@@ -807,6 +812,8 @@ int main(int argc, char **argv)
     out.key("en").string(title.en);
     out.key("cs").string(title.cs);
     out.close();
+    out.key("platform").string(platform_name());
+    out.key("pointer").number(static_cast<long>(sizeof(void *)));
     out.key("keys").open_array();
     for (std::int32_t key : keys)
         out.number(key);
@@ -864,13 +871,22 @@ int main(int argc, char **argv)
     out.close();
     if (args.json)
         return write_whole(tool.name, out.text() + "\n");
-    const page_parts parts{
-        std::string(page_shell, page_shell_size), std::string(page_body, page_body_size),
-        std::string(page_css, page_css_size),
-        std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
-        out.text()};
+#ifdef __EMSCRIPTEN__
+    // The browser's build makes the trace of a page that is already there.
+    return fail("give --json: in the browser the tool writes the trace alone", 2);
+#else
+    page_parts parts{std::string(page_shell, page_shell_size),
+                     std::string(page_body, page_body_size),
+                     std::string(page_css, page_css_size),
+                     std::string(page_js, page_js_size) + std::string(page_live, page_live_size) +
+                         std::string(page_script, page_script_size),
+                     out.text(),
+                     {}};
+    if (!args.module.empty() && !read_argument_file(args.module_at, args.module, parts.module))
+        return fail("cannot read " + args.module, 1);
     std::string page;
     if (!make_page(parts, title, captions, page, &error))
         return fail(error, 1);
     return write_whole(tool.name, page);
+#endif
 }

@@ -1,9 +1,10 @@
-/* The controls every page shares: it steps through TRACE.steps, one
+/* The controls every page shares: it steps through a trace's steps, one
  * caption each, with buttons, a slider, the keys (arrows, Space, Home,
- * End) and play at a speed. The step is in the address (#1 is the first),
- * so a link can point at a step and the browser's back button works. The
- * texts are in English or in Czech: the address's (?lang=cs), the one last
- * chosen, or the browser's. */
+ * End) and play at a speed. The step is in the address (#1 is the first of
+ * the page's own run, TRACE; #RUN&step=1 the first of a run made in the
+ * page, RUN saying how: live.js), so a link can point at a step and the
+ * browser's back button works. The texts are in English or in Czech: the
+ * address's (?lang=cs), the one last chosen, or the browser's. */
 /* exported startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount */
 "use strict";
 
@@ -66,8 +67,28 @@ function svgElement(name, attributes, parent) {
     return made;
 }
 
-function startPage(render) {
-    const steps = TRACE.steps;
+// The run and the step an address names: {run: "" (the page's own) or RUN,
+// step: from 0}.
+function readAddress(hash) {
+    const own = /^#(\d+)$/.exec(hash);
+    if (own)
+        return {run: "", step: Number(own[1]) - 1};
+    const made = /^#(.+?)(?:&step=(\d+))?$/.exec(hash);
+    return made ? {run: made[1], step: made[2] ? Number(made[2]) - 1 : 0} : {run: "", step: 0};
+}
+
+// Starts the controls over the page's own run: setUp(trace) draws what a
+// trace's steps share and returns render(step, index, language), which
+// shows one step. Returns the page: load(trace, run, step) shows another
+// run from its step, run naming it in the address; onRun(handler) has
+// handler(run, step) called when the address names a run not shown;
+// language() is the page's language.
+function startPage(setUp) {
+    let trace = TRACE;
+    let steps = trace.steps;
+    let run = "";
+    let render = setUp(trace);
+    let runAsked = null;
     const element = (id) => document.getElementById(id);
     const slider = element("slider");
     const play = element("play");
@@ -85,11 +106,8 @@ function startPage(render) {
     let index = -1;
     let timer = null;
 
-    const stepInAddress = () => {
-        const match = /^#(\d+)$/.exec(window.location.hash);
-        const step = match ? Number(match[1]) - 1 : 0;
-        return Math.max(0, Math.min(step, steps.length - 1));
-    };
+    const inRange = (step) => Math.max(0, Math.min(step, steps.length - 1));
+    const address = () => `#${run ? `${run}&step=` : ""}${index + 1}`;
 
     // A control's name (a button's or a slider's), or an element's text, in
     // the language.
@@ -109,8 +127,8 @@ function startPage(render) {
             label(node);
         element("language").textContent = language === "en" ? "Česky" : "English";
         element("language").lang = language === "en" ? "cs" : "en";
-        document.title = TRACE.title[language];
-        element("title").textContent = TRACE.title[language];
+        document.title = trace.title[language];
+        element("title").textContent = trace.title[language];
     };
 
     const show = (step) => {
@@ -136,9 +154,9 @@ function startPage(render) {
         addressing = {push: pushing, timer: window.setTimeout(() => {
             addressing = null;
             if (pushing)
-                window.history.pushState(null, "", `#${index + 1}`);
+                window.history.pushState(null, "", address());
             else
-                window.history.replaceState(null, "", `#${index + 1}`);
+                window.history.replaceState(null, "", address());
         }, 80)};
     };
 
@@ -178,7 +196,6 @@ function startPage(render) {
             start();
         }
     });
-    slider.max = String(steps.length - 1);
     slider.addEventListener("input", () => go(Number(slider.value)));
     element("language").addEventListener("click", () => {
         language = language === "en" ? "cs" : "en";
@@ -197,8 +214,15 @@ function startPage(render) {
             window.clearTimeout(addressing.timer);
             addressing = null;
         }
-        if (stepInAddress() !== index)
-            show(stepInAddress());
+        const asked = readAddress(window.location.hash);
+        if (asked.run !== run) {
+            if (asked.run === "")
+                load(TRACE, "", asked.step, true);
+            else if (runAsked)
+                runAsked(asked.run, asked.step);
+        } else if (inRange(asked.step) !== index) {
+            show(inRange(asked.step));
+        }
     };
     window.addEventListener("popstate", follow);
     window.addEventListener("hashchange", follow);
@@ -221,8 +245,37 @@ function startPage(render) {
         }
     });
 
+    // Another run from its step; from the address (followed) it stays as it
+    // is, else the run goes into the history.
+    const load = (next, name, step, followed) => {
+        stop();
+        trace = next;
+        steps = trace.steps;
+        run = name;
+        render = setUp(trace);
+        slider.max = String(steps.length - 1);
+        translate();
+        show(inRange(step));
+        if (!followed)
+            window.history.pushState(null, "", address());
+    };
+
     element("page").hidden = false;
     element("language").hidden = false;
+    slider.max = String(steps.length - 1);
     translate();
-    show(stepInAddress());
+    // A run the address names is shown once it is made (onRun); until then
+    // the page's own, from its first step.
+    const first = readAddress(window.location.hash);
+    show(inRange(first.run === "" ? first.step : 0));
+    return {
+        load,
+        onRun: (handler) => {
+            runAsked = handler;
+            const asked = readAddress(window.location.hash);
+            if (asked.run !== "")
+                handler(asked.run, asked.step);
+        },
+        language: () => language,
+    };
 }

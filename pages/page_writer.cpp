@@ -1,5 +1,6 @@
 #include "pages/page_writer.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,7 @@ arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page
 {
     const std::string refuse = std::string(tool.option) + "=";
     const std::string recording = "--recording=";
+    const std::string module = "--module=";
     bool counted = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -84,6 +86,16 @@ arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page
             }
             args.recordings.push_back(argument.substr(recording.size()));
             args.recording_at.push_back(i);
+            continue;
+        }
+        if (argument.rfind(module, 0) == 0) {
+            if (argument.size() == module.size() || !args.module.empty()) {
+                std::fprintf(stderr, "%s: \"%s\": give --module=FILE once\n", tool.name,
+                             argument.c_str());
+                return arguments_read::bad;
+            }
+            args.module = argument.substr(module.size());
+            args.module_at = i;
             continue;
         }
         if (argument == "--json") {
@@ -227,6 +239,24 @@ json_writer &json_writer::string(const std::string &utf8)
     return *this;
 }
 
+std::string platform_name()
+{
+#if defined(__EMSCRIPTEN__)
+    return "32-bit WebAssembly";
+#else
+    const std::string bits = std::to_string(sizeof(void *) * 8) + "-bit ";
+#if defined(_WIN32)
+    return bits + "Windows";
+#elif defined(__x86_64__)
+    return "x86-64 Linux";
+#elif defined(__powerpc__)
+    return bits + "PowerPC Linux";
+#else
+    return bits + "Linux";
+#endif
+#endif
+}
+
 std::string utf8_of_kamenicky(const std::string &bytes)
 {
     std::string text;
@@ -295,6 +325,11 @@ bool make_page(const page_parts &parts, const page_caption &title,
     const std::size_t body = parts.body.find(marker);
     if (note == 0 || body == std::string::npos || body < note)
         return fail("the page's body has no \"<!-- body -->\" line below its comment line");
+    std::string lower = parts.module;
+    for (char &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("</script") != std::string::npos)
+        return fail("the module holds \"</script\", which would end its element early");
     std::string list;
     for (const page_step &step : steps) {
         list += "<li><p lang=\"en\">";
@@ -318,6 +353,7 @@ bool make_page(const page_parts &parts, const page_caption &title,
         {"{{STYLE}}", parts.style},
         {"{{TRACE}}", parts.trace_json},
         {"{{SCRIPT}}", parts.script},
+        {"{{MODULE}}", parts.module},
     };
     // One pass over the shell: a slot's text goes in as it is, unread.
     page.clear();

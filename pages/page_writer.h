@@ -19,6 +19,8 @@ struct page_arguments {
     std::vector<std::int32_t> keys;      // empty: the program's own
     std::vector<std::string> recordings; // --recording=FILE, in order
     std::vector<int> recording_at;       // the index in argv of each
+    std::string module;                  // --module=FILE: the pages' module
+    int module_at = 0;                   // the index in argv of --module
     long refuse = 0;                     // the allocation refused; 0: none
     bool refuse_last = false;
     bool json = false; // write the trace, not the page
@@ -38,10 +40,11 @@ struct page_tool {
 
 enum class arguments_read { go, help, bad };
 
-// Reads [--help] [--recording=FILE] [OPTION=N|last] [--json] [KEY...]. On a
-// bad argument (a word, a number beyond a 32-bit key, an empty one, one with
-// a sign or a space before its digits, more than most keys, a count below 1,
-// a count given twice, the option without "=", keys beside a recording)
+// Reads [--help] [--recording=FILE] [OPTION=N|last] [--module=FILE] [--json]
+// [KEY...]. On a bad argument (a word, a number beyond a 32-bit key, an empty
+// one, one with a sign or a space before its digits, more than most keys, a
+// count below 1, a count given twice, the option without "=", keys beside a
+// recording, a module named twice or with no file)
 // writes one line naming it to standard error and returns bad; on --help
 // returns help.
 arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page_arguments &args);
@@ -87,6 +90,7 @@ struct page_parts {
     std::string style;
     std::string script;
     std::string trace_json;
+    std::string module; // the pages' module (pages/live), or empty
 };
 
 // What a browser without script lists of a step: its caption in both
@@ -97,10 +101,12 @@ struct page_step {
 };
 
 // The page: the shell with every {{TITLE}} (English), {{TITLE_CS}},
-// {{NOTE}}, {{BODY}}, {{STYLE}}, {{SCRIPT}}, {{TRACE}} and {{STEPS}} (each
-// step as a list item, for a browser without script) filled in, each once:
-// what a slot is filled with is not read for slots. False with *fault saying
-// why when the body has no "<!-- body -->" line or the shell an unknown slot.
+// {{NOTE}}, {{BODY}}, {{STYLE}}, {{SCRIPT}}, {{TRACE}}, {{MODULE}} and
+// {{STEPS}} (each step as a list item, for a browser without script) filled
+// in, each once: what a slot is filled with is not read for slots. False
+// with *fault saying why when the body has no "<!-- body -->" line, the
+// shell an unknown slot, or the module a "</script" that would end its
+// element early.
 bool make_page(const page_parts &parts, const page_caption &title,
                const std::vector<page_step> &steps, std::string &page, std::string *fault);
 
@@ -131,6 +137,10 @@ struct source_index {
 
 // The functions as JSON: [{"name", "file", "first", "lines"}].
 void write_sources(json_writer &out, const source_index &sources);
+
+// The kind of machine the tool was built for, as a page names it: "x86-64
+// Linux", "32-bit PowerPC Linux", "64-bit Windows", "32-bit WebAssembly".
+std::string platform_name();
 
 // Writes text whole to standard output: 0, or 1 after a line on standard
 // error when it could not (a full disk, a closed output).

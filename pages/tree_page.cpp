@@ -1,4 +1,5 @@
-// tree_page [--recording=FILE | [--refuse-push=N|last] [KEY...]] [--json] >tree.html
+// tree_page [--recording=FILE | [--refuse-push=N|last] [KEY...]] [--module=FILE] [--json]
+//           >tree.html
 // Writes a page that steps a learner through a run of treeprint as the real
 // code makes it: main's lines, every insertion (the node allocated, the
 // comparisons, the store that links it), the recursive listing call by
@@ -8,7 +9,9 @@
 // treeprint_recorded (treeprint's own run), or the tree's modules run here
 // over the keys given (with none, the eleven treeprint draws); with
 // --refuse-push the walk's N-th push (or its last) is refused, and the page
-// shows the failure path. --json writes the trace the page is made of.
+// shows the failure path. --module=FILE puts the pages' module (pages/live)
+// into the page, which then runs keys typed into it through the same code.
+// --json writes the trace the page is made of.
 
 #include "explain/walk.h"
 #include "pages/page_writer.h"
@@ -26,11 +29,14 @@ namespace {
 
 const page_tool tool = {
     "tree_page",
-    "usage: tree_page [--recording=FILE | [--refuse-push=N|last] [KEY...]] [--json] >tree.html\n"
+    "usage: tree_page [--recording=FILE | [--refuse-push=N|last] [KEY...]] [--module=FILE]\n"
+    "                 [--json] >tree.html\n"
     "Writes a page that steps through a run of treeprint in a browser.\n"
     "  --recording=FILE  the run recorded by treeprint_recorded (RECORDING=FILE)\n"
     "  KEY...            the keys to insert, at most 40 (none: treeprint's own)\n"
     "  --refuse-push=N   refuse the walk's N-th push (last: its last one)\n"
+    "  --module=FILE     put the pages' module (page_module.js) into the page, which\n"
+    "                    then takes keys typed into it\n"
     "  --json            write the trace the page is made of instead\n"
     "  --help            write this text\n",
     "--refuse-push",
@@ -776,6 +782,8 @@ int main(int argc, char **argv)
     trace.key("en").string(title.en);
     trace.key("cs").string(title.cs);
     trace.close();
+    trace.key("platform").string(platform_name());
+    trace.key("pointer").number(static_cast<long>(sizeof(void *)));
     trace.key("keys").open_array();
     for (const traced_node &n : walk.nodes)
         trace.number(n.key);
@@ -806,13 +814,22 @@ int main(int argc, char **argv)
     if (args.json)
         return write_whole(tool.name, trace.text() + "\n");
 
-    const page_parts parts{
-        std::string(page_shell, page_shell_size), std::string(page_body, page_body_size),
-        std::string(page_css, page_css_size),
-        std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
-        trace.text()};
+#ifdef __EMSCRIPTEN__
+    // The browser's build makes the trace of a page that is already there.
+    return fail("give --json: in the browser the tool writes the trace alone", 2);
+#else
+    page_parts parts{std::string(page_shell, page_shell_size),
+                     std::string(page_body, page_body_size),
+                     std::string(page_css, page_css_size),
+                     std::string(page_js, page_js_size) + std::string(page_live, page_live_size) +
+                         std::string(page_script, page_script_size),
+                     trace.text(),
+                     {}};
+    if (!args.module.empty() && !read_argument_file(args.module_at, args.module, parts.module))
+        return fail("cannot read " + args.module, 1);
     std::string page;
     if (!make_page(parts, title, captions, page, &error))
         return fail(error, 1);
     return write_whole(tool.name, page);
+#endif
 }

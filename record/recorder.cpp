@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef _WIN32
+#include <string>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#elif defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -51,9 +55,6 @@ record_kind refuse_kind;
 long refuse_at;
 long allocations[4]; // by kind
 long long written;
-int saved_stdout = -1;
-std::FILE *output_file;
-
 watched live[max_live];
 std::size_t live_count;
 watched roots[max_roots];
@@ -63,6 +64,42 @@ std::size_t frame_count;
 
 unsigned char buffer[buffer_bytes];
 std::size_t used;
+
+// Standard output is captured while the code is recorded: capture_begin
+// diverts it, captured tells how many bytes it has received so far, and
+// capture_end puts it back and returns them.
+#ifdef __EMSCRIPTEN__
+// In the browser every byte written to standard output reaches the page's
+// script (Module.written, kept by the module's prelude): the capture is the
+// bytes that arrive after its start, taken back out when it ends.
+double capture_start;
+
+EM_JS(double, bytes_received, (), { return Module.written.length; });
+EM_JS(void, take_bytes, (double from, unsigned char *to), {
+    HEAPU8.set(Module.written.slice(from), to);
+    Module.written.length = from;
+});
+
+bool capture_begin()
+{
+    std::fflush(stdout);
+    capture_start = bytes_received();
+    return true;
+}
+long long captured()
+{
+    std::fflush(stdout);
+    return static_cast<long long>(bytes_received() - capture_start);
+}
+std::string capture_end()
+{
+    std::string text(static_cast<std::size_t>(captured()), '\0');
+    take_bytes(capture_start, reinterpret_cast<unsigned char *>(text.data()));
+    return text;
+}
+#else
+int saved_stdout = -1;
+std::FILE *output_file;
 
 #ifdef _WIN32
 // msvcrt's tmpfile makes its file in the root of the drive, where a user may
@@ -90,6 +127,46 @@ int duplicate_onto(int fd, int onto) { return dup2(fd, onto); }
 void close_fd(int fd) { close(fd); }
 int fd_of(std::FILE *file) { return fileno(file); }
 void as_text(int /*fd*/) {}
+#endif
+
+bool capture_begin()
+{
+    std::fflush(stdout);
+    output_file = scratch_file();
+    saved_stdout = duplicate(1);
+    if (output_file == nullptr || saved_stdout < 0 || duplicate_onto(fd_of(output_file), 1) < 0) {
+        if (saved_stdout >= 0)
+            close_fd(saved_stdout);
+        if (output_file != nullptr)
+            std::fclose(output_file);
+        saved_stdout = -1;
+        return false;
+    }
+    as_text(1);
+    return true;
+}
+long long captured()
+{
+    std::fflush(stdout);
+    return position(1);
+}
+std::string capture_end()
+{
+    std::fflush(stdout);
+    duplicate_onto(saved_stdout, 1);
+    close_fd(saved_stdout);
+    saved_stdout = -1;
+    std::string text;
+    if (std::fseek(output_file, 0, SEEK_SET) == 0) {
+        char chunk[4096];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, output_file)) > 0)
+            text.append(chunk, n);
+    }
+    std::fclose(output_file);
+    output_file = nullptr;
+    return text;
+}
 #endif
 
 void put(const void *bytes, std::size_t n)
@@ -143,8 +220,7 @@ void store_if_changed(watched &w)
 // into a watched global or a live block since the event before.
 void settle()
 {
-    std::fflush(stdout);
-    const long long now = position(1);
+    const long long now = captured();
     if (now > max_written) {
         std::fprintf(stderr, "the recorded code wrote more than %lld bytes and goes on: stopped\n",
                      max_written);
@@ -185,6 +261,12 @@ record_kind kind_allocated_now()
 }
 
 } // namespace
+
+#ifdef __EMSCRIPTEN__
+// -finstrument-functions hands each hook its call site, which WebAssembly
+// can tell only through Emscripten's offset converter; the hooks ignore it.
+extern "C" void *emscripten_return_address(int /*level*/) { return nullptr; }
+#endif
 
 extern "C" void *__wrap_malloc(std::size_t size) // NOLINT(bugprone-reserved-identifier)
 {
@@ -292,18 +374,8 @@ extern "C" void __cyg_profile_func_exit(void *function, void * /*call_site*/)
 
 bool record_begin(const record_program &recorded, record_kind kind, long at)
 {
-    std::fflush(stdout);
-    output_file = scratch_file();
-    saved_stdout = duplicate(1);
-    if (output_file == nullptr || saved_stdout < 0 || duplicate_onto(fd_of(output_file), 1) < 0) {
-        if (saved_stdout >= 0)
-            close_fd(saved_stdout);
-        if (output_file != nullptr)
-            std::fclose(output_file);
-        saved_stdout = -1;
+    if (!capture_begin())
         return false;
-    }
-    as_text(1);
     program = &recorded;
     refuse_kind = at > 0 ? kind : record_none;
     refuse_at = at;
@@ -344,20 +416,7 @@ std::string record_end(int status, std::string *output)
     put_number(static_cast<std::uint32_t>(status), 4);
     recording_now = false;
     in_hook = false;
-    std::fflush(stdout);
-    duplicate_onto(saved_stdout, 1);
-    close_fd(saved_stdout);
-    saved_stdout = -1;
-
-    std::string text;
-    if (std::fseek(output_file, 0, SEEK_SET) == 0) {
-        char chunk[4096];
-        std::size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, output_file)) > 0)
-            text.append(chunk, n);
-    }
-    std::fclose(output_file);
-    output_file = nullptr;
+    const std::string text = capture_end();
     put_tag('W');
     put_number(text.size(), 4);
     put(text.data(), text.size());

@@ -53,4 +53,14 @@ bool record_begin(const record_program &recorded, record_kind kind, long at);
 // returns the recording's bytes; *output gets what the code wrote.
 std::string record_end(int status, std::string *output);
 
+// Runs program_main under the recorder as a recorded build's main: the
+// environment's RECORDING names the file that receives the recording, and
+// RECORDING_REFUSE=KIND:N (KIND node, cell or item) refuses the N-th
+// allocation of that kind. Standard output and the returned exit status are
+// the program's; 2 after a line on standard error when RECORDING names no
+// file, RECORDING_REFUSE is not one of those, or the recording cannot be
+// made or written.
+int run_recorded(const record_program &recorded, int (*program_main)(int, char **), int argc,
+                 char **argv);
+
 #endif

@@ -21,9 +21,14 @@ TEST(json_writer, writes_no_less_than_sign_a_script_element_could_end_at)
 
 page_parts parts_of(const std::string &body)
 {
-    return {"<title>{{TITLE}}</"
-            "title>{{TITLE_CS}}{{NOTE}}|{{BODY}}|{{STYLE}}|{{SCRIPT}}|{{TRACE}}|{{STEPS}}",
-            body, "css {{TRACE}}", "js {{STYLE}}", "{\"a\":\"{{BODY}}\"}"};
+    return {
+        "<title>{{TITLE}}</"
+        "title>{{TITLE_CS}}{{NOTE}}|{{BODY}}|{{STYLE}}|{{SCRIPT}}|{{TRACE}}|{{MODULE}}|{{STEPS}}",
+        body,
+        "css {{TRACE}}",
+        "js {{STYLE}}",
+        "{\"a\":\"{{BODY}}\"}",
+        "module {{SCRIPT}} '<\\/script>'"};
 }
 
 TEST(make_page, fills_each_slot_once_and_nothing_it_filled_in)
@@ -35,7 +40,8 @@ TEST(make_page, fills_each_slot_once_and_nothing_it_filled_in)
         << fault;
     EXPECT_EQ(page,
               "<title>a &lt; b</title>a &gt; bnote {{TITLE}}\n|body\n|css {{TRACE}}|js {{STYLE}}|"
-              "{\"a\":\"{{BODY}}\"}|<li><p lang=\"en\">one &amp; two</p><p lang=\"cs\" "
+              "{\"a\":\"{{BODY}}\"}|module {{SCRIPT}} '<\\/script>'|<li><p lang=\"en\">one &amp; "
+              "two</p><p lang=\"cs\" "
               "class=\"cs\">jedna</p><pre>5 &lt; 8</pre></li>\n");
 }
 
@@ -50,6 +56,13 @@ TEST(make_page, refuses_a_body_without_its_marker_or_a_shell_with_an_unknown_slo
     unknown.shell += "{{OTHER}}";
     EXPECT_FALSE(make_page(unknown, {"t", "t"}, {}, page, &fault));
     EXPECT_EQ(fault, "the page's shell has an unknown slot {{OTHER}}");
+    // A module's text that would end its script element, in any case.
+    for (const char *end : {"x = '</script>'", "x = '</SCRIPT '"}) {
+        page_parts ending = parts_of("<!-- c -->\n<!-- body -->\n");
+        ending.module = end;
+        EXPECT_FALSE(make_page(ending, {"t", "t"}, {}, page, &fault)) << end;
+        EXPECT_EQ(fault, "the module holds \"</script\", which would end its element early");
+    }
 }
 
 TEST(source_index, finds_a_definition_and_its_lines_or_says_what_is_missing)

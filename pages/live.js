@@ -1,0 +1,209 @@
+/* Keys typed into the page, run by the project's own code compiled to
+ * WebAssembly (pages/live, carried in the page: Emscripten's glue,
+ * makePageModule, and the module compressed, pageModuleWasm): the page
+ * tool's main, the same C++ as `tree_page --json KEY...`, makes the trace of
+ * the run and the page steps through it. A program's button runs the
+ * program's own main in the browser, recorded as its recorded build records
+ * it, and the tool makes the page's steps of that recording. The run goes
+ * into the address (#keys=5,3,8&refuse=2&step=4, #browser&step=1), so that a
+ * link reproduces it. Without the module, or where WebAssembly is off or
+ * fails to start, the page's own run stays as it is and one line says why
+ * nothing can be typed. */
+/* exported startLive, browserPlatform, browserPlatformCs */
+/* global makePageModule, pageModuleWasm, DecompressionStream */
+"use strict";
+
+// The platform the browser's build names in its traces, in both languages.
+const browserPlatform = "32-bit WebAssembly";
+const browserPlatformCs = "32bitového WebAssembly";
+
+// The module compiled once, from the page's gzip in base64.
+let compiledModule = null;
+const compilePageModule = () => {
+    if (compiledModule === null) {
+        const packed = Uint8Array.from(atob(pageModuleWasm), (c) => c.charCodeAt(0));
+        const bytes = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+        compiledModule = new Response(bytes).arrayBuffer().then((wasm) => WebAssembly.compile(wasm));
+    }
+    return compiledModule;
+};
+
+// A new instance of the module, with a heap and globals of its own.
+const startPageModule = () => compilePageModule().then((compiled) => makePageModule({
+    instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+        return {};
+    },
+}));
+
+function startLive(page, config) {
+    const element = (id) => document.getElementById(id);
+    const field = element("keys");
+    const refusal = element("refuse");
+    const message = element("live-message");
+    if (typeof makePageModule !== "function" || typeof pageModuleWasm !== "string")
+        return; // a page made without the module: its own run alone
+    element("live").hidden = false;
+
+    // A text in both languages, shown in the page's.
+    const say = (node, en, cs) => {
+        node.dataset.en = en;
+        node.dataset.cs = cs;
+        node.textContent = page.language() === "en" ? en : cs;
+    };
+    const unavailable = (why) => {
+        element("live-form").hidden = true;
+        say(element("live-off"), `Typing keys needs WebAssembly, which ${why.en}; the run above stays as it was recorded.`,
+            `Psaní klíčů potřebuje WebAssembly, které ${why.cs}; běh výše zůstává, jak byl zaznamenán.`);
+    };
+    if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
+        unavailable({en: "this browser has turned off or lacks", cs: "tento prohlížeč vypnul nebo nemá"});
+        return;
+    }
+
+    // A module instance: its exit status and the bytes its code wrote.
+    const decoder = new TextDecoder();
+    const call = (module, name, words) => {
+        module.written.length = 0;
+        module.errors.length = 0;
+        const status = module.ccall("run", "number", ["string", "string"], [name, words.join("\n")]);
+        return {status, out: decoder.decode(new Uint8Array(module.written)),
+            err: decoder.decode(new Uint8Array(module.errors)), bytes: module.written.slice()};
+    };
+    const setVariable = (module, name, value) =>
+        module.ccall("set_variable", null, ["string", "string"], [name, value]);
+    // The instance that runs the tool for typed keys: null until it has
+    // started, and when it could not.
+    let tools = null;
+    const started = startPageModule().then((module) => (tools = module), (error) =>
+        unavailable({en: `could not start here (${error})`, cs: `se zde nepodařilo spustit (${error})`}));
+
+    // The keys and the refusal the form holds, or what is wrong with them.
+    const readForm = (text, refuse) => {
+        const words = text.split(/[\s,;]+/).filter((word) => word !== "");
+        if (words.length === 0)
+            return {en: "Type at least one key.", cs: "Napište aspoň jeden klíč."};
+        for (const word of words) {
+            const value = /^-?\d{1,10}$/.test(word) ? Number(word) : NaN;
+            if (!(value >= -2147483648 && value <= 2147483647))
+                return {en: `“${word}” is not a key: a key is a whole number from -2147483648 to 2147483647.`,
+                    cs: `„${word}“ není klíč: klíč je celé číslo od -2147483648 do 2147483647.`};
+        }
+        if (words.length > config.most)
+            return {en: `At most ${config.most} keys: the page draws no more legibly.`,
+                cs: `Nejvýše ${config.most} klíčů: víc jich stránka čitelně nenakreslí.`};
+        const asked = refuse.trim();
+        if (asked !== "" && asked !== "last" && !/^[1-9]\d{0,8}$/.test(asked))
+            return {en: `“${asked}”: the allocation to refuse is a number from 1, or last.`,
+                cs: `„${asked}“: odmítnutá alokace je číslo od 1, nebo last.`};
+        return {keys: words.map(Number), refuse: asked};
+    };
+
+    // The tool's trace of keys, or what is wrong with the refusal.
+    const traceOf = (keys, refuse) => {
+        const words = [...keys.map(String), "--json"];
+        if (refuse !== "")
+            words.unshift(`${config.refusal}=${refuse}`);
+        const run = call(tools, config.tool, words);
+        if (run.status === 0)
+            return {trace: JSON.parse(run.out)};
+        const most = /makes (\d+) push|there are (\d+) insertions/.exec(run.err);
+        if (run.status === 2 && most) {
+            const n = Number(most[1] || most[2]);
+            return config.tool === "tree_page"
+                ? {en: `The walk of these keys makes ${n} ${n === 1 ? "push" : "pushes"}: refuse one of 1 to ${n}, or none.`,
+                    cs: `Průchod těmito klíči uloží na zásobník ${n}×: odmítnout lze 1 až ${n}, nebo nic.`}
+                : {en: `These keys make ${n} ${n === 1 ? "insertion" : "insertions"}: refuse one of 1 to ${n}, or none.`,
+                    cs: `Tyto klíče se vkládají ${n}×: odmítnout lze 1 až ${n}, nebo nic.`};
+        }
+        return {en: `The run failed: ${run.err.trim() || `exit status ${run.status}`}`,
+            cs: `Běh selhal: ${run.err.trim() || `návratový kód ${run.status}`}`};
+    };
+
+    const fail = (why) => say(message, why.en, why.cs);
+    // A run that aborted (a trap in the module) leaves its instance unusable.
+    const aborted = (error) => fail({en: `The run stopped: ${error}`, cs: `Běh se zastavil: ${error}`});
+
+    // Runs keys and shows the run from step; fromAddress: the address
+    // already names it, else it goes into the history.
+    const runKeys = (text, refuse, step, fromAddress) => {
+        const read = readForm(text, refuse);
+        if (!read.keys)
+            return Promise.resolve(fail(read));
+        return started.then(() => {
+            if (!tools)
+                return;
+            let made = null;
+            try {
+                made = traceOf(read.keys, read.refuse);
+            } catch (error) {
+                tools = null;
+                aborted(error);
+                return;
+            }
+            if (!made.trace)
+                return fail(made);
+            say(message, "", "");
+            field.value = read.keys.join(" ");
+            refusal.value = read.refuse;
+            const refused = read.refuse === "" ? "" : `&refuse=${read.refuse}`;
+            page.load(made.trace, `keys=${read.keys.join(",")}${refused}`, step, fromAddress);
+        });
+    };
+
+    // The programs' own main, each in an instance of its own: a main runs
+    // once per process, as it does from a shell.
+    const runPrograms = (step, fromAddress) => startPageModule().then((module) => {
+        const recordings = [];
+        for (const program of config.programs) {
+            setVariable(module, "RECORDING", `/${program}.rec`);
+            setVariable(module, "RECORDING_REFUSE", "");
+            const run = call(module, program, []);
+            if (run.status === 2)
+                return fail({en: `${program} could not be recorded: ${run.err.trim()}`,
+                    cs: `${program} se nepodařilo zaznamenat: ${run.err.trim()}`});
+            recordings.push(`--recording=/${program}.rec`);
+        }
+        const made = call(module, config.tool, [...recordings, "--json"]);
+        if (made.status !== 0)
+            return fail({en: `The run failed: ${made.err.trim()}`, cs: `Běh selhal: ${made.err.trim()}`});
+        say(message, "", "");
+        page.load(JSON.parse(made.out), "browser", step, fromAddress);
+    }).catch(aborted);
+
+    // The choices beside the field fill it in.
+    const count = config.own.length;
+    const shapes = {
+        own: () => config.own,
+        ascending: () => Array.from({length: count}, (_, i) => i + 1),
+        descending: () => Array.from({length: count}, (_, i) => count - i),
+        equal: () => Array.from({length: count}, () => 5),
+        random: () => Array.from({length: count}, () => Math.floor(Math.random() * config.largest)),
+    };
+    element("shape").addEventListener("change", (event) => {
+        const shape = shapes[event.target.value];
+        if (shape)
+            field.value = shape().join(" ");
+        event.target.value = "";
+    });
+    field.value = config.own.join(" ");
+    element("live-form").addEventListener("submit", (event) => {
+        event.preventDefault();
+        runKeys(field.value, refusal.value, 0, false);
+    });
+    const button = element("run-programs").firstElementChild;
+    say(button, `Run ${config.programs.join(" and ")} in this browser`,
+        `Spustit ${config.programs.join(" a ")} v tomto prohlížeči`);
+    element("run-programs").addEventListener("click", () => runPrograms(0, false));
+
+    // A run the address names: its keys, or the programs' run in the browser.
+    page.onRun((run, step) => {
+        if (run === "browser")
+            return started.then(() => tools && runPrograms(step, true));
+        const asked = new URLSearchParams(run);
+        if (!asked.has("keys"))
+            return fail({en: `The address names no run this page can make: “${run}”.`,
+                cs: `Adresa neudává běh, který tato stránka umí udělat: „${run}“.`});
+        return runKeys(asked.get("keys"), asked.get("refuse") || "", step, true);
+    });
+}
