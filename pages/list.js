@@ -1,4 +1,4 @@
-/* global startPage, startLive, browserPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showOutput, hex */
+/* global startPage, startLive, showPlatform, browserPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showOutput, hex */
 /* The list page: for each program the list as its items stand, linked
  * from L, the position (L or an item's link) that the running call works
  * on and the item it looks at, the new item from its allocation on, the
@@ -39,6 +39,7 @@
         const width = itemX(most) + 20;
         document.getElementById("origin").dataset.en = originOf(trace, "en");
         document.getElementById("origin").dataset.cs = originOf(trace, "cs");
+    showPlatform(trace);
 
         // An arrow from (x1, y1) to (x2, y2) with the column's arrowhead.
         const arrow = (svg, program, x1, y1, x2, y2) =>

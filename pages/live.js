@@ -9,8 +9,8 @@
  * link reproduces it. Without the module, or where WebAssembly is off or
  * fails to start, the page's own run stays as it is and one line says why
  * nothing can be typed. */
-/* exported startLive, browserPlatform, browserPlatformCs */
-/* global makePageModule, pageModuleWasm, DecompressionStream */
+/* exported startLive, showPlatform, browserPlatform, browserPlatformCs */
+/* global makePageModule, pageModuleWasm, DecompressionStream, czechCount */
 "use strict";
 
 // The platform the browser's build names in its traces, in both languages.
@@ -36,6 +36,24 @@ const startPageModule = () => compilePageModule().then((compiled) => makePageMod
     },
 }));
 
+// Says where the run shown was made, in the header: recorded where the page
+// was made, or run in this browser; and, below the field, what differs there.
+function showPlatform(trace) {
+    const line = document.getElementById("platform");
+    const why = document.getElementById("platform-why");
+    if (trace.platform !== browserPlatform) {
+        line.dataset.en = `shown is a run recorded where this page was made (${trace.platform})`;
+        line.dataset.cs = `zobrazen je běh zaznamenaný tam, kde byla stránka vytvořena (${trace.platform})`;
+        why.dataset.en = why.dataset.cs = "";
+    } else {
+        line.dataset.en = `shown is a run in this browser (${browserPlatform})`;
+        line.dataset.cs = `zobrazen je běh v tomto prohlížeči (32bitové WebAssembly)`;
+        const keys = trace.program ? [", and rand draws other keys", " a rand zde dává jiné klíče"] : ["", ""];
+        why.dataset.en = `In the browser a pointer has ${trace.pointer} bytes, so sizes and offsets differ from those of ${TRACE.platform}${keys[0]}.`;
+        why.dataset.cs = `V prohlížeči má ukazatel ${czechCount(trace.pointer, "bajt", "bajty", "bajtů")}, takže se velikosti a posuny liší od těch na ${TRACE.platform}${keys[1]}.`;
+    }
+}
+
 function startLive(page, config) {
     const element = (id) => document.getElementById(id);
     const field = element("keys");
@@ -52,7 +70,8 @@ function startLive(page, config) {
         node.textContent = page.language() === "en" ? en : cs;
     };
     const unavailable = (why) => {
-        element("live-form").hidden = true;
+        element("live").hidden = true;
+        element("live-off").hidden = false;
         say(element("live-off"), `Typing keys needs WebAssembly, which ${why.en}; the run above stays as it was recorded.`,
             `Psaní klíčů potřebuje WebAssembly, které ${why.cs}; běh výše zůstává, jak byl zaznamenán.`);
     };
@@ -120,7 +139,10 @@ function startLive(page, config) {
             cs: `Běh selhal: ${run.err.trim() || `návratový kód ${run.status}`}`};
     };
 
-    const fail = (why) => say(message, why.en, why.cs);
+    const fail = (why) => {
+        element("live").open = true;
+        say(message, why.en, why.cs);
+    };
     // A run that aborted (a trap in the module) leaves its instance unusable.
     const aborted = (error) => fail({en: `The run stopped: ${error}`, cs: `Běh se zastavil: ${error}`});
 
@@ -168,7 +190,10 @@ function startLive(page, config) {
         if (made.status !== 0)
             return fail({en: `The run failed: ${made.err.trim()}`, cs: `Běh selhal: ${made.err.trim()}`});
         say(message, "", "");
-        page.load(JSON.parse(made.out), "browser", step, fromAddress);
+        const trace = JSON.parse(made.out);
+        field.value = trace.keys.join(" ");
+        refusal.value = "";
+        page.load(trace, "browser", step, fromAddress);
     }).catch(aborted);
 
     // The choices beside the field fill it in.

@@ -1,4 +1,4 @@
-/* global startPage, startLive, browserPlatform, browserPlatformCs, svgElement, showSource, showFrames, showOutput, hex, czechCount */
+/* global startPage, startLive, showPlatform, browserPlatform, browserPlatformCs, svgElement, showSource, showFrames, showOutput, hex, czechCount */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -93,6 +93,7 @@
         };
         document.getElementById("origin").dataset.en = originOf(trace, "en");
         document.getElementById("origin").dataset.cs = originOf(trace, "cs");
+    showPlatform(trace);
 
         const render = (step, index, language) => {
             const en = language === "en";

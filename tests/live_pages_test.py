@@ -1,0 +1,364 @@
+#!/usr/bin/python3
+"""A page with the pages' module in headless Chromium: keys typed into it run
+the project's own C++ compiled to WebAssembly, and every step of such a run
+shows what the native tool's --json makes of the same keys (the captions,
+the source lines, the structure, the output, the exit status, the calls),
+offsets left out, so that the two builds check each other across platforms.
+A link with keys and a step opens that run at that step; bad input gets a
+message in the page's language and leaves the run shown as it was; the
+programs' own main runs in the browser and writes their bytes, their keys
+from the browser build's rand; with WebAssembly off the recorded run still
+steps and one line says why nothing can be typed. No resource is requested
+and no console error is logged.
+
+live_pages_test.py KIND SCREENSHOT_DIR PAGE_TOOL MODULE RECORDED...
+
+KIND is tree (RECORDED: treeprint_recorded) or list (RECORDED:
+chainplace_recorded chainsplice_recorded)."""
+import json
+import os
+import re
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+except ImportError:
+    print(f"skipped: the browser tests need {NEEDS}")
+    sys.exit(77)
+
+KIND, SCREENSHOTS, TOOL, MODULE = sys.argv[1:5]
+RECORDED = sys.argv[5:]
+CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
+DRIVER = os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
+if not CHROMIUM or not DRIVER:
+    print(f"skipped: the browser tests need {NEEDS}")
+    sys.exit(77)
+PROGRAMS = ["treeprint"] if KIND == "tree" else ["chainplace", "chainsplice"]
+REFUSAL = "--refuse-push" if KIND == "tree" else "--refuse-insertion"
+MOST = 40 if KIND == "tree" else 20
+
+# Runs of several shapes: (keys, refusal).
+RUNS = {
+    "tree": [([33, 36, 27, 15, 43, 35, 36, 42, 49, 21, 12], ""), ([1, 2, 3, 4, 5, 6], ""),
+             ([9, 8, 7, 6, 5], "last"), ([5, 5, 3, 5], "2"),
+             ([20, 10, 30, 5, 15, 25, 35, 2, 7, 12, 17, 22, 27, 32, 37, 1, 3, 6, 8, 11, 13, 16, 18,
+               21, 23, 26, 28, 31, 33, 36, 38, 4, 9, 14, 19, 24, 29, 34, 39, -2147483648], "")],
+    "list": [([10, 20, 30, 5, 25], ""), (list(range(20, 0, -1)), ""), ([7, 7, 3, 7], "3"),
+             ([2147483647, -2147483648, 0], "last")],
+}[KIND]
+
+
+def bounded():
+    """In a started program: no file beyond 16 MiB, so a run that does not end cannot fill a disk."""
+    resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))
+
+
+def run(command, env=None):
+    result = subprocess.run(command, capture_output=True, timeout=30, check=False,
+                            preexec_fn=bounded, env={**os.environ, **(env or {})})
+    if result.returncode not in (0, 1):
+        raise AssertionError(f"{' '.join(command)}: {result.stderr.decode()}")
+    return result.stdout
+
+
+def native_trace(keys, refusal):
+    refuse = [f"{REFUSAL}={refusal}"] if refusal else []
+    return json.loads(run([TOOL, *refuse, *map(str, keys), "--json"]))
+
+
+def without_offsets(text):
+    return re.sub(r"\+0x[0-9a-f]+", "+0x…", text)
+
+
+def musl_rand_keys(count, modulo):
+    """The keys the browser build's rand draws after srand(1): musl's generator, a
+    64-bit linear congruence whose top 31 bits are the value."""
+    seed, keys = 0, []
+    for _ in range(count):
+        seed = (6364136223846793005 * seed + 1) % (1 << 64)
+        keys.append((seed >> 33) % modulo)
+    return keys
+
+
+STATE = """
+const text = (node) => (node ? node.textContent : "");
+const all = (selector) => [...document.querySelectorAll(selector)];
+return {
+    position: text(document.getElementById("position")),
+    caption: text(document.getElementById("caption")),
+    sources: all(".source").map((pre) => [...pre.querySelectorAll(".active")].map(text)),
+    titles: all("#source-title, .source-title").map(text),
+    terminals: all(".terminal").map(text),
+    statuses: all(".status").map(text),
+    frames: all(".frames").map((list) => [...list.children].map(text)),
+    shown: all("#tree g.node:not(.hidden)").map((g) => Number(g.dataset.node)),
+    current: all("#tree g.node.current").map((g) => Number(g.dataset.node)),
+    lists: all(".drawing svg").map((svg) => svg.getAttribute("aria-label")),
+    message: text(document.getElementById("live-message")),
+    platform: text(document.getElementById("platform")) + " " + text(document.getElementById("platform-why")),
+    hash: window.location.hash,
+};
+"""
+
+
+def rows(trace, function, lines):
+    source = trace["functions"][function]
+    return [f"{str(source['first'] + at).rjust(4)}  {source['lines'][at]}" for at in sorted(lines)]
+
+
+def title(trace, function):
+    source = trace["functions"][function]
+    return f"{source['name']} in {source['file']}"
+
+
+def ended(status):
+    return f"The program has ended: exit status {status}."
+
+
+def expected(trace, index):
+    """What the page shows of step index of the native trace, offsets left out."""
+    step = trace["steps"][index]
+    shown = {"position": f"{index + 1} / {len(trace['steps'])}",
+             "caption": without_offsets(step["en"])}
+    if KIND == "tree":
+        nodes = len(trace["nodes"])
+        shown.update({
+            "sources": [rows(trace, step["function"], step["lines"])],
+            "titles": [title(trace, step["function"])],
+            "terminals": [trace["output"][:step["written"]]],
+            "statuses": [ended(trace["status"]) if step["kind"] == "end" else ""],
+            "frames": [step["frames"]],
+            "shown": [n for n in range(nodes) if n < step["inserted"] or n == step["fresh"]],
+            "current": [step["current"]] if step["current"] >= 0 else [],
+        })
+    else:
+        columns = [step[program] for program in PROGRAMS]
+        shown.update({
+            "sources": [rows(trace, c["function"], c["lines"]) for c in columns],
+            "titles": [title(trace, c["function"]) for c in columns],
+            "terminals": [trace["output"][p][:c["written"]] for p, c in zip(PROGRAMS, columns)],
+            "frames": [c["frames"] for c in columns],
+            "lists": [f"{p}'s list: {', '.join(str(i['key']) for i in c['items']) or 'empty'}."
+                      for p, c in zip(PROGRAMS, columns)],
+        })
+    return shown
+
+
+def start_browser(folder, flags=()):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--lang=en-US", "--window-size=1366,768", *flags]:
+        options.add_argument(flag)
+    options.add_experimental_option("prefs", {"intl.accept_languages": "en-US"})
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium will not start as root without it
+    options.add_argument(f"--user-data-dir={os.path.join(folder, 'profile')}")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    browser = webdriver.Chrome(service=Service(executable_path=DRIVER), options=options)
+    browser.set_page_load_timeout(20)
+    return browser
+
+
+class live_page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="live_pages_test.")
+        recordings = []
+        for program, recorded in zip(PROGRAMS, RECORDED):
+            path = os.path.join(cls.folder, program + ".recording")
+            run([recorded], {"RECORDING": path})
+            recordings.append(f"--recording={path}")
+        cls.own = json.loads(run([TOOL, *recordings, "--json"]))
+        cls.page = os.path.join(cls.folder, KIND + ".html")
+        with open(cls.page, "wb") as out:
+            out.write(run([TOOL, *recordings, f"--module={MODULE}"]))
+        cls.url = "file://" + cls.page
+        cls.browser = start_browser(cls.folder)
+        os.makedirs(SCREENSHOTS, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def state(self):
+        shown = self.browser.execute_script(STATE)
+        shown["caption"] = without_offsets(shown["caption"])
+        return shown
+
+    def wait_for(self, want, message):
+        """The page shows want (a subset of its state) within a few seconds."""
+        deadline = time.monotonic() + 10
+        shown = self.state()
+        while any(shown.get(k) != v for k, v in want.items()) and time.monotonic() < deadline:
+            time.sleep(0.02)
+            shown = self.state()
+        self.maxDiff = None
+        self.assertEqual({k: shown.get(k) for k in want}, want, message)
+        return shown
+
+    def press(self, key, code):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.browser.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                "type": kind, "key": key, "code": key, "windowsVirtualKeyCode": code})
+
+    def assert_nothing_loaded_and_no_error(self):
+        self.assertEqual(self.browser.execute_script(
+            "return performance.getEntriesByType('resource').map((e) => e.name);"), [])
+        errors = [e for e in self.browser.get_log("browser") if e["level"] in ("SEVERE", "ERROR")]
+        self.assertEqual(errors, [])
+
+    def open_keys(self):
+        """Opens the part of the header that takes keys."""
+        if not self.browser.execute_script("return document.getElementById('live').open;"):
+            self.browser.find_element(By.CSS_SELECTOR, "#live summary").click()
+
+    def address(self, keys, refusal, step):
+        refused = f"&refuse={refusal}" if refusal else ""
+        return f"{self.url}#keys={','.join(map(str, keys))}{refused}&step={step}"
+
+    def test_a_page_with_the_module_stays_small(self):
+        self.assertLess(os.path.getsize(self.page), 400 * 1024)
+
+    def test_every_step_of_typed_keys_is_the_native_tools(self):
+        for keys, refusal in RUNS:
+            with self.subTest(keys=keys, refusal=refusal):
+                trace = native_trace(keys, refusal)
+                self.browser.get(self.address(keys, refusal, 1))
+                self.wait_for(expected(trace, 0), "the first step")
+                for index in range(1, len(trace["steps"])):
+                    self.press("ArrowRight", 39)
+                    self.wait_for(expected(trace, index), f"step {index + 1}")
+                self.assertIn("32-bit WebAssembly", self.state()["platform"])
+        self.assert_nothing_loaded_and_no_error()
+
+    def test_keys_typed_and_a_link_to_a_step(self):
+        keys, refusal = RUNS[1]
+        trace = native_trace(keys, refusal)
+        self.browser.get(self.url)
+        self.wait_for(expected(self.own, 0), "the page's own run")
+        self.assertIn("recorded where this page was made", self.state()["platform"])
+        self.open_keys()
+        field = self.browser.find_element(By.ID, "keys")
+        field.clear()
+        field.send_keys(", ".join(map(str, keys)))
+        self.browser.find_element(By.CSS_SELECTOR, "#live-form button[type=submit]").click()
+        shown = self.wait_for(expected(trace, 0), "the typed keys' first step")
+        self.assertEqual(shown["hash"], f"#keys={','.join(map(str, keys))}&step=1")
+        self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"live-{KIND}-typed.png"))
+        self.browser.back()
+        self.wait_for(expected(self.own, 0), "back to the page's own run")
+
+        middle = min(len(trace["steps"]), len(self.own["steps"])) // 2
+        self.browser.get(self.address(keys, refusal, middle + 1))
+        self.wait_for(expected(trace, middle), "the step the link names")
+        self.browser.get(f"{self.url}#{middle + 1}")
+        self.wait_for(expected(self.own, middle), "#N: the page's own run")
+        self.assert_nothing_loaded_and_no_error()
+
+    def test_bad_input_says_why_and_keeps_the_run(self):
+        pushes = "The walk of these keys makes 2 pushes: refuse one of 1 to 2, or none."
+        insertions = "These keys make 3 insertions: refuse one of 1 to 3, or none."
+        bad = [
+            ("5 x 7", "", "“x” is not a key: a key is a whole number from -2147483648 to 2147483647."),
+            ("2147483648", "", "“2147483648” is not a key: a key is a whole number from -2147483648 to 2147483647."),
+            ("5 --3", "", "“--3” is not a key: a key is a whole number from -2147483648 to 2147483647."),
+            ("  ", "", "Type at least one key."),
+            (" ".join(["1"] * (MOST + 1)), "", f"At most {MOST} keys: the page draws no more legibly."),
+            ("1 2 3", "0", "“0”: the allocation to refuse is a number from 1, or last."),
+            ("1 2 3", "first", "“first”: the allocation to refuse is a number from 1, or last."),
+            ("1 2 3", "9", pushes if KIND == "tree" else insertions),
+        ]
+        self.browser.get(self.url)
+        before = self.wait_for(expected(self.own, 0), "the page's own run")
+        self.open_keys()
+        for text, refusal, message in bad:
+            with self.subTest(keys=text, refusal=refusal):
+                field = self.browser.find_element(By.ID, "keys")
+                field.clear()
+                field.send_keys(text)
+                refuse = self.browser.find_element(By.ID, "refuse")
+                refuse.clear()
+                refuse.send_keys(refusal)
+                self.browser.find_element(By.CSS_SELECTOR, "#live-form button[type=submit]").click()
+                shown = self.wait_for({"message": message}, "the message")
+                self.assertEqual({k: shown[k] for k in expected(self.own, 0)},
+                                 {k: before[k] for k in expected(self.own, 0)}, "the run shown changed")
+                self.assertEqual(shown["hash"], before["hash"])
+        self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"live-{KIND}-bad-input.png"))
+        self.browser.find_element(By.ID, "language").click()
+        self.wait_for({"message": "Průchod těmito klíči uloží na zásobník 2×: odmítnout lze 1 až 2, nebo nic."
+                       if KIND == "tree" else "Tyto klíče se vkládají 3×: odmítnout lze 1 až 3, nebo nic."},
+                      "the message in Czech")
+        self.browser.find_element(By.ID, "language").click()
+        self.assert_nothing_loaded_and_no_error()
+
+    def test_the_programs_own_main_in_the_browser(self):
+        self.browser.get(self.url)
+        self.wait_for(expected(self.own, 0), "the page's own run")
+        self.open_keys()
+        self.browser.find_element(By.ID, "run-programs").click()
+        self.wait_for({"hash": "#browser&step=1"}, "the programs' run")
+        # treeprint draws eleven keys modulo 50 with the browser build's rand;
+        # the list programs insert their fixed keys.
+        keys = musl_rand_keys(11, 50) if KIND == "tree" else [10, 20, 30, 5, 25]
+        self.assertEqual(self.browser.find_element(By.ID, "keys").get_attribute("value"),
+                         " ".join(map(str, keys)))
+        # The same keys through the native tool make the same steps and bytes.
+        trace = native_trace(keys, "")
+        last = len(trace["steps"]) - 1
+        self.wait_for(expected(trace, 0), "the first step")
+        self.press("End", 35)
+        shown = self.wait_for(expected(trace, last), "the last step")
+        self.assertIn("rand draws other keys" if KIND == "tree" else "32-bit WebAssembly",
+                      shown["platform"])
+        self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"live-{KIND}-programs.png"))
+        # A second run is a fresh process: the same keys again.
+        self.browser.get(self.url + "#browser&step=2")
+        self.wait_for(expected(trace, 1), "the programs' run from a link")
+        self.assert_nothing_loaded_and_no_error()
+
+    def test_without_webassembly_the_recorded_run_still_steps(self):
+        # WebAssembly turned off, and a WebAssembly that fails to start.
+        cases = {"off": "delete globalThis.WebAssembly;",
+                 "failing": "WebAssembly.compile = () => Promise.reject(new Error('refused'));"}
+        for case, script in cases.items():
+            with self.subTest(case=case):
+                browser = start_browser(os.path.join(self.folder, case))
+                try:
+                    browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": script})
+                    browser.get(self.url)
+                    deadline = time.monotonic() + 10
+                    line = ""
+                    while "needs WebAssembly" not in line and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                        line = browser.find_element(By.ID, "live-off").text
+                    self.assertIn("Typing keys needs WebAssembly", line)
+                    self.assertFalse(browser.find_element(By.ID, "live").is_displayed())
+                    browser.find_element(By.ID, "forward").click()
+                    self.assertEqual(browser.find_element(By.ID, "position").text,
+                                     f"2 / {len(self.own['steps'])}")
+                    self.assertEqual(browser.find_element(By.ID, "caption").text,
+                                     self.own["steps"][1]["en"])
+                    browser.save_screenshot(
+                        os.path.join(SCREENSHOTS, f"live-{KIND}-webassembly-{case}.png"))
+                    errors = [e for e in browser.get_log("browser")
+                              if e["level"] in ("SEVERE", "ERROR")]
+                    self.assertEqual(errors, [])
+                finally:
+                    browser.quit()
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
