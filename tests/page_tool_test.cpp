@@ -71,6 +71,8 @@ TEST(tree_page, refuses_a_bad_argument_with_one_line_and_status_2)
         {{"--recording="}, "tree_page: \"--recording=\" names no file\n"},
         {{"--recording=a", "--recording=b"},
          "tree_page: \"--recording=b\": tree_page reads at most 1 recording\n"},
+        {{"--module="}, "tree_page: \"--module=\": give --module=FILE once\n"},
+        {{"--module=a", "--module=b"}, "tree_page: \"--module=b\": give --module=FILE once\n"},
     };
     for (const refusal &r : refusals) {
         std::vector<std::string> argv = {TREE_PAGE_PATH};
@@ -207,6 +209,39 @@ TEST(page_tools, a_recording_is_read_or_refused_with_one_line)
     const program_run twice =
         run_built({LIST_PAGE_PATH, "--recording=" + list.path(), "--recording=" + list.path()});
     EXPECT_EQ(twice.status, 2);
+}
+
+// A module (here a stand-in of a few lines) goes into its own script
+// element whole, once, before the page's script; one that would end that
+// element early, or that cannot be read, is refused.
+TEST(page_tools, put_a_module_into_the_page_or_refuse_it_with_one_line)
+{
+    const std::string module = "function makePageModule() { return 'a < b && \"</p>\"'; }\n"
+                               "const pageModuleWasm = \"H4sI\";\n";
+    const scratch file("module.js");
+    ASSERT_TRUE(write_file(file.path(), module));
+    for (const char *tool : {TREE_PAGE_PATH, LIST_PAGE_PATH}) {
+        const program_run run = run_built({tool, "--module=" + file.path()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string element = "<script id=\"module\">\n" + module + "</script>";
+        const std::size_t at = run.out.find(as_text_stream(element));
+        ASSERT_NE(at, std::string::npos) << tool;
+        EXPECT_EQ(run.out.find(as_text_stream(module), at + element.size()), std::string::npos)
+            << tool << ": the module twice";
+        EXPECT_LT(at, run.out.find("const TRACE = "))
+            << "the module comes before the page's script";
+        const program_run without = run_built({tool});
+        EXPECT_NE(without.out.find(as_text_stream("<script id=\"module\">\n</script>")),
+                  std::string::npos)
+            << "a page without a module has its element empty";
+    }
+    const scratch ending("module.js");
+    ASSERT_TRUE(write_file(ending.path(), "const end = '</SCRIPT>';\n"));
+    expect_file_error(run_built({TREE_PAGE_PATH, "--module=" + ending.path()}), "tree_page",
+                      "the module holds \"</script\", which would end its element early");
+    const scratch missing("module.js");
+    expect_file_error(run_built({LIST_PAGE_PATH, "--module=" + missing.path()}), "list_page",
+                      "cannot read " + missing.path());
 }
 
 #ifndef _WIN32
