@@ -158,6 +158,13 @@ def main(results, pairs):
         print(memory.read())
     with open(os.path.join(results, "page.md"), encoding="utf-8") as page:
         print(page.read())
+    live = os.path.join(results, "live.md")
+    if os.path.exists(live):
+        with open(live, encoding="utf-8") as live_file:
+            text = live_file.read()
+        print(text)
+        missed += [line[len("goal missed: "):] for line in text.splitlines()
+                   if line.startswith("goal missed: ")]
     missed += [f"{name}: growth other than declared" for name in wrong]
     if missed:
         sys.exit("".join(f"goal missed: {goal}\n" for goal in missed).rstrip())

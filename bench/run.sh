@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run.sh PYTHON BINDIR RESULTS PROGRAM REFERENCE [PROGRAM REFERENCE ...]
 # Runs the timed benchmarks in BINDIR in five processes each, the instruction
-# counts, the memory tables and the time a page takes to write, keeps their
+# counts, the memory tables, the time a page takes to write and, with
+# PAGE_MODULE set, the times of a page running typed keys, keeps their
 # results in RESULTS and prints the report on them (report.py).
 set -euo pipefail
 here=$(dirname "$0")
@@ -25,4 +26,12 @@ done
 "$bin/memory" >"$results/memory.txt"
 "$python" -B "$here/count.py" "$results/counts.json" "$bin/count_tree" "$bin/count_list"
 "$python" -B "$here/page_time.py" "$bin/tree_page" >"$results/page.md"
+# With the pages' module (PAGE_MODULE), a page running typed keys, in
+# Chromium through Debian's Python and its selenium.
+if [ -n "${PAGE_MODULE:-}" ]; then
+    /usr/bin/python3 -B "$here/live_page_time.py" "$bin/tree_page" "$PAGE_MODULE" \
+        "$bin/treeprint_recorded" >"$results/live.md" ||
+        grep -q "^goal missed: " "$results/live.md" ||
+        echo "goal missed: a page running typed keys could not be timed" >>"$results/live.md"
+fi
 "$python" -B "$here/report.py" "$results" "$@"

@@ -863,8 +863,9 @@ int main(int argc, char **argv)
             out.key("chainsplice");
             write_column(out, held_b);
             out.close();
-            captions.push_back({c, "chainplace: " + shows_of(held_a, runs[0].output) +
-                                       "chainsplice: " + shows_of(held_b, runs[1].output)});
+            if (!args.json) // what a page lists without script; the trace has no use for it
+                captions.push_back({c, "chainplace: " + shows_of(held_a, runs[0].output) +
+                                           "chainsplice: " + shows_of(held_b, runs[1].output)});
         }
     }
     out.close();

@@ -86,8 +86,8 @@ function startLive(page, config) {
         module.written.length = 0;
         module.errors.length = 0;
         const status = module.ccall("run", "number", ["string", "string"], [name, words.join("\n")]);
-        return {status, out: decoder.decode(new Uint8Array(module.written)),
-            err: decoder.decode(new Uint8Array(module.errors)), bytes: module.written.slice()};
+        const text = (kept) => decoder.decode(kept.bytes.subarray(0, kept.length));
+        return {status, out: text(module.written), err: text(module.errors)};
     };
     const setVariable = (module, name, value) =>
         module.ccall("set_variable", null, ["string", "string"], [name, value]);

@@ -223,18 +223,25 @@ json_writer &json_writer::string(const std::string &utf8)
 {
     before_value();
     text_ += '"';
-    for (const char c : utf8) {
-        if (c == '"' || c == '\\') {
+    // The characters between two that need escaping go in as one piece.
+    std::size_t plain = 0;
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        const char c = utf8[at];
+        const bool quoted = c == '"' || c == '\\';
+        if (!quoted && static_cast<unsigned char>(c) >= 0x20 && c != '<')
+            continue;
+        text_.append(utf8, plain, at - plain);
+        plain = at + 1;
+        if (quoted) {
             text_ += '\\';
             text_ += c;
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == '<') {
+        } else {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
             text_ += escaped;
-        } else {
-            text_ += c;
         }
     }
+    text_.append(utf8, plain, std::string::npos);
     text_ += '"';
     return *this;
 }

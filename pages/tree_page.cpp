@@ -807,7 +807,8 @@ int main(int argc, char **argv)
     trace.key("steps").open_array();
     for (const step &s : steps) {
         write_step(trace, s);
-        captions.push_back({s.text, shows_of(walk, s, run.output)});
+        if (!args.json) // what a page lists without script; the trace has no use for it
+            captions.push_back({s.text, shows_of(walk, s, run.output)});
     }
     trace.close();
     trace.close();

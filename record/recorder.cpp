@@ -70,13 +70,14 @@ std::size_t used;
 // capture_end puts it back and returns them.
 #ifdef __EMSCRIPTEN__
 // In the browser every byte written to standard output reaches the page's
-// script (Module.written, kept by the module's prelude): the capture is the
-// bytes that arrive after its start, taken back out when it ends.
+// script (Module.written, kept by the module's prelude, pages/live): the
+// capture is the bytes that arrive after its start, taken back out when it
+// ends.
 double capture_start;
 
 EM_JS(double, bytes_received, (), { return Module.written.length; });
 EM_JS(void, take_bytes, (double from, unsigned char *to), {
-    HEAPU8.set(Module.written.slice(from), to);
+    HEAPU8.set(Module.written.bytes.subarray(from, Module.written.length), to);
     Module.written.length = from;
 });
 
