@@ -39,7 +39,8 @@
         const width = itemX(most) + 20;
         document.getElementById("origin").dataset.en = originOf(trace, "en");
         document.getElementById("origin").dataset.cs = originOf(trace, "cs");
-    showPlatform(trace);
+    if (typeof showPlatform === "function") // a page with the module (live.js)
+        showPlatform(trace);
 
         // An arrow from (x1, y1) to (x2, y2) with the column's arrowhead.
         const arrow = (svg, program, x1, y1, x2, y2) =>
@@ -176,6 +177,7 @@
     };
 
     const page = startPage(setUp);
-    startLive(page, {tool: "list_page", refusal: "--refuse-insertion", most: 20, largest: 100,
-        programs: ["chainplace", "chainsplice"], own: TRACE.keys});
+    if (typeof startLive === "function")
+        startLive(page, {tool: "list_page", refusal: "--refuse-insertion", most: 20, largest: 100,
+            programs: ["chainplace", "chainsplice"], own: TRACE.keys});
 }());

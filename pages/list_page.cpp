@@ -876,15 +876,18 @@ int main(int argc, char **argv)
     // The browser's build makes the trace of a page that is already there.
     return fail("give --json: in the browser the tool writes the trace alone", 2);
 #else
-    page_parts parts{std::string(page_shell, page_shell_size),
-                     std::string(page_body, page_body_size),
-                     std::string(page_css, page_css_size),
-                     std::string(page_js, page_js_size) + std::string(page_live, page_live_size) +
-                         std::string(page_script, page_script_size),
-                     out.text(),
-                     {}};
-    if (!args.module.empty() && !read_argument_file(args.module_at, args.module, parts.module))
+    // A page with the module takes keys typed into it (live.js).
+    std::string module;
+    if (!args.module.empty() && !read_argument_file(args.module_at, args.module, module))
         return fail("cannot read " + args.module, 1);
+    const std::string live = module.empty() ? "" : std::string(page_live, page_live_size);
+    const page_parts parts{std::string(page_shell, page_shell_size),
+                           std::string(page_body, page_body_size),
+                           std::string(page_css, page_css_size),
+                           std::string(page_js, page_js_size) + live +
+                               std::string(page_script, page_script_size),
+                           out.text(),
+                           module};
     std::string page;
     if (!make_page(parts, title, captions, page, &error))
         return fail(error, 1);

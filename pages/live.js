@@ -9,13 +9,9 @@
  * link reproduces it. Without the module, or where WebAssembly is off or
  * fails to start, the page's own run stays as it is and one line says why
  * nothing can be typed. */
-/* exported startLive, showPlatform, browserPlatform, browserPlatformCs */
-/* global makePageModule, pageModuleWasm, DecompressionStream, czechCount */
+/* exported startLive, showPlatform */
+/* global makePageModule, pageModuleWasm, DecompressionStream, czechCount, browserPlatform */
 "use strict";
-
-// The platform the browser's build names in its traces, in both languages.
-const browserPlatform = "32-bit WebAssembly";
-const browserPlatformCs = "32bitového WebAssembly";
 
 // The module compiled once, from the page's gzip in base64.
 let compiledModule = null;
@@ -72,8 +68,8 @@ function startLive(page, config) {
     const unavailable = (why) => {
         element("live").hidden = true;
         element("live-off").hidden = false;
-        say(element("live-off"), `Typing keys needs WebAssembly, which ${why.en}; the run above stays as it was recorded.`,
-            `Psaní klíčů potřebuje WebAssembly, které ${why.cs}; běh výše zůstává, jak byl zaznamenán.`);
+        say(element("live-off"), `Typing keys needs WebAssembly, which ${why.en}; the recorded run stays as it is.`,
+            `Psaní klíčů potřebuje WebAssembly, které ${why.cs}; zaznamenaný běh zůstává, jak je.`);
     };
     if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
         unavailable({en: "this browser has turned off or lacks", cs: "tento prohlížeč vypnul nebo nemá"});
@@ -129,11 +125,16 @@ function startLive(page, config) {
         const most = /makes (\d+) push|there are (\d+) insertions/.exec(run.err);
         if (run.status === 2 && most) {
             const n = Number(most[1] || most[2]);
+            if (n === 0)
+                return {en: "The walk of these keys makes no push: there is none to refuse.",
+                    cs: "Průchod těmito klíči nic na zásobník neuloží: není co odmítnout."};
+            const range = n === 1 ? ["refuse 1", "odmítnout lze 1"]
+                : [`refuse one of 1 to ${n}`, `odmítnout lze 1 až ${n}`];
             return config.tool === "tree_page"
-                ? {en: `The walk of these keys makes ${n} ${n === 1 ? "push" : "pushes"}: refuse one of 1 to ${n}, or none.`,
-                    cs: `Průchod těmito klíči uloží na zásobník ${n}×: odmítnout lze 1 až ${n}, nebo nic.`}
-                : {en: `These keys make ${n} ${n === 1 ? "insertion" : "insertions"}: refuse one of 1 to ${n}, or none.`,
-                    cs: `Tyto klíče se vkládají ${n}×: odmítnout lze 1 až ${n}, nebo nic.`};
+                ? {en: `The walk of these keys makes ${n} ${n === 1 ? "push" : "pushes"}: ${range[0]}, or none.`,
+                    cs: `Průchod těmito klíči uloží na zásobník ${n}×: ${range[1]}, nebo nic.`}
+                : {en: `These keys make ${n} ${n === 1 ? "insertion" : "insertions"}: ${range[0]}, or none.`,
+                    cs: `Tyto klíče se vkládají ${n}×: ${range[1]}, nebo nic.`};
         }
         return {en: `The run failed: ${run.err.trim() || `exit status ${run.status}`}`,
             cs: `Běh selhal: ${run.err.trim() || `návratový kód ${run.status}`}`};

@@ -5,8 +5,14 @@
  * page, RUN saying how: live.js), so a link can point at a step and the
  * browser's back button works. The texts are in English or in Czech: the
  * address's (?lang=cs), the one last chosen, or the browser's. */
-/* exported startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount */
+/* exported startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount,
+   browserPlatform, browserPlatformCs */
 "use strict";
+
+// The platform the pages' module names in its traces (pages/live, live.js),
+// in English and as Czech says "compiled to" it.
+const browserPlatform = "32-bit WebAssembly";
+const browserPlatformCs = "32bitového WebAssembly";
 
 // An offset as the pages write it: +0x2a0.
 const hex = (offset) => `+0x${offset.toString(16)}`;

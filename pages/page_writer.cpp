@@ -241,7 +241,7 @@ json_writer &json_writer::string(const std::string &utf8)
             text_ += escaped;
         }
     }
-    text_.append(utf8, plain, std::string::npos);
+    text_.append(utf8, plain, utf8.size() - plain);
     text_ += '"';
     return *this;
 }

@@ -93,7 +93,8 @@
         };
         document.getElementById("origin").dataset.en = originOf(trace, "en");
         document.getElementById("origin").dataset.cs = originOf(trace, "cs");
-    showPlatform(trace);
+    if (typeof showPlatform === "function") // a page with the module (live.js)
+        showPlatform(trace);
 
         const render = (step, index, language) => {
             const en = language === "en";
@@ -160,6 +161,7 @@
     };
 
     const page = startPage(setUp);
-    startLive(page, {tool: "tree_page", refusal: "--refuse-push", most: 40, largest: 50,
-        programs: ["treeprint"], own: TRACE.keys});
+    if (typeof startLive === "function")
+        startLive(page, {tool: "tree_page", refusal: "--refuse-push", most: 40, largest: 50,
+            programs: ["treeprint"], own: TRACE.keys});
 }());

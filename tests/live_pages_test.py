@@ -279,6 +279,8 @@ class live_page(unittest.TestCase):
             ("1 2 3", "0", "“0”: the allocation to refuse is a number from 1, or last."),
             ("1 2 3", "first", "“first”: the allocation to refuse is a number from 1, or last."),
             ("1 2 3", "9", pushes if KIND == "tree" else insertions),
+            ("7", "2", "The walk of these keys makes no push: there is none to refuse."
+             if KIND == "tree" else "These keys make 1 insertion: refuse 1, or none."),
         ]
         self.browser.get(self.url)
         before = self.wait_for(expected(self.own, 0), "the page's own run")
@@ -298,8 +300,8 @@ class live_page(unittest.TestCase):
                 self.assertEqual(shown["hash"], before["hash"])
         self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"live-{KIND}-bad-input.png"))
         self.browser.find_element(By.ID, "language").click()
-        self.wait_for({"message": "Průchod těmito klíči uloží na zásobník 2×: odmítnout lze 1 až 2, nebo nic."
-                       if KIND == "tree" else "Tyto klíče se vkládají 3×: odmítnout lze 1 až 3, nebo nic."},
+        self.wait_for({"message": "Průchod těmito klíči nic na zásobník neuloží: není co odmítnout."
+                       if KIND == "tree" else "Tyto klíče se vkládají 1×: odmítnout lze 1, nebo nic."},
                       "the message in Czech")
         self.browser.find_element(By.ID, "language").click()
         self.assert_nothing_loaded_and_no_error()
