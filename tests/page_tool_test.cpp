@@ -239,9 +239,8 @@ TEST(page_tools, put_a_module_into_the_page_or_refuse_it_with_one_line)
     ASSERT_TRUE(write_file(ending.path(), "const end = '</SCRIPT>';\n"));
     expect_file_error(run_built({TREE_PAGE_PATH, "--module=" + ending.path()}), "tree_page",
                       "the module holds \"</script\", which would end its element early");
-    const scratch missing("module.js");
-    expect_file_error(run_built({LIST_PAGE_PATH, "--module=" + missing.path()}), "list_page",
-                      "cannot read " + missing.path());
+    expect_file_error(run_built({LIST_PAGE_PATH, "--module=no-such-module.js"}), "list_page",
+                      "cannot read no-such-module.js");
 }
 
 #ifndef _WIN32
