@@ -10,7 +10,7 @@
  * fails to start, the page's own run stays as it is and one line says why
  * nothing can be typed. */
 /* exported startLive, showPlatform */
-/* global makePageModule, pageModuleWasm, DecompressionStream, czechCount, browserPlatform */
+/* global makePageModule, pageModuleWasm, czechCount, browserPlatform */
 "use strict";
 
 // The module compiled once, from the page's gzip in base64.
@@ -18,7 +18,7 @@ let compiledModule = null;
 const compilePageModule = () => {
     if (compiledModule === null) {
         const packed = Uint8Array.from(atob(pageModuleWasm), (c) => c.charCodeAt(0));
-        const bytes = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+        const bytes = new Blob([packed]).stream().pipeThrough(new window.DecompressionStream("gzip"));
         compiledModule = new Response(bytes).arrayBuffer().then((wasm) => WebAssembly.compile(wasm));
     }
     return compiledModule;
@@ -71,7 +71,7 @@ function startLive(page, config) {
         say(element("live-off"), `Typing keys needs WebAssembly, which ${why.en}; the recorded run stays as it is.`,
             `Psaní klíčů potřebuje WebAssembly, které ${why.cs}; zaznamenaný běh zůstává, jak je.`);
     };
-    if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
+    if (typeof WebAssembly !== "object" || typeof window.DecompressionStream !== "function") {
         unavailable({en: "this browser has turned off or lacks", cs: "tento prohlížeč vypnul nebo nemá"});
         return;
     }

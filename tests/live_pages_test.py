@@ -28,9 +28,8 @@ import unittest
 
 NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
 try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
+    from chromium import start_chromium
 except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
@@ -153,21 +152,8 @@ def expected(trace, index):
     return shown
 
 
-def start_browser(folder, flags=()):
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--lang=en-US", "--window-size=1366,768", *flags]:
-        options.add_argument(flag)
-    options.add_experimental_option("prefs", {"intl.accept_languages": "en-US"})
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium will not start as root without it
-    options.add_argument(f"--user-data-dir={os.path.join(folder, 'profile')}")
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    browser = webdriver.Chrome(service=Service(executable_path=DRIVER), options=options)
-    browser.set_page_load_timeout(20)
-    return browser
+def start_browser(folder):
+    return start_chromium(CHROMIUM, DRIVER, folder, window="1366,768")
 
 
 class live_page(unittest.TestCase):

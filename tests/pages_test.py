@@ -25,10 +25,9 @@ import unittest
 
 NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
 try:
-    from selenium import webdriver
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
-    from selenium.webdriver.chrome.service import Service
+    from chromium import start_chromium
 except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
@@ -323,21 +322,9 @@ def list_expected(trace, index, language):
 class page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
-        locale = "en-US" if LANGUAGE == "en" else "cs-CZ"
-        for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", f"--lang={locale}", "--window-size=1400,1000"]:
-            options.add_argument(flag)
-        options.add_experimental_option("prefs", {"intl.accept_languages": locale})
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # Chromium will not start as root without it
         cls.folder = tempfile.mkdtemp(prefix="pages_test.")
-        options.add_argument(f"--user-data-dir={os.path.join(cls.folder, 'profile')}")
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        cls.browser = webdriver.Chrome(service=Service(executable_path=DRIVER), options=options)
-        cls.browser.set_page_load_timeout(20)
+        cls.browser = start_chromium(CHROMIUM, DRIVER, cls.folder,
+                                     "en-US" if LANGUAGE == "en" else "cs-CZ")
         os.makedirs(SCREENSHOTS, exist_ok=True)
 
     @classmethod
