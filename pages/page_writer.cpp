@@ -246,21 +246,28 @@ json_writer &json_writer::string(const std::string &utf8)
     return *this;
 }
 
+namespace {
+
+// "32-bit system", by the size of a pointer.
+[[maybe_unused]] std::string with_bits(const char *system)
+{
+    return std::to_string(sizeof(void *) * 8) + "-bit " + system;
+}
+
+} // namespace
+
 std::string platform_name()
 {
 #if defined(__EMSCRIPTEN__)
-    return "32-bit WebAssembly";
-#else
-    const std::string bits = std::to_string(sizeof(void *) * 8) + "-bit ";
-#if defined(_WIN32)
-    return bits + "Windows";
+    return with_bits("WebAssembly");
+#elif defined(_WIN32)
+    return with_bits("Windows");
 #elif defined(__x86_64__)
     return "x86-64 Linux";
 #elif defined(__powerpc__)
-    return bits + "PowerPC Linux";
+    return with_bits("PowerPC Linux");
 #else
-    return bits + "Linux";
-#endif
+    return with_bits("Linux");
 #endif
 }
 
