@@ -876,20 +876,16 @@ int main(int argc, char **argv)
     // The browser's build makes the trace of a page that is already there.
     return fail("give --json: in the browser the tool writes the trace alone", 2);
 #else
-    // A page with the module takes keys typed into it (live.js).
-    std::string module;
-    if (!args.module.empty() && !read_argument_file(args.module_at, args.module, module))
-        return fail("cannot read " + args.module, 1);
-    const std::string live = module.empty() ? "" : std::string(page_live, page_live_size);
-    const page_parts parts{std::string(page_shell, page_shell_size),
-                           std::string(page_body, page_body_size),
-                           std::string(page_css, page_css_size),
-                           std::string(page_js, page_js_size) + live +
-                               std::string(page_script, page_script_size),
-                           out.text(),
-                           module};
+    page_parts parts{std::string(page_shell, page_shell_size),
+                     std::string(page_body, page_body_size),
+                     std::string(page_css, page_css_size),
+                     std::string(page_js, page_js_size) +
+                         std::string(page_script, page_script_size),
+                     out.text(),
+                     {}};
     std::string page;
-    if (!make_page(parts, title, captions, page, &error))
+    if (!add_module(args, std::string(page_live, page_live_size), parts, &error) ||
+        !make_page(parts, title, captions, page, &error))
         return fail(error, 1);
     return write_whole(tool.name, page);
 #endif

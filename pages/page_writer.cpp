@@ -326,6 +326,21 @@ std::string html_escaped(const std::string &text)
 
 } // namespace
 
+bool add_module(const page_arguments &args, const std::string &live, page_parts &parts,
+                std::string *fault)
+{
+    if (args.module.empty())
+        return true;
+    std::string module;
+    if (!read_argument_file(args.module_at, args.module, module)) {
+        if (fault != nullptr)
+            *fault = "cannot read " + args.module;
+        return false;
+    }
+    parts.module = live + "\n" + module;
+    return true;
+}
+
 bool make_page(const page_parts &parts, const page_caption &title,
                const std::vector<page_step> &steps, std::string &page, std::string *fault)
 {

@@ -90,8 +90,14 @@ struct page_parts {
     std::string style;
     std::string script;
     std::string trace_json;
-    std::string module; // the pages' module (pages/live), or empty
+    std::string module; // the pages' module (pages/live) and live.js, or empty
 };
+
+// Puts into parts.module the module that --module names (args.module; none:
+// nothing) after live, the pages' script that runs keys typed into a page
+// with it. False with *fault saying why when the file cannot be read.
+bool add_module(const page_arguments &args, const std::string &live, page_parts &parts,
+                std::string *fault);
 
 // What a browser without script lists of a step: its caption in both
 // languages and, as plain text, what the step shows.

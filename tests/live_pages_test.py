@@ -18,9 +18,7 @@ chainplace_recorded chainsplice_recorded)."""
 import json
 import os
 import re
-import resource
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -29,7 +27,7 @@ import unittest
 NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
 try:
     from selenium.webdriver.common.by import By
-    from chromium import start_chromium
+    from browser_tests import ended, run, source_rows, source_title, start_chromium
 except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
@@ -54,19 +52,6 @@ RUNS = {
     "list": [([10, 20, 30, 5, 25], ""), (list(range(20, 0, -1)), ""), ([7, 7, 3, 7], "3"),
              ([2147483647, -2147483648, 0], "last")],
 }[KIND]
-
-
-def bounded():
-    """In a started program: no file beyond 16 MiB, so a run that does not end cannot fill a disk."""
-    resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))
-
-
-def run(command, env=None):
-    result = subprocess.run(command, capture_output=True, timeout=30, check=False,
-                            preexec_fn=bounded, env={**os.environ, **(env or {})})
-    if result.returncode not in (0, 1):
-        raise AssertionError(f"{' '.join(command)}: {result.stderr.decode()}")
-    return result.stdout
 
 
 def native_trace(keys, refusal):
@@ -109,20 +94,6 @@ return {
 """
 
 
-def rows(trace, function, lines):
-    source = trace["functions"][function]
-    return [f"{str(source['first'] + at).rjust(4)}  {source['lines'][at]}" for at in sorted(lines)]
-
-
-def title(trace, function):
-    source = trace["functions"][function]
-    return f"{source['name']} in {source['file']}"
-
-
-def ended(status):
-    return f"The program has ended: exit status {status}."
-
-
 def expected(trace, index):
     """What the page shows of step index of the native trace, offsets left out."""
     step = trace["steps"][index]
@@ -131,10 +102,10 @@ def expected(trace, index):
     if KIND == "tree":
         nodes = len(trace["nodes"])
         shown.update({
-            "sources": [rows(trace, step["function"], step["lines"])],
-            "titles": [title(trace, step["function"])],
+            "sources": [source_rows(trace, step["function"], step["lines"])],
+            "titles": [source_title(trace, step["function"], "en")],
             "terminals": [trace["output"][:step["written"]]],
-            "statuses": [ended(trace["status"]) if step["kind"] == "end" else ""],
+            "statuses": [ended(trace["status"], "en") if step["kind"] == "end" else ""],
             "frames": [step["frames"]],
             "shown": [n for n in range(nodes) if n < step["inserted"] or n == step["fresh"]],
             "current": [step["current"]] if step["current"] >= 0 else [],
@@ -142,8 +113,8 @@ def expected(trace, index):
     else:
         columns = [step[program] for program in PROGRAMS]
         shown.update({
-            "sources": [rows(trace, c["function"], c["lines"]) for c in columns],
-            "titles": [title(trace, c["function"]) for c in columns],
+            "sources": [source_rows(trace, c["function"], c["lines"]) for c in columns],
+            "titles": [source_title(trace, c["function"], "en") for c in columns],
             "terminals": [trace["output"][p][:c["written"]] for p, c in zip(PROGRAMS, columns)],
             "frames": [c["frames"] for c in columns],
             "lists": [f"{p}'s list: {', '.join(str(i['key']) for i in c['items']) or 'empty'}."

@@ -212,8 +212,9 @@ TEST(page_tools, a_recording_is_read_or_refused_with_one_line)
 }
 
 // A module (here a stand-in of a few lines) goes into its own script
-// element whole, once, before the page's script; one that would end that
-// element early, or that cannot be read, is refused.
+// element whole, once, after the script that runs typed keys and before the
+// page's script; a page without one carries neither. A module that would end
+// that element early, or that cannot be read, is refused.
 TEST(page_tools, put_a_module_into_the_page_or_refuse_it_with_one_line)
 {
     const std::string module = "function makePageModule() { return 'a < b && \"</p>\"'; }\n"
@@ -223,10 +224,13 @@ TEST(page_tools, put_a_module_into_the_page_or_refuse_it_with_one_line)
     for (const char *tool : {TREE_PAGE_PATH, LIST_PAGE_PATH}) {
         const program_run run = run_built({tool, "--module=" + file.path()});
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::string element = "<script id=\"module\">\n" + module + "</script>";
-        const std::size_t at = run.out.find(as_text_stream(element));
-        ASSERT_NE(at, std::string::npos) << tool;
-        EXPECT_EQ(run.out.find(as_text_stream(module), at + element.size()), std::string::npos)
+        const std::size_t element = run.out.find("<script id=\"module\">");
+        const std::size_t live = run.out.find("function startLive(");
+        const std::size_t at = run.out.find(as_text_stream(module + "</script>"));
+        ASSERT_NE(at, std::string::npos) << tool << ": the module and its element's end";
+        EXPECT_LT(element, live) << tool;
+        EXPECT_LT(live, at) << tool;
+        EXPECT_EQ(run.out.find(as_text_stream(module), at + 1), std::string::npos)
             << tool << ": the module twice";
         EXPECT_LT(at, run.out.find("const TRACE = "))
             << "the module comes before the page's script";
@@ -234,6 +238,7 @@ TEST(page_tools, put_a_module_into_the_page_or_refuse_it_with_one_line)
         EXPECT_NE(without.out.find(as_text_stream("<script id=\"module\">\n</script>")),
                   std::string::npos)
             << "a page without a module has its element empty";
+        EXPECT_EQ(without.out.find("function startLive("), std::string::npos) << tool;
     }
     const scratch ending("module.js");
     ASSERT_TRUE(write_file(ending.path(), "const end = '</SCRIPT>';\n"));

@@ -15,9 +15,7 @@ pages_test.py CASE SCREENSHOT_DIR TREE_PAGE LIST_PAGE TREEPRINT_RECORDED
 CASE is one of the pages in CASES."""
 import json
 import os
-import resource
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -27,7 +25,7 @@ NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
 try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
-    from chromium import start_chromium
+    from browser_tests import ended, run, source_rows, source_title, start_chromium
 except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
@@ -206,34 +204,6 @@ if (document.getElementById("tree")) {
 }
 return checks;
 """
-
-
-def bounded():
-    """In a started program: no file beyond 16 MiB, so a run that does not end cannot fill a disk."""
-    resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))
-
-
-def run(command, env=None):
-    result = subprocess.run(command, capture_output=True, timeout=30, check=False,
-                            preexec_fn=bounded, env={**os.environ, **(env or {})})
-    if result.returncode not in (0, 1):
-        raise AssertionError(f"{' '.join(command)}: {result.stderr.decode()}")
-    return result.stdout
-
-
-def source_rows(trace, function, lines):
-    source = trace["functions"][function]
-    return [f"{str(source['first'] + at).rjust(4)}  {source['lines'][at]}" for at in sorted(lines)]
-
-
-def source_title(trace, function, language):
-    source = trace["functions"][function]
-    return f"{source['name']} {'in' if language == 'en' else 'v'} {source['file']}"
-
-
-def ended(trace_status, language):
-    return (f"The program has ended: exit status {trace_status}." if language == "en"
-            else f"Program skončil: návratový kód {trace_status}.")
 
 
 SHOWN_CELLS = 6  # the stack's top cells the page shows

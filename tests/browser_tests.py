@@ -1,5 +1,8 @@
-"""Headless Chromium through WebDriver, as the browser tests start it."""
+"""What the browser tests share: headless Chromium through WebDriver, and the
+page tools and recorded builds run with bounds."""
 import os
+import resource
+import subprocess
 import time
 
 from selenium import webdriver
@@ -33,3 +36,35 @@ def start_chromium(binary, driver, folder, locale="en-US", window="1400,1000", f
             time.sleep(1)
     browser.set_page_load_timeout(20)
     return browser
+
+
+def bounded():
+    """In a started program: no file beyond 16 MiB, so a run that does not end cannot fill a disk."""
+    resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, 16 << 20))
+
+
+def run(command, env=None):
+    """A program's standard output; its exit status 0 or 1, within 30 s."""
+    result = subprocess.run(command, capture_output=True, timeout=30, check=False,
+                            preexec_fn=bounded, env={**os.environ, **(env or {})})
+    if result.returncode not in (0, 1):
+        raise AssertionError(f"{' '.join(command)}: {result.stderr.decode()}")
+    return result.stdout
+
+
+def source_rows(trace, function, lines):
+    """The rows of a trace's function that the page highlights, numbered as shown."""
+    source = trace["functions"][function]
+    return [f"{str(source['first'] + at).rjust(4)}  {source['lines'][at]}" for at in sorted(lines)]
+
+
+def source_title(trace, function, language):
+    """The heading of a function's code in the page."""
+    source = trace["functions"][function]
+    return f"{source['name']} {'in' if language == 'en' else 'v'} {source['file']}"
+
+
+def ended(trace_status, language):
+    """What a page says at the end of a run."""
+    return (f"The program has ended: exit status {trace_status}." if language == "en"
+            else f"Program skončil: návratový kód {trace_status}.")
