@@ -255,6 +255,10 @@ function startPage(setUp) {
     // is, else the run goes into the history.
     const load = (next, name, step, followed) => {
         stop();
+        if (addressing !== null) { // a step of the run before, not yet in the address
+            window.clearTimeout(addressing.timer);
+            addressing = null;
+        }
         trace = next;
         steps = trace.steps;
         run = name;

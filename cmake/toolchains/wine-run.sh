@@ -41,9 +41,12 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 server_home() { # server_home PREFIX: where wine makes that prefix's server folder
     if [ -d "$1.tmp" ]; then echo "$1.tmp"; else echo "${TMPDIR:-/tmp}"; fi
 }
-ready() { # ready PREFIX: made, and its server's folder, if it names one, there
+made() { # made PREFIX: its registry, and its server's folder if it names one, there
     [ -f "$1/system.reg" ] || return 1
     [ ! -f "$1/wineserver" ] || [ -d "$(server_home "$1")/$(cat "$1/wineserver")" ]
+}
+ready() { # ready PREFIX: made, and its making ended (PREFIX.making, below)
+    [ ! -e "$1.making" ] && made "$1"
 }
 # The registry reaches the disk (system.reg) only when the server ends,
 # seconds after wineboot returns; until then the prefix is not ready for the
@@ -56,7 +59,7 @@ make_prefix() {
     esac
     if [ -d "$prefix.tmp" ]; then export TMPDIR="$prefix.tmp"; fi
     WINEDEBUG='' wineboot --init >"$prefix.log" 2>&1 &&
-        wineserver -w >>"$prefix.log" 2>&1 && ready "$prefix"
+        wineserver -w >>"$prefix.log" 2>&1 && made "$prefix"
 }
 # registry_text TEXT: TEXT as wine's registry files hold it in a string, each
 # character written as \x and the four hex digits of its UTF-16 code.
@@ -91,13 +94,19 @@ if ! ready "$prefix"; then
     # lock for as long as it lives.
     exec 9>"$prefix.lock"
     flock 9
+    # PREFIX.making stands while the prefix is made: a copy has its registry
+    # before its server's folder is made, and no run may start in it then. It
+    # is made anew by the next run when the making did not end.
+    rm -f "$prefix.making"
     if ! ready "$prefix"; then
+        : >"$prefix.making"
         if [ "$prefix" != "$base" ]; then copy_prefix; fi
         if ! make_prefix 9>&-; then
             echo "wine-run.sh: cannot make the wine prefix $prefix:" >&2
             cat "$prefix.log" >&2
             exit 1
         fi
+        rm -f "$prefix.making"
     fi
     exec 9>&-
 fi
