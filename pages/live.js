@@ -88,10 +88,14 @@ function startLive(page, config) {
     const setVariable = (module, name, value) =>
         module.ccall("set_variable", null, ["string", "string"], [name, value]);
     // The instance that runs the tool for typed keys: null until it has
-    // started, and when it could not.
+    // started, and when it could not; started, the promise of it.
     let tools = null;
-    const started = startPageModule().then((module) => (tools = module), (error) =>
-        unavailable({en: `could not start here (${error})`, cs: `se zde nepodařilo spustit (${error})`}));
+    let started = null;
+    const start = () => {
+        started = startPageModule().then((module) => (tools = module), (error) =>
+            unavailable({en: `could not start here (${error})`, cs: `se zde nepodařilo spustit (${error})`}));
+    };
+    start();
 
     // The keys and the refusal the form holds, or what is wrong with them.
     const readForm = (text, refuse) => {
@@ -144,7 +148,8 @@ function startLive(page, config) {
         element("live").open = true;
         say(message, why.en, why.cs);
     };
-    // A run that aborted (a trap in the module) leaves its instance unusable.
+    // A run that aborted (a trap in the module) leaves its instance unusable:
+    // the next run has a new one.
     const aborted = (error) => fail({en: `The run stopped: ${error}`, cs: `Běh se zastavil: ${error}`});
 
     // Runs keys and shows the run from step; fromAddress: the address
@@ -161,6 +166,7 @@ function startLive(page, config) {
                 made = traceOf(read.keys, read.refuse);
             } catch (error) {
                 tools = null;
+                start();
                 aborted(error);
                 return;
             }
