@@ -94,6 +94,16 @@ return {
 """
 
 
+# The parts of the page that lie outside the window, or past the page's end.
+OUT_OF_VIEW = """
+const inView = (e) => { const r = e.getBoundingClientRect();
+    return r.top >= -1 && r.left >= -1 && r.bottom <= innerHeight + 1 && r.right <= innerWidth + 1; };
+const parts = [...document.querySelectorAll("header, .controls, #caption, .panel, .source, .terminal")];
+return parts.filter((e) => !inView(e)).map((e) => e.id || e.className)
+    .concat(document.documentElement.scrollHeight > innerHeight + 1 ? ["the page scrolls"] : []);
+"""
+
+
 def expected(trace, index):
     """What the page shows of step index of the native trace, offsets left out."""
     step = trace["steps"][index]
@@ -185,8 +195,19 @@ class live_page(unittest.TestCase):
         refused = f"&refuse={refusal}" if refusal else ""
         return f"{self.url}#keys={','.join(map(str, keys))}{refused}&step={step}"
 
-    def test_a_page_with_the_module_stays_small(self):
+    def test_a_page_with_the_module_stays_small_and_fits_a_projector(self):
         self.assertLess(os.path.getsize(self.page), 400 * 1024)
+        # Its keys closed, the page fills a projector's window without scrolling it.
+        for width, height in [(1366, 768), (1024, 768)]:
+            with self.subTest(size=f"{width}x{height}"):
+                self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                try:
+                    self.browser.get(self.url)
+                    self.wait_for(expected(self.own, 0), "the page's own run")
+                    self.assertEqual(self.browser.execute_script(OUT_OF_VIEW), [])
+                finally:
+                    self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     def test_every_step_of_typed_keys_is_the_native_tools(self):
         for keys, refusal in RUNS:
