@@ -104,5 +104,5 @@ int main(int argc, char **argv)
         std::printf("%-*s%-10s%s\n", static_cast<int>(width), line.c_str(), action.c_str(),
                     stack.empty() ? "(empty)" : stack.c_str());
     }
-    return 0;
+    return output_status("explain_tree");
 }

@@ -135,5 +135,5 @@ int main(int argc, char **argv)
         row(y, lists[i], fresh);
     }
     std::puts("</svg>");
-    return 0;
+    return output_status("list_picture");
 }

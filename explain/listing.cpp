@@ -243,3 +243,11 @@ reading<std::vector<std::vector<std::int32_t>>> read_list_lines(const std::strin
     }
     return read;
 }
+
+int output_status(const char *tool)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fprintf(stderr, "%s: cannot write standard output\n", tool);
+    return 1;
+}

@@ -10,6 +10,10 @@
 // input when it has none. Ends the tool with a message when it cannot.
 std::string read_input(const char *tool, int argc, char **argv);
 
+// A tool's exit status once it has written all it writes: 0 when every
+// byte reached standard output, otherwise 1 after a line on standard error.
+int output_status(const char *tool);
+
 // The lines of text, without their "\n" or "\r\n".
 std::vector<std::string> split_lines(const std::string &text);
 

@@ -68,5 +68,5 @@ int main(int argc, char **argv)
                     x, y + 5, nodes[line].key);
     }
     std::puts("</svg>");
-    return 0;
+    return output_status("tree_picture");
 }

@@ -80,5 +80,9 @@ int run_recorded(const record_program &recorded, int (*program_main)(int, char *
         std::fprintf(stderr, "%s: cannot write the recording to %s\n", recorded.name, file);
         return 2;
     }
-    return std::fflush(stdout) == 0 ? status : 1;
+    // A listing that could not be written fails the run, as in the programs.
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    std::fputs("Chyba.\n", stderr);
+    return 1;
 }

@@ -1,44 +1,65 @@
-// A program whose standard output cannot be written reports the failure.
+// A program or tool whose standard output cannot be written reports the
+// failure: the programs and their recorded builds with "Chyba.", the
+// explaining tools with a line that names them, all with status 1.
 
+#include "support/files.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
-struct lost_output_case {
+struct writer {
     const char *name;
     const char *path;
-    stdout_target target;
+    const char *input; // the program whose output the tool reads, or null
+    bool recorded;     // a recorded build, which needs RECORDING
+    const char *error; // what it writes on standard error
 };
 
-void PrintTo(const lost_output_case &c, std::ostream *out) { *out << c.name; }
+const writer writers[] = {
+    {"treeprint", TREEPRINT_PATH, nullptr, false, "Chyba.\n"},
+    {"chainplace", CHAINPLACE_PATH, nullptr, false, "Chyba.\n"},
+    {"chainsplice", CHAINSPLICE_PATH, nullptr, false, "Chyba.\n"},
+    {"treeprint_recorded", TREEPRINT_RECORDED_PATH, nullptr, true, "Chyba.\n"},
+    {"chainplace_recorded", CHAINPLACE_RECORDED_PATH, nullptr, true, "Chyba.\n"},
+    {"chainsplice_recorded", CHAINSPLICE_RECORDED_PATH, nullptr, true, "Chyba.\n"},
+    {"tree_picture", TREE_PICTURE_PATH, TREEPRINT_PATH, false,
+     "tree_picture: cannot write standard output\n"},
+    {"list_picture", LIST_PICTURE_PATH, CHAINPLACE_PATH, false,
+     "list_picture: cannot write standard output\n"},
+    {"explain_tree", EXPLAIN_TREE_PATH, TREEPRINT_PATH, false,
+     "explain_tree: cannot write standard output\n"},
+};
 
-class lost_output : public testing::TestWithParam<lost_output_case> {};
-
-TEST_P(lost_output, is_an_error)
+TEST(lost_output, is_an_error_for_every_program_and_tool)
 {
+    for (stdout_target target : {stdout_target::dev_full, stdout_target::closed}) {
 #ifdef _WIN32
-    if (GetParam().target == stdout_target::dev_full)
-        GTEST_SKIP() << "Windows has no device that is always full";
+        if (target == stdout_target::dev_full)
+            continue; // Windows has no device that is always full
 #endif
-    const program_run run = run_program(GetParam().path, {}, GetParam().target);
-    EXPECT_EQ(run.err, as_text_stream("Chyba.\n"));
-    EXPECT_EQ(run.status, 1);
+        for (const writer &w : writers) {
+            SCOPED_TRACE(std::string(w.name) +
+                         (target == stdout_target::closed ? ", closed" : ", full"));
+            const scratch input("input");
+            const scratch recording("recording");
+            std::vector<std::string> argv = {w.path};
+            if (w.input != nullptr) {
+                ASSERT_TRUE(write_file(input.path(), run_program(w.input).out));
+                argv.push_back(input.path());
+            }
+            environment env;
+            if (w.recorded)
+                env.emplace_back("RECORDING", recording.path());
+            const program_run run = run_built(argv, env, target);
+            EXPECT_EQ(run.err, as_text_stream(w.error));
+            EXPECT_EQ(run.status, 1);
+        }
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    programs, lost_output,
-    testing::Values(
-        lost_output_case{"treeprint_full_disk", TREEPRINT_PATH, stdout_target::dev_full},
-        lost_output_case{"treeprint_closed", TREEPRINT_PATH, stdout_target::closed},
-        lost_output_case{"chainplace_full_disk", CHAINPLACE_PATH, stdout_target::dev_full},
-        lost_output_case{"chainplace_closed", CHAINPLACE_PATH, stdout_target::closed},
-        lost_output_case{"chainsplice_full_disk", CHAINSPLICE_PATH, stdout_target::dev_full},
-        lost_output_case{"chainsplice_closed", CHAINSPLICE_PATH, stdout_target::closed}),
-    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 } // namespace
