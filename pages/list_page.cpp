@@ -604,9 +604,14 @@ private:
             return true;
         }
         // zarad_rek sets the new item's link before it links the item in;
-        // a link that already held that value shows no change.
-        if (inner.rfind("zarad_rek(", 0) == 0 && !link_shown_)
+        // a link that already held that value shows no change. Its step
+        // shows the list as it stood before this store.
+        if (inner.rfind("zarad_rek(", 0) == 0 && !link_shown_) {
+            const block_map now = memory_;
+            memory_ = before;
             link_step(true);
+            memory_ = now;
+        }
         const bool into_head = e.address == head_;
         const std::uint64_t now =
             into_head ? pointer_of(e.bytes, 0) : pointer_of(e.bytes, offsetof(list_item, link));

@@ -1,5 +1,7 @@
 #include "record/recorder.h"
 
+#include "record/format.h"
+
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +31,6 @@ __real_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 
-constexpr std::size_t block_bytes = 32; // the most recorded of a block
 constexpr std::size_t max_live = 4096;
 constexpr std::size_t max_roots = 4;
 constexpr std::size_t max_frames = 1 << 14;
@@ -44,7 +45,7 @@ struct watched {
     std::size_t size;
     record_kind kind;
     bool known; // bytes holds what was last recorded
-    unsigned char bytes[block_bytes];
+    unsigned char bytes[record_block_bytes];
 };
 
 bool recording_now;
@@ -189,12 +190,12 @@ void put_number(std::uint64_t value, int n)
     put(bytes, static_cast<std::size_t>(n));
 }
 
-void put_tag(char tag) { put_number(static_cast<unsigned char>(tag), 1); }
+void put_tag(record_tag tag) { put_number(static_cast<unsigned char>(tag), 1); }
 
 void put_text(const char *text)
 {
     const std::size_t n = std::strlen(text);
-    put_number(n, 2);
+    put_number(n, width_name_length);
     put(text, n);
 }
 
@@ -206,14 +207,14 @@ std::uint64_t address_of(const void *block)
 // A watched block's bytes, when they changed since they were last recorded.
 void store_if_changed(watched &w)
 {
-    const std::size_t n = w.size < block_bytes ? w.size : block_bytes;
+    const std::size_t n = w.size < record_block_bytes ? w.size : record_block_bytes;
     if (w.known && std::memcmp(w.bytes, w.block, n) == 0)
         return;
     std::memcpy(w.bytes, w.block, n);
     w.known = true;
-    put_tag('M');
-    put_number(address_of(w.block), 8);
-    put_number(n, 2);
+    put_tag(tag_bytes);
+    put_number(address_of(w.block), width_address);
+    put_number(n, width_bytes_length);
     put(w.bytes, n);
 }
 
@@ -229,8 +230,8 @@ void settle()
     }
     if (now > written) {
         written = now;
-        put_tag('O');
-        put_number(static_cast<std::uint64_t>(now), 8);
+        put_tag(tag_written);
+        put_number(static_cast<std::uint64_t>(now), width_written);
     }
     for (std::size_t i = 0; i < root_count; ++i)
         store_if_changed(roots[i]);
@@ -281,14 +282,14 @@ extern "C" void *__wrap_malloc(std::size_t size) // NOLINT(bugprone-reserved-ide
     const long nth = ++allocations[kind];
     void *block = kind == refuse_kind && nth == refuse_at ? nullptr : __real_malloc(size);
     if (block == nullptr) {
-        put_tag('X');
-        put_number(kind, 1);
-        put_number(size, 4);
+        put_tag(tag_refusal);
+        put_number(kind, width_kind);
+        put_number(size, width_block_size);
     } else {
-        put_tag('A');
-        put_number(kind, 1);
-        put_number(address_of(block), 8);
-        put_number(size, 4);
+        put_tag(tag_allocation);
+        put_number(kind, width_kind);
+        put_number(address_of(block), width_address);
+        put_number(size, width_block_size);
         if (live_count < max_live)
             live[live_count++] = {block, size, kind, false, {}};
         else
@@ -305,8 +306,8 @@ extern "C" void __wrap_free(void *block) // NOLINT(bugprone-reserved-identifier)
         if (i < live_count) {
             in_hook = true;
             settle();
-            put_tag('D');
-            put_number(address_of(block), 8);
+            put_tag(tag_release);
+            put_number(address_of(block), width_address);
             live[i] = live[--live_count];
             in_hook = false;
         }
@@ -321,7 +322,7 @@ __wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
     if (recording_now && !in_hook) {
         in_hook = true;
         settle();
-        put_tag('J');
+        put_tag(tag_jump);
         in_hook = false;
     }
     __real_longjmp(env, value);
@@ -329,9 +330,9 @@ __wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 
-// Records a call ('C') or return ('R') of function when it is one the
-// program names; returns its index, or -1 when nothing was recorded.
-int record_call(char tag, const void *function)
+// Records a call or return of function when it is one the program names;
+// returns its index, or -1 when nothing was recorded.
+int record_call(record_tag tag, const void *function)
 {
     if (!recording_now || in_hook)
         return -1;
@@ -341,7 +342,7 @@ int record_call(char tag, const void *function)
     in_hook = true;
     settle();
     put_tag(tag);
-    put_number(static_cast<std::uint64_t>(index), 2);
+    put_number(static_cast<std::uint64_t>(index), width_function);
     in_hook = false;
     return index;
 }
@@ -351,7 +352,7 @@ int record_call(char tag, const void *function)
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 extern "C" void __cyg_profile_func_enter(void *function, void * /*call_site*/)
 {
-    const int index = record_call('C', function);
+    const int index = record_call(tag_call, function);
     if (index < 0)
         return;
     if (frame_count < max_frames)
@@ -362,15 +363,12 @@ extern "C" void __cyg_profile_func_enter(void *function, void * /*call_site*/)
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 extern "C" void __cyg_profile_func_exit(void *function, void * /*call_site*/)
 {
-    const int index = record_call('R', function);
+    const int index = record_call(tag_return, function);
     if (index < 0)
         return;
-    // A longjmp leaves the frames it jumped over: they end with the first
-    // return of a function below them.
-    while (frame_count > 0 && (frame_count > max_frames || frames[frame_count - 1] != index))
-        --frame_count;
-    if (frame_count > 0)
-        --frame_count;
+    // Frames deeper than the array holds are not known: each return ends one.
+    frame_count =
+        frame_count > max_frames ? frame_count - 1 : frames_after_return(frames, frame_count, index);
 }
 
 bool record_begin(const record_program &recorded, record_kind kind, long at)
@@ -385,22 +383,22 @@ bool record_begin(const record_program &recorded, record_kind kind, long at)
     written = 0;
     live_count = frame_count = used = 0;
     overflowed = false;
-    put("LSREC1\n", 8);
-    put_tag('P');
+    put(record_magic, record_magic_size);
+    put_tag(tag_program);
     put_text(recorded.name);
     for (std::size_t i = 0; i < recorded.function_count; ++i) {
-        put_tag('N');
-        put_number(recorded.functions[i].allocates, 1);
+        put_tag(tag_function);
+        put_number(recorded.functions[i].allocates, width_kind);
         put_text(recorded.functions[i].name);
     }
     root_count = 0;
     for (std::size_t i = 0; i < recorded.root_count && i < max_roots; ++i) {
         const record_root &r = recorded.roots[i];
         roots[root_count++] = {r.address, r.size, record_none, false, {}};
-        put_tag('G');
+        put_tag(tag_global);
         put_text(r.name);
-        put_number(address_of(r.address), 8);
-        put_number(r.size, 2);
+        put_number(address_of(r.address), width_address);
+        put_number(r.size, width_global_size);
     }
     in_hook = true;
     settle();
@@ -413,18 +411,18 @@ std::string record_end(int status, std::string *output)
 {
     in_hook = true;
     settle();
-    put_tag('E');
-    put_number(static_cast<std::uint32_t>(status), 4);
+    put_tag(tag_end);
+    put_number(static_cast<std::uint32_t>(status), width_status);
     recording_now = false;
     in_hook = false;
     const std::string text = capture_end();
-    put_tag('W');
-    put_number(text.size(), 4);
+    put_tag(tag_output);
+    put_number(text.size(), width_output_length);
     put(text.data(), text.size());
     if (overflowed) { // the reader refuses a recording without its end
-        used = 8;
+        used = record_magic_size;
         overflowed = false;
-        put_tag('Z');
+        put_tag(tag_overflow);
     }
     if (output != nullptr)
         *output = text;

@@ -1,5 +1,10 @@
 #include "record/recording.h"
 
+#include "record/format.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The bytes of a recording, read front to back; a read past the end fails
@@ -33,100 +38,255 @@ struct reader {
         return bytes.substr(at - n, n);
     }
 
-    std::string name() { return text(static_cast<std::size_t>(number(2))); }
+    std::string name() { return text(static_cast<std::size_t>(number(width_name_length))); }
+};
+
+// The deepest nesting of recorded calls a recording may hold: far more than
+// the programs make, few enough to replay.
+constexpr std::size_t most_frames = 4096;
+
+// Reads the records after the magic into a recording, checking as it goes
+// that they are what the recorder writes: the header first, calls and
+// returns that nest (a longjmp aside), releases and stores of live blocks,
+// output that only grows, every call closed when main returns, the whole
+// output last, and nothing after it.
+class recording_reader {
+public:
+    recording_reader(const std::string &bytes, recording &out)
+        : in_{bytes, record_magic_size}, out_(out)
+    {
+    }
+
+    // Empty when the bytes are a whole recording; otherwise why not.
+    std::string read()
+    {
+        while (fault_.empty() && !whole_) {
+            if (in_.at >= in_.bytes.size())
+                return "the recording ends before the run's end";
+            const auto tag = static_cast<record_tag>(in_.bytes[in_.at++]);
+            record(tag);
+            if (in_.failed)
+                return "the recording ends before the run's end";
+        }
+        if (!fault_.empty())
+            return fault_;
+        if (in_.at != in_.bytes.size())
+            return "bytes follow the recording's end";
+        if (written_ != out_.output.size())
+            return "the recorded output does not match its positions";
+        return {};
+    }
+
+private:
+    reader in_;
+    recording &out_;
+    std::string fault_;
+    bool events_ = false; // an event has been read: the header is over
+    bool ended_ = false;  // main returned
+    bool whole_ = false;  // the whole output is read
+    std::size_t written_ = 0;
+    std::map<std::uint64_t, std::size_t> sizes_; // the live blocks and globals, and their sizes
+    std::map<std::uint64_t, int> live_;          // the live blocks and their kinds
+    std::vector<int> frames_;                    // the calls running, innermost last
+    std::vector<bool> jumped_;                   // per frame: a longjmp left it
+
+    void fail(const char *why)
+    {
+        if (fault_.empty())
+            fault_ = why;
+    }
+
+    void record(record_tag tag)
+    {
+        if (ended_ && tag != tag_output)
+            return fail("a record follows the run's end");
+        switch (tag) {
+        case tag_program:
+        case tag_function:
+        case tag_global:
+            return header(tag);
+        case tag_output:
+            return output();
+        case tag_overflow:
+            return fail("the recording overflowed its buffer: the run was too long to record");
+        case tag_call:
+        case tag_return:
+        case tag_allocation:
+        case tag_refusal:
+        case tag_release:
+        case tag_jump:
+        case tag_bytes:
+        case tag_written:
+        case tag_end:
+            events_ = true;
+            return event(tag);
+        }
+        fail("a record of an unknown kind");
+    }
+
+    void header(record_tag tag)
+    {
+        if (events_)
+            return fail("a program's description among its events");
+        if (tag == tag_program) {
+            out_.program = in_.name();
+        } else if (tag == tag_function) {
+            const int kind = static_cast<int>(in_.number(width_kind));
+            out_.functions.push_back({in_.name(), kind});
+            if (kind > record_item)
+                fail("a function that allocates a block of an unknown kind");
+        } else {
+            std::string name = in_.name();
+            const std::uint64_t address = in_.number(width_address);
+            const auto size = static_cast<std::size_t>(in_.number(width_global_size));
+            out_.roots.push_back({name, address, size});
+            if (size == 0 || size > record_block_bytes || sizes_.count(address) != 0)
+                fail("a watched global of no size, too large, or named twice");
+            sizes_[address] = size;
+        }
+    }
+
+    void output()
+    {
+        if (!ended_)
+            return fail("the recording ends before the run's end");
+        out_.output = in_.text(static_cast<std::size_t>(in_.number(width_output_length)));
+        whole_ = true;
+    }
+
+    void event(record_tag tag)
+    {
+        recorded_event e;
+        e.written = written_;
+        switch (tag) {
+        case tag_call:
+        case tag_return:
+            return call(tag, e);
+        case tag_allocation:
+        case tag_refusal:
+            return allocation(tag, e);
+        case tag_release:
+            e.kind = recorded_event::release;
+            e.address = in_.number(width_address);
+            if (live_.erase(e.address) == 0)
+                return fail("a release of a block that is not allocated");
+            sizes_.erase(e.address);
+            break;
+        case tag_jump:
+            e.kind = recorded_event::jump;
+            if (!jumped_.empty())
+                jumped_.back() = true;
+            break;
+        case tag_bytes:
+            return bytes(e);
+        case tag_written: {
+            const auto written = static_cast<std::size_t>(in_.number(width_written));
+            if (written < written_)
+                return fail("the recorded output shrinks");
+            written_ = written;
+            return;
+        }
+        default: // tag_end
+            e.kind = recorded_event::end;
+            out_.status = static_cast<int>(static_cast<std::int32_t>(in_.number(width_status)));
+            ended_ = true;
+            if (!frames_.empty())
+                return fail("main returns while a recorded call is still running");
+            break;
+        }
+        out_.events.push_back(std::move(e));
+    }
+
+    void call(record_tag tag, recorded_event &e)
+    {
+        e.kind = tag == tag_call ? recorded_event::call : recorded_event::leave;
+        e.function = static_cast<int>(in_.number(width_function));
+        if (e.function >= static_cast<int>(out_.functions.size()))
+            return fail("a call of a function the recording does not name");
+        if (tag == tag_call) {
+            if (frames_.size() == most_frames)
+                return fail("recorded calls nested deeper than any run makes them");
+            frames_.push_back(e.function);
+            jumped_.push_back(false);
+        } else {
+            // A return ends the innermost call, or, after a longjmp left the
+            // innermost, the calls down to the one of its function.
+            const bool innermost = !frames_.empty() && frames_.back() == e.function;
+            const bool running =
+                std::find(frames_.begin(), frames_.end(), e.function) != frames_.end();
+            if (!innermost && !(running && jumped_.back()))
+                return fail("a return of a function whose call is not the innermost");
+            frames_.resize(frames_after_return(frames_.data(), frames_.size(), e.function));
+            jumped_.resize(frames_.size());
+        }
+        out_.events.push_back(std::move(e));
+    }
+
+    void allocation(record_tag tag, recorded_event &e)
+    {
+        e.kind = tag == tag_allocation ? recorded_event::allocation : recorded_event::refusal;
+        e.block_kind = static_cast<int>(in_.number(width_kind));
+        if (tag == tag_allocation)
+            e.address = in_.number(width_address);
+        e.size = static_cast<std::size_t>(in_.number(width_block_size));
+        if (e.block_kind < record_node || e.block_kind > record_item)
+            return fail("an allocation of a block of an unknown kind");
+        if (tag == tag_allocation) {
+            if (e.address == 0 || e.size == 0 || overlaps(e.address, e.size))
+                return fail("an allocation at no address, of no size, or over another block");
+            live_[e.address] = e.block_kind;
+            sizes_[e.address] = e.size;
+        }
+        out_.events.push_back(std::move(e));
+    }
+
+    // Whether the bytes from address on, size of them, overlap a live
+    // block or a global.
+    bool overlaps(std::uint64_t address, std::size_t size) const
+    {
+        if (address + size < address)
+            return true;
+        const auto after = sizes_.lower_bound(address);
+        if (after != sizes_.end() && after->first < address + size)
+            return true;
+        if (after == sizes_.begin())
+            return false;
+        const auto before = std::prev(after);
+        return before->first + before->second > address;
+    }
+
+    void bytes(recorded_event &e)
+    {
+        e.kind = recorded_event::store;
+        e.address = in_.number(width_address);
+        const std::string b =
+            in_.text(static_cast<std::size_t>(in_.number(width_bytes_length)));
+        const auto block = sizes_.find(e.address);
+        if (in_.failed)
+            return;
+        if (block == sizes_.end())
+            return fail("a store into a block that is not allocated");
+        if (b.size() != std::min(block->second, record_block_bytes))
+            return fail("a store of more or fewer bytes than its block holds");
+        e.bytes.assign(b.begin(), b.end());
+        out_.events.push_back(std::move(e));
+    }
 };
 
 } // namespace
 
 bool read_recording(const std::string &bytes, recording &out, std::string *error)
 {
-    const auto fail = [error](const std::string &why) {
-        if (error != nullptr)
-            *error = why;
-        return false;
-    };
-    if (bytes.compare(0, 8, std::string("LSREC1\n\0", 8)) != 0)
-        return fail("not a recording");
-    reader in{bytes, 8};
     out = recording{};
-    std::size_t written = 0;
-    bool ended = false;
-    bool whole = false;
-    while (!in.failed && in.at < bytes.size() && !whole) {
-        const char tag = bytes[in.at++];
-        recorded_event e;
-        e.written = written;
-        switch (tag) {
-        case 'P':
-            out.program = in.name();
-            continue;
-        case 'N': {
-            const int kind = static_cast<int>(in.number(1));
-            out.functions.push_back({in.name(), kind});
-            continue;
-        }
-        case 'G': {
-            std::string name = in.name();
-            const std::uint64_t address = in.number(8);
-            out.roots.push_back({name, address, static_cast<std::size_t>(in.number(2))});
-            continue;
-        }
-        case 'O':
-            written = static_cast<std::size_t>(in.number(8));
-            continue;
-        case 'C':
-        case 'R':
-            e.kind = tag == 'C' ? recorded_event::call : recorded_event::leave;
-            e.function = static_cast<int>(in.number(2));
-            if (e.function >= static_cast<int>(out.functions.size()))
-                return fail("a call of a function the recording does not name");
-            break;
-        case 'A':
-            e.kind = recorded_event::allocation;
-            e.block_kind = static_cast<int>(in.number(1));
-            e.address = in.number(8);
-            e.size = static_cast<std::size_t>(in.number(4));
-            break;
-        case 'X':
-            e.kind = recorded_event::refusal;
-            e.block_kind = static_cast<int>(in.number(1));
-            e.size = static_cast<std::size_t>(in.number(4));
-            break;
-        case 'D':
-            e.kind = recorded_event::release;
-            e.address = in.number(8);
-            break;
-        case 'J':
-            e.kind = recorded_event::jump;
-            break;
-        case 'M': {
-            e.kind = recorded_event::store;
-            e.address = in.number(8);
-            const std::string b = in.text(static_cast<std::size_t>(in.number(2)));
-            e.bytes.assign(b.begin(), b.end());
-            break;
-        }
-        case 'E':
-            e.kind = recorded_event::end;
-            out.status = static_cast<int>(static_cast<std::int32_t>(in.number(4)));
-            ended = true;
-            break;
-        case 'W':
-            out.output = in.text(static_cast<std::size_t>(in.number(4)));
-            whole = true;
-            continue;
-        case 'Z':
-            return fail("the recording overflowed its buffer: the run was too long to record");
-        default:
-            return fail("a record of an unknown kind");
-        }
-        out.events.push_back(std::move(e));
-    }
-    if (in.failed || !ended || !whole)
-        return fail("the recording ends before the run's end");
-    if (written != out.output.size())
-        return fail("the recorded output does not match its positions");
-    return true;
+    std::string why = bytes.compare(0, record_magic_size,
+                                    std::string(record_magic, record_magic_size)) == 0
+                          ? recording_reader(bytes, out).read()
+                          : "not a recording";
+    if (why.empty())
+        return true;
+    if (error != nullptr)
+        *error = why;
+    return false;
 }
 
 std::uint64_t lowest_block(const recording &r)
@@ -174,7 +334,8 @@ bool chain_order(const block_map &blocks, std::size_t link, std::vector<std::uin
 replay::replay(const recording &r)
 {
     for (const recorded_root &root : r.roots)
-        memory[root.address] = std::vector<unsigned char>(root.size, 0);
+        memory[root.address] =
+            std::vector<unsigned char>(std::min(root.size, record_block_bytes), 0);
 }
 
 void replay::apply(const recorded_event &e)
@@ -184,16 +345,13 @@ void replay::apply(const recorded_event &e)
         frames.push_back(e.function);
         break;
     case recorded_event::leave:
-        // A longjmp leaves the frames it jumped over; they end with the
-        // first return of a function below them, as in the recorder.
-        while (!frames.empty() && frames.back() != e.function)
-            frames.pop_back();
-        if (!frames.empty())
-            frames.pop_back();
+        frames.resize(frames_after_return(frames.data(), frames.size(), e.function));
         break;
     case recorded_event::allocation:
+        // What is recorded of a block, zero until its first store.
         kind_of[e.address] = e.block_kind;
-        memory[e.address] = std::vector<unsigned char>(e.size, 0);
+        memory[e.address] =
+            std::vector<unsigned char>(std::min(e.size, record_block_bytes), 0);
         break;
     case recorded_event::release:
         kind_of.erase(e.address);

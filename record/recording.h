@@ -7,18 +7,8 @@
 #include <string>
 #include <vector>
 
-// A recording of a run (record/recorder.h), read back. The bytes: "LSREC1\n"
-// and a zero byte, then records of a tag byte and its fields, numbers
-// unsigned and least significant byte first:
-//   P name            the program          N kind name   a recorded function
-//   G name addr size  a watched global     C fn / R fn   a call / its return
-//   A kind addr size  an allocation        X kind size   a refused one
-//   D addr            a release            J             a longjmp
-//   M addr n bytes    a block's new bytes  O written     output received so far
-//   E status          main returned        W n bytes     the whole output, last
-//   Z                 the recording overflowed its buffer
-// A name is a 2-byte length and its bytes; fn, n (in M) are 2 bytes, kind 1,
-// size (in A, X), status and n (in W) 4, addr and written 8.
+// A recording of a run (record/recorder.h), read back. Its bytes are
+// described in record/format.h.
 
 // The kinds of the modules' blocks.
 enum record_kind : unsigned char {
@@ -59,7 +49,12 @@ struct recording {
 };
 
 // Reads a recording; false with *error saying why when the bytes are not a
-// whole recording.
+// whole recording as the recorder writes one: records cut or of unknown
+// kinds, the program's description among its events, calls and returns
+// that do not nest (a longjmp leaves the calls above the one it returns
+// to), a call still running when main returns, a release or store of a
+// block that is not allocated, a store of another size than its block's,
+// output that shrinks, anything after the whole output.
 bool read_recording(const std::string &bytes, recording &out, std::string *error);
 
 // The lowest address of the blocks a recording allocated (0: none), the
