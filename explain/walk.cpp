@@ -69,7 +69,13 @@ std::vector<std::int32_t> treeprint_keys()
 bool record_tree_run(const std::vector<std::int32_t> &keys, long refuse_push, recording &out,
                      std::string *error)
 {
-    if (!record_begin(recorded_program, record_cell, refuse_push)) {
+    return record_tree_run(keys, {record_cell, refuse_push}, out, error);
+}
+
+bool record_tree_run(const std::vector<std::int32_t> &keys, recorded_refusal refusal,
+                     recording &out, std::string *error)
+{
+    if (!record_begin(recorded_program, refusal.kind, refusal.at)) {
         if (error != nullptr)
             *error = "cannot record: standard output cannot be redirected";
         return false;
@@ -77,6 +83,71 @@ bool record_tree_run(const std::vector<std::int32_t> &keys, long refuse_push, re
     const int status = treeprint_steps(keys);
     return read_recording(record_end(status, nullptr), out, error);
 }
+
+bool is_treeprint_run(const recording &r, std::size_t most_keys, std::string *why)
+{
+    const auto fault = [why](const std::string &what) {
+        if (why != nullptr)
+            *why = what;
+        return false;
+    };
+    recorded_refusal refusal;
+    if (!refusal_of(r, refusal))
+        return fault("more than one allocation refused");
+    // The keys: each node's as create_node returns it; a refused node's
+    // insertion fails before its key is stored anywhere.
+    const int create_fn = function_named(r, "create_node");
+    std::vector<std::int32_t> keys;
+    std::uint64_t fresh = 0;
+    replay state(r);
+    for (const recorded_event &e : r.events) {
+        state.apply(e);
+        const bool node = e.block_kind == record_node;
+        if (node && (e.kind == recorded_event::allocation || e.kind == recorded_event::refusal) &&
+            keys.size() == most_keys)
+            return fault("more insertions than " + std::to_string(most_keys));
+        if (node && e.kind == recorded_event::allocation)
+            fresh = e.address;
+        else if (node && e.kind == recorded_event::refusal)
+            keys.push_back(0);
+        if (e.kind == recorded_event::leave && e.function == create_fn && fresh != 0) {
+            keys.push_back(field_of<std::int32_t>(state.memory[fresh], offsetof(tree_node, key)));
+            fresh = 0;
+        }
+    }
+    recording made;
+    std::string error;
+    if (!record_tree_run(keys, refusal, made, &error))
+        return fault(error);
+    return same_run(r, made, why);
+}
+
+namespace {
+
+// Whether the nodes, in insertion order, are linked as the search tree that
+// inserting their keys in that order makes.
+bool is_search_tree_of_keys(const traced_walk &walk)
+{
+    const std::vector<traced_node> &nodes = walk.nodes;
+    if (walk.root != (nodes.empty() ? -1 : 0))
+        return false;
+    std::vector<int> left(nodes.size(), -1);
+    std::vector<int> right(nodes.size(), -1);
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        int *link = nullptr;
+        for (int at = 0; at >= 0; at = *link) {
+            const auto n = static_cast<std::size_t>(at);
+            link = nodes[i].key < nodes[n].key ? &left[n] : &right[n];
+        }
+        *link = static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].left != left[i] || nodes[i].right != right[i])
+            return false;
+    return true;
+}
+
+} // namespace
 
 traced_walk walk_of(const recording &r)
 {
@@ -122,7 +193,15 @@ traced_walk walk_of(const recording &r)
                               index(pointer_of(b, offsetof(tree_node, lchild))),
                               index(pointer_of(b, offsetof(tree_node, rchild)))});
     }
-    walk.root = index(pointer_of(state.memory[r.roots.at(0).address], 0));
+    if (r.roots.empty()) {
+        walk.fault = "not a recording of treeprint";
+        return walk;
+    }
+    walk.root = index(pointer_of(state.memory[r.roots[0].address], 0));
+    if (!is_search_tree_of_keys(walk)) {
+        walk.fault = "the tree is not the search tree of its keys in the order of their insertion";
+        return walk;
+    }
 
     // The steps, in the order of the events, each line where its bytes fall.
     const std::size_t walk_start = r.events[k].written;

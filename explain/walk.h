@@ -24,6 +24,17 @@ std::vector<std::int32_t> treeprint_keys();
 bool record_tree_run(const std::vector<std::int32_t> &keys, long refuse_push, recording &out,
                      std::string *error);
 
+// The same with any one allocation refused: a node (the insertion fails) or
+// a cell.
+bool record_tree_run(const std::vector<std::int32_t> &keys, recorded_refusal refusal,
+                     recording &out, std::string *error);
+
+// Whether a recording read from a file is a run of treeprint's code: at
+// most most_keys insertions, at most one refusal, and the run that the
+// tree's modules make here of its keys with its refusal (same_run). False
+// with *why saying what is not.
+bool is_treeprint_run(const recording &r, std::size_t most_keys, std::string *why);
+
 struct traced_node {
     std::int32_t key;
     long offset; // the block's address less the lowest block's
@@ -60,8 +71,9 @@ struct traced_walk {
 };
 
 // The walk of a recording of treeprint's run, or a fault when the recording
-// is not one: no print_tree, a node allocated outside create_node, cells
-// that form no single chain.
+// is not one: no print_tree, a node allocated outside create_node, a tree
+// that is not the search tree of its keys in the order of their insertion,
+// cells that form no single chain.
 traced_walk walk_of(const recording &r);
 
 // record_tree_run and walk_of; a fault when either fails.

@@ -773,7 +773,19 @@ int main(int argc, char **argv)
                 return fail(args.recordings[i] + ": a recording of " + r.program +
                                 ", not of chainplace or chainsplice",
                             1);
-            runs[r.program == "chainplace" ? 0 : 1] = r;
+            const std::size_t side = r.program == "chainplace" ? 0 : 1;
+            recorded_refusal refusal;
+            recording made;
+            if (!refusal_of(r, refusal) ||
+                refusal.kind != (refusal.at > 0 ? record_item : record_none))
+                return fail(args.recordings[i] + ": not a run of " + r.program +
+                                ": another refusal than one item's",
+                            1);
+            if (!record_run(side == 0 ? place_run : splice_run, keys, refusal.at, made, error))
+                return fail(error, 1);
+            if (!same_run(r, made, &error))
+                return fail(args.recordings[i] + ": not a run of " + r.program + ": " + error, 1);
+            runs[side] = r;
         }
         if (runs[0].program.empty() || runs[1].program.empty())
             return fail("give the recordings of both chainplace and chainsplice", 2);

@@ -738,6 +738,8 @@ int main(int argc, char **argv)
         if (run.program != "treeprint")
             return fail(
                 args.recordings[0] + ": a recording of " + run.program + ", not of treeprint", 1);
+        if (!is_treeprint_run(run, tool.most_keys, &error))
+            return fail(args.recordings[0] + ": not a run of treeprint: " + error, 1);
         for (const recorded_event &e : run.events)
             if (e.kind == recorded_event::refusal)
                 refuse = pushes_of(run);
@@ -761,7 +763,7 @@ int main(int argc, char **argv)
     }
     const traced_walk walk = walk_of(run);
     if (!walk.fault.empty())
-        return fail(walk.fault, 1);
+        return fail((own ? args.recordings[0] + ": " : std::string()) + walk.fault, 1);
 
     code c;
     run_reader reader(run, walk, c);

@@ -367,8 +367,8 @@ extern "C" void __cyg_profile_func_exit(void *function, void * /*call_site*/)
     if (index < 0)
         return;
     // Frames deeper than the array holds are not known: each return ends one.
-    frame_count =
-        frame_count > max_frames ? frame_count - 1 : frames_after_return(frames, frame_count, index);
+    frame_count = frame_count > max_frames ? frame_count - 1
+                                           : frames_after_return(frames, frame_count, index);
 }
 
 bool record_begin(const record_program &recorded, record_kind kind, long at)

@@ -259,8 +259,7 @@ private:
     {
         e.kind = recorded_event::store;
         e.address = in_.number(width_address);
-        const std::string b =
-            in_.text(static_cast<std::size_t>(in_.number(width_bytes_length)));
+        const std::string b = in_.text(static_cast<std::size_t>(in_.number(width_bytes_length)));
         const auto block = sizes_.find(e.address);
         if (in_.failed)
             return;
@@ -278,15 +277,108 @@ private:
 bool read_recording(const std::string &bytes, recording &out, std::string *error)
 {
     out = recording{};
-    std::string why = bytes.compare(0, record_magic_size,
-                                    std::string(record_magic, record_magic_size)) == 0
-                          ? recording_reader(bytes, out).read()
-                          : "not a recording";
+    std::string why =
+        bytes.compare(0, record_magic_size, std::string(record_magic, record_magic_size)) == 0
+            ? recording_reader(bytes, out).read()
+            : "not a recording";
     if (why.empty())
         return true;
     if (error != nullptr)
         *error = why;
     return false;
+}
+
+bool refusal_of(const recording &r, recorded_refusal &refusal)
+{
+    refusal = recorded_refusal{};
+    long allocated[record_item + 1] = {};
+    for (const recorded_event &e : r.events) {
+        if (e.kind != recorded_event::allocation && e.kind != recorded_event::refusal)
+            continue;
+        const long nth = ++allocated[e.block_kind];
+        if (e.kind == recorded_event::allocation)
+            continue;
+        if (refusal.kind != record_none)
+            return false;
+        refusal = {static_cast<record_kind>(e.block_kind), nth};
+    }
+    return true;
+}
+
+namespace {
+
+// What two runs' events must share: all but a store, a release by the
+// block's place in allocation order.
+struct event_shape {
+    recorded_event::kind_t kind;
+    int function;
+    int block_kind;
+    std::size_t size;
+    long block; // a release: the released block's allocation, from 0
+    std::size_t written;
+
+    bool operator==(const event_shape &o) const
+    {
+        return kind == o.kind && function == o.function && block_kind == o.block_kind &&
+               size == o.size && block == o.block && written == o.written;
+    }
+};
+
+std::vector<event_shape> shapes_of(const recording &r)
+{
+    std::vector<event_shape> shapes;
+    std::map<std::uint64_t, long> allocation_of;
+    long allocations = 0;
+    for (const recorded_event &e : r.events) {
+        if (e.kind == recorded_event::store)
+            continue;
+        long block = -1;
+        if (e.kind == recorded_event::allocation)
+            allocation_of[e.address] = allocations++;
+        if (e.kind == recorded_event::release)
+            block = allocation_of[e.address];
+        shapes.push_back({e.kind, e.function, e.block_kind, e.size, block, e.written});
+    }
+    return shapes;
+}
+
+bool same_functions(const recording &a, const recording &b)
+{
+    if (a.functions.size() != b.functions.size() || a.roots.size() != b.roots.size())
+        return false;
+    for (std::size_t i = 0; i < a.functions.size(); ++i)
+        if (a.functions[i].name != b.functions[i].name ||
+            a.functions[i].allocates != b.functions[i].allocates)
+            return false;
+    for (std::size_t i = 0; i < a.roots.size(); ++i)
+        if (a.roots[i].name != b.roots[i].name || a.roots[i].size != b.roots[i].size)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool same_run(const recording &read, const recording &made, std::string *why)
+{
+    const auto differ = [why](const std::string &what) {
+        if (why != nullptr)
+            *why = what;
+        return false;
+    };
+    if (read.program != made.program || !same_functions(read, made))
+        return differ("its program, functions or globals are not those of " + made.program);
+    const std::vector<event_shape> a = shapes_of(read);
+    const std::vector<event_shape> b = shapes_of(made);
+    const auto [at, other] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (at != a.end() || other != b.end())
+        return differ("its event " + std::to_string(at - a.begin() + 1) +
+                      " (stores aside) is "
+                      "not what " +
+                      made.program + "'s code makes of its keys");
+    if (read.output != made.output || read.status != made.status)
+        return differ("its output or exit status is not what " + made.program +
+                      "'s code makes of its keys");
+    return true;
 }
 
 std::uint64_t lowest_block(const recording &r)
@@ -350,8 +442,7 @@ void replay::apply(const recorded_event &e)
     case recorded_event::allocation:
         // What is recorded of a block, zero until its first store.
         kind_of[e.address] = e.block_kind;
-        memory[e.address] =
-            std::vector<unsigned char>(std::min(e.size, record_block_bytes), 0);
+        memory[e.address] = std::vector<unsigned char>(std::min(e.size, record_block_bytes), 0);
         break;
     case recorded_event::release:
         kind_of.erase(e.address);

@@ -57,6 +57,28 @@ struct recording {
 // output that shrinks, anything after the whole output.
 bool read_recording(const std::string &bytes, recording &out, std::string *error);
 
+// The allocation a recording refused: its kind and which of that kind's
+// allocations it was (from 1); kind record_none when none was refused.
+struct recorded_refusal {
+    record_kind kind = record_none;
+    long at = 0;
+};
+
+// The one refusal of a recording; false when it has more than one, which no
+// recorded run makes.
+bool refusal_of(const recording &r, recorded_refusal &refusal);
+
+// Whether a recording read from a file is a run of the code that made
+// made, a recording made here by running that code over the same keys with
+// the same refusal: the same program, functions and globals, the same calls,
+// returns, allocations (kinds and sizes), refusals, releases (of the same
+// blocks, in allocation order) and longjmps in the same order, each after
+// the same output, the same output and status. The blocks' addresses and
+// bytes may differ: where malloc puts a block, and what a fresh block holds
+// before the code stores into it, are the C library's. False with *why
+// naming the first difference.
+bool same_run(const recording &read, const recording &made, std::string *why);
+
 // The lowest address of the blocks a recording allocated (0: none), the
 // origin of the offsets the pages show.
 std::uint64_t lowest_block(const recording &r);

@@ -1,0 +1,395 @@
+// Recordings that no recorded run makes, as a user might pass one on: made
+// by hand from the recorded builds' real ones, record by record, each must
+// get one line on standard error and status 1 from the page tools, nothing
+// on standard output, within the bounds of a test's run. The inputs that
+// the fuzz target once found failing are cases here too.
+
+#include "record/format.h"
+#include "record/recording.h"
+#include "sorted_list/sorted_list.h"
+#include "support/files.h"
+#include "support/run_program.h"
+#include "tree/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One record of a recording: its tag and the bytes of its fields.
+struct record {
+    char tag;
+    std::string fields;
+};
+
+std::string number(std::uint64_t value, int width)
+{
+    std::string bytes;
+    for (int i = 0; i < width; ++i, value >>= 8)
+        bytes += static_cast<char>(value & 0xFF);
+    return bytes;
+}
+
+std::uint64_t number_at(const std::string &bytes, std::size_t at, int width)
+{
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// The length of a record's fields whose tag stands at at.
+std::size_t fields_length(const std::string &bytes, std::size_t at)
+{
+    const std::size_t f = at + 1;
+    const auto length = [&](std::size_t from, int width) {
+        return static_cast<std::size_t>(number_at(bytes, from, width));
+    };
+    switch (bytes[at]) {
+    case tag_program:
+        return width_name_length + length(f, width_name_length);
+    case tag_function:
+        return width_kind + width_name_length + length(f + width_kind, width_name_length);
+    case tag_global:
+        return width_name_length + length(f, width_name_length) + width_address + width_global_size;
+    case tag_call:
+    case tag_return:
+        return width_function;
+    case tag_allocation:
+        return width_kind + width_address + width_block_size;
+    case tag_refusal:
+        return width_kind + width_block_size;
+    case tag_release:
+        return width_address;
+    case tag_bytes:
+        return width_address + width_bytes_length + length(f + width_address, width_bytes_length);
+    case tag_written:
+        return width_written;
+    case tag_end:
+        return width_status;
+    case tag_output:
+        return width_output_length + length(f, width_output_length);
+    default:
+        return 0;
+    }
+}
+
+std::vector<record> records_of(const std::string &bytes)
+{
+    std::vector<record> records;
+    for (std::size_t at = record_magic_size; at < bytes.size();) {
+        const std::size_t n = fields_length(bytes, at);
+        records.push_back({bytes[at], bytes.substr(at + 1, n)});
+        at += 1 + n;
+    }
+    return records;
+}
+
+std::string bytes_of(const std::vector<record> &records)
+{
+    std::string bytes(record_magic, record_magic_size);
+    for (const record &r : records)
+        bytes += r.tag + r.fields;
+    return bytes;
+}
+
+// A real recording, as records, with what the edits need of it.
+struct real_recording {
+    std::vector<record> records;
+    std::vector<std::string> functions; // by index
+
+    std::uint16_t function(const std::string &name) const
+    {
+        for (std::size_t i = 0; i < functions.size(); ++i)
+            if (functions[i] == name)
+                return static_cast<std::uint16_t>(i);
+        ADD_FAILURE() << "no function " << name;
+        return 0;
+    }
+    // The index of the first record of tag after from whose fields start
+    // with prefix, or records.size().
+    std::size_t find(char tag, const std::string &prefix = "", std::size_t from = 0) const
+    {
+        for (std::size_t i = from; i < records.size(); ++i)
+            if (records[i].tag == tag && records[i].fields.compare(0, prefix.size(), prefix) == 0)
+                return i;
+        return records.size();
+    }
+    std::size_t call(const std::string &name, std::size_t from = 0) const
+    {
+        return find(tag_call, number(function(name), width_function), from);
+    }
+    std::size_t leave(const std::string &name, std::size_t from = 0) const
+    {
+        return find(tag_return, number(function(name), width_function), from);
+    }
+    // The addresses of the blocks of kind, in allocation order.
+    std::vector<std::uint64_t> blocks(int kind) const
+    {
+        std::vector<std::uint64_t> addresses;
+        for (const record &r : records)
+            if (r.tag == tag_allocation && static_cast<unsigned char>(r.fields[0]) == kind)
+                addresses.push_back(number_at(r.fields, width_kind, width_address));
+        return addresses;
+    }
+    // The address of the one watched global, as its record holds it.
+    std::string global_address() const
+    {
+        const std::string &g = records[find(tag_global)].fields;
+        return g.substr(g.size() - width_global_size - width_address, width_address);
+    }
+    // The last store into address.
+    std::size_t last_store(std::uint64_t address) const
+    {
+        std::size_t last = records.size();
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (records[i].tag == tag_bytes &&
+                number_at(records[i].fields, 0, width_address) == address)
+                last = i;
+        return last;
+    }
+};
+
+real_recording record_program(const char *path, const std::string &refuse = "")
+{
+    const scratch file("recording");
+    environment env = {{"RECORDING", file.path()}};
+    if (!refuse.empty())
+        env.emplace_back("RECORDING_REFUSE", refuse);
+    run_built({path}, env);
+    real_recording real{records_of(read_file(file.path())), {}};
+    for (const record &r : real.records)
+        if (r.tag == tag_function)
+            real.functions.push_back(r.fields.substr(width_kind + width_name_length));
+    return real;
+}
+
+record call_of(std::uint16_t function) { return {tag_call, number(function, width_function)}; }
+record return_of(std::uint16_t function) { return {tag_return, number(function, width_function)}; }
+
+// A pointer field set to value in a store's bytes.
+void set_pointer(record &store, std::size_t offset, std::uint64_t value)
+{
+    const std::size_t at = width_address + width_bytes_length + offset;
+    store.fields.replace(at, sizeof(void *), number(value, sizeof(void *)));
+}
+
+void insert(std::vector<record> &records, std::size_t at, std::vector<record> added)
+{
+    records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+}
+
+struct hostile_case {
+    const char *name;
+    std::function<std::string(real_recording)> edit; // the hostile file's bytes
+};
+
+// Runs a page tool over recordings and checks that it refuses them as it
+// promises.
+void expect_refused(const std::vector<std::string> &argv, const std::string &tool)
+{
+    const program_run run = run_built(argv);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(run.err.rfind(tool + ": ", 0), 0U) << run.err;
+}
+
+TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
+{
+    const real_recording own = record_program(TREEPRINT_RECORDED_PATH);
+    const real_recording refused = record_program(TREEPRINT_RECORDED_PATH, "cell:10");
+    const hostile_case cases[] = {
+        {"no watched global for bvs",
+         [](real_recording r) {
+             r.records.erase(r.records.begin() + static_cast<std::ptrdiff_t>(r.find(tag_global)));
+             return bytes_of(r.records);
+         }},
+        {"the output's position past its end",
+         [](real_recording r) {
+             r.records[r.find(tag_written)].fields = number(1 << 20, width_written);
+             return bytes_of(r.records);
+         }},
+        {"a zarad call with no node",
+         [](real_recording r) {
+             const std::size_t at = r.call("print_tree");
+             insert(r.records, at, {call_of(r.function("zarad")), return_of(r.function("zarad"))});
+             return bytes_of(r.records);
+         }},
+        {"a tree_put call with no node",
+         [](real_recording r) {
+             insert(r.records, r.leave("print_tree_rek"),
+                    {call_of(r.function("tree_put")), return_of(r.function("tree_put"))});
+             return bytes_of(r.records);
+         }},
+        {"a print_tree_rek0 call with no node",
+         [](real_recording r) {
+             insert(r.records, r.leave("print_tree_rek"),
+                    {call_of(r.function("print_tree_rek0")),
+                     return_of(r.function("print_tree_rek0"))});
+             return bytes_of(r.records);
+         }},
+        {"a leaf that links back to the root",
+         [](real_recording r) {
+             const std::vector<std::uint64_t> nodes = r.blocks(record_node);
+             set_pointer(r.records[r.last_store(nodes.back())], offsetof(tree_node, lchild),
+                         nodes.front());
+             return bytes_of(r.records);
+         }},
+        {"a node that is its own child",
+         [](real_recording r) {
+             const std::vector<std::uint64_t> nodes = r.blocks(record_node);
+             set_pointer(r.records[r.last_store(nodes[3])], offsetof(tree_node, rchild), nodes[3]);
+             return bytes_of(r.records);
+         }},
+        {"the root released",
+         [](real_recording r) {
+             insert(r.records, r.find(tag_end), {{tag_release, r.global_address()}});
+             return bytes_of(r.records);
+         }},
+        {"an allocation of four gigabytes",
+         [](real_recording r) {
+             record &a = r.records[r.find(tag_allocation)];
+             a.fields.replace(width_kind + width_address, width_block_size,
+                              number(0xFFFFFFF0U, width_block_size));
+             return bytes_of(r.records);
+         }},
+        {"a node allocated after the walk",
+         [](real_recording r) {
+             const std::uint16_t create = r.function("create_node");
+             insert(
+                 r.records, r.leave("print_tree"),
+                 {call_of(create),
+                  {tag_allocation, number(record_node, width_kind) + number(0x7000, width_address) +
+                                       number(sizeof(tree_node), width_block_size)},
+                  return_of(create)});
+             return bytes_of(r.records);
+         }},
+        {"bytes after the last record",
+         [](const real_recording &r) { return bytes_of(r.records) + "E"; }},
+        {"two recordings in one file",
+         [](const real_recording &r) { return bytes_of(r.records) + bytes_of(r.records); }},
+        {"output written by main in many small steps",
+         [](real_recording r) {
+             // Every byte of the output in a step of its own before the walk.
+             std::size_t at = r.call("print_tree");
+             std::size_t before = 0;
+             for (std::size_t i = 0; i < at; ++i)
+                 if (r.records[i].tag == tag_written)
+                     before = number_at(r.records[i].fields, 0, width_written);
+             std::string &output = r.records[r.find(tag_output)].fields;
+             const std::string more(4096, '-');
+             output.insert(width_output_length + before, more);
+             output.replace(0, width_output_length,
+                            number(output.size() - width_output_length, width_output_length));
+             for (std::size_t n = 1; n <= more.size(); ++n, ++at)
+                 insert(r.records, at,
+                        {{tag_written, number(before + n, width_written)}, {tag_jump, ""}});
+             for (std::size_t i = at; i < r.records.size(); ++i)
+                 if (r.records[i].tag == tag_written)
+                     r.records[i].fields =
+                         number(number_at(r.records[i].fields, 0, width_written) + more.size(),
+                                width_written);
+             return bytes_of(r.records);
+         }},
+        {"a return with no call",
+         [](real_recording r) {
+             insert(r.records, r.find(tag_end), {return_of(r.function("zarad"))});
+             return bytes_of(r.records);
+         }},
+        {"a call that main leaves running",
+         [](real_recording r) {
+             insert(r.records, r.find(tag_end), {call_of(r.function("zarad"))});
+             return bytes_of(r.records);
+         }},
+    };
+    for (const hostile_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const real_recording *real : {&own, &refused}) {
+            const scratch file("hostile");
+            ASSERT_TRUE(write_file(file.path(), c.edit(*real)));
+            expect_refused({TREE_PAGE_PATH, "--recording=" + file.path()}, "tree_page");
+            expect_refused({TREE_PAGE_PATH, "--json", "--recording=" + file.path()}, "tree_page");
+        }
+    }
+    // The real ones, untouched, make a page.
+    for (const real_recording *real : {&own, &refused}) {
+        const scratch file("real");
+        ASSERT_TRUE(write_file(file.path(), bytes_of(real->records)));
+        EXPECT_EQ(run_built({TREE_PAGE_PATH, "--json", "--recording=" + file.path()}).status, 0);
+    }
+}
+
+TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
+{
+    const real_recording place = record_program(CHAINPLACE_RECORDED_PATH);
+    const real_recording splice = record_program(CHAINSPLICE_RECORDED_PATH);
+    const hostile_case cases[] = {
+        {"no watched global for L",
+         [](real_recording r) {
+             r.records.erase(r.records.begin() + static_cast<std::ptrdiff_t>(r.find(tag_global)));
+             return bytes_of(r.records);
+         }},
+        {"an item linked with no call running",
+         [](real_recording r) {
+             // L set to the last item between two listings.
+             const std::vector<std::uint64_t> items = r.blocks(record_item);
+             const std::size_t at = r.call("vypis", r.leave("zarad"));
+             insert(r.records, at,
+                    {{tag_bytes, r.global_address() + number(sizeof(void *), width_bytes_length) +
+                                     number(items.back(), sizeof(void *))}});
+             return bytes_of(r.records);
+         }},
+        {"an item whose link points to itself",
+         [](real_recording r) {
+             const std::vector<std::uint64_t> items = r.blocks(record_item);
+             set_pointer(r.records[r.last_store(items[1])], offsetof(list_item, link), items[1]);
+             return bytes_of(r.records);
+         }},
+        {"the head released",
+         [](real_recording r) {
+             insert(r.records, r.find(tag_end), {{tag_release, r.global_address()}});
+             return bytes_of(r.records);
+         }},
+        {"an extra insertion",
+         [](real_recording r) {
+             const std::size_t at = r.call("freeList");
+             insert(r.records, at, {call_of(r.function("zarad")), return_of(r.function("zarad"))});
+             return bytes_of(r.records);
+         }},
+        {"an allocation of four gigabytes",
+         [](real_recording r) {
+             record &a = r.records[r.find(tag_allocation)];
+             a.fields.replace(width_kind + width_address, width_block_size,
+                              number(0xFFFFFFF0U, width_block_size));
+             return bytes_of(r.records);
+         }},
+        {"bytes after the last record",
+         [](const real_recording &r) { return bytes_of(r.records) + std::string(1, '\0'); }},
+    };
+    for (const hostile_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const scratch hostile_place("hostile_place");
+        const scratch hostile_splice("hostile_splice");
+        const scratch real_place("place");
+        const scratch real_splice("splice");
+        ASSERT_TRUE(write_file(hostile_place.path(), c.edit(place)));
+        ASSERT_TRUE(write_file(hostile_splice.path(), c.edit(splice)));
+        ASSERT_TRUE(write_file(real_place.path(), bytes_of(place.records)));
+        ASSERT_TRUE(write_file(real_splice.path(), bytes_of(splice.records)));
+        expect_refused({LIST_PAGE_PATH, "--json", "--recording=" + hostile_place.path(),
+                        "--recording=" + real_splice.path()},
+                       "list_page");
+        expect_refused({LIST_PAGE_PATH, "--recording=" + real_place.path(),
+                        "--recording=" + hostile_splice.path()},
+                       "list_page");
+    }
+}
+
+} // namespace
