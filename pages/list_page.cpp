@@ -16,6 +16,7 @@
 
 #include "pages/list_assets.h"
 #include "pages/page_writer.h"
+#include "record/list_lines.h"
 #include "record/recorder.h"
 #include "sorted_list/chain_main.h"
 
@@ -40,6 +41,8 @@ extern const record_program recorded_program_splice;
 list_item *L; // the head of the run recorded here, as in the programs
 
 namespace {
+
+using namespace list_code;
 
 const page_tool tool = {
     "list_page",
@@ -103,11 +106,13 @@ int chain_steps(const program_run &p, const std::vector<std::int32_t> &keys)
     return 0;
 }
 
-// The page's functions and where each kind of step is made, for one program.
+// The page's functions and the lines its steps highlight, for one program,
+// each found once when the tool starts (record/list_lines.h).
 struct code {
     source_index &index;
     bool at_place;
     int main_fn, zarad_fn, create_fn, rek2_fn, rek_fn, vypis_fn, free_fn;
+    std::vector<int> line_of; // by list_line; -1 for the other build's
 
     code(source_index &sources, bool place) : index(sources), at_place(place)
     {
@@ -121,6 +126,21 @@ struct code {
         rek_fn = index.add("sorted_list/sorted_list.cpp", list, "zarad_rek");
         vypis_fn = index.add("sorted_list/chain_main.cpp", chain, "vypis");
         free_fn = index.add("sorted_list/sorted_list.cpp", list, "freeList");
+        const list_build own = at_place ? place_build : splice_build;
+        for (const list_code_line &l : list_lines) {
+            if (l.line.id != static_cast<int>(line_of.size()) && index.fault.empty())
+                index.fault = "the table of the list's lines is out of order";
+            const bool ours = l.build == both_builds || l.build == own;
+            line_of.push_back(ours ? index.line(function_named(l.line.function), l.line) : -1);
+        }
+    }
+    int function_named(const std::string &name) const
+    {
+        const int functions[] = {main_fn, zarad_fn, create_fn, rek2_fn, rek_fn, vypis_fn, free_fn};
+        for (int f : functions)
+            if (f >= 0 && index.functions[static_cast<std::size_t>(f)].name == name)
+                return f;
+        return -1;
     }
 };
 
@@ -317,10 +337,7 @@ private:
         return "ukazatel link prvku " + name_of(order.at(static_cast<std::size_t>(position - 1)));
     }
 
-    std::vector<int> line(int function, const char *text, int nth = 0)
-    {
-        return {c_.index.line(function, text, nth)};
-    }
+    std::vector<int> line(list_line l) const { return {c_.line_of[static_cast<std::size_t>(l)]}; }
 
     bool fail(const std::string &why)
     {
@@ -349,7 +366,7 @@ private:
                                      " and sets its key and link.",
                                  "create_item alokuje prvek " + key + " na " + at +
                                      " a nastaví jeho klíč a ukazatel."},
-                                c_.create_fn, line(c_.create_fn, "malloc("));
+                                c_.create_fn, line(create_allocates));
                 c.note = {"The item's key and link are stored as create_item returns.",
                           "Klíč a ukazatel prvku se uloží, než se create_item vrátí."};
             } else {
@@ -357,7 +374,7 @@ private:
                          " before it looks at the list.",
                      "zarad alokuje prvek " + key + " na " + at +
                          " ještě předtím, než projde seznam."},
-                    c_.zarad_fn, line(c_.zarad_fn, "malloc("));
+                    c_.zarad_fn, line(splice_allocates));
             }
             return true;
         }
@@ -374,8 +391,7 @@ private:
                               "zarad nemůže alokovat prvek " + key +
                                   ", ještě před průchodem: vrátí 0; seznam zůstane, jak byl."},
                 in_create ? c_.create_fn : c_.zarad_fn,
-                // zarad's first "return 0;" is the one of a null head address.
-                line(in_create ? c_.create_fn : c_.zarad_fn, "return 0;", in_create ? 0 : 1));
+                line(in_create ? create_refused : splice_refused));
             return true;
         }
         case recorded_event::store:
@@ -395,8 +411,7 @@ private:
                                       status + ": the exit status is " + status + ".",
                                   "main vypsal „Chyba.“ na standardní chybový výstup a vrací " +
                                       status + ": návratový kód je " + status + "."},
-                    c_.main_fn,
-                    line(c_.main_fn, r_.status == 0 ? "return output_status();" : "return 1;"));
+                    c_.main_fn, line(r_.status == 0 ? main_returns : main_fails));
             c.frames.clear();
             return true;
         }
@@ -427,7 +442,7 @@ private:
             calls_.push_back({"zarad(&L, " + key + ")"});
             add({"main inserts " + key + ": zarad(&L, " + key + ").",
                  "main vloží " + key + ": zarad(&L, " + key + ")."},
-                c_.main_fn, line(c_.main_fn, "zarad(&L, key)"));
+                c_.main_fn, line(main_inserts));
             return true;
         }
         if (from_main && name == "vypis") {
@@ -439,7 +454,7 @@ private:
             calls_.push_back({"freeList(L)"});
             add({"main releases the list: freeList(L) frees the items from the head on.",
                  "main uvolní seznam: freeList(L) uvolní prvky od začátku."},
-                c_.main_fn, line(c_.main_fn, "freeList(L);", refused_ ? 0 : 1));
+                c_.main_fn, line(refused_ ? main_releases_after_failure : main_releases));
             return true;
         }
         if (name == "create_item") {
@@ -485,10 +500,9 @@ private:
                  name + " se dívá na " + cur + ": " + compared +
                      ", pokračujeme tedy po ukazateli."},
             };
-            const char *const lines[] = {"if (current->key >", "current->link == nullptr",
-                                         place ? "return zarad_rek2(&current->link"
-                                               : "zarad_rek(&current->link"};
-            column *c = &add(said[branch], fn, line(fn, lines[branch]));
+            const list_line lines[] = {place ? rek2_front : rek_front, place ? rek2_last : rek_last,
+                                       place ? rek2_on : rek_on};
+            column *c = &add(said[branch], fn, line(lines[branch]));
             c->position = position;
             c->looked = position;
             c->note = {"Derived: the position " + pos +
@@ -511,19 +525,19 @@ private:
                               "vypis(L): L je NULL, a tak vypíše „(prázdný)“."}
                     : caption{"vypis(L) writes the list on one line, each key in five characters.",
                               "vypis(L) vypíše seznam na jeden řádek, každý klíč na pět znaků."},
-                c_.vypis_fn, line(c_.vypis_fn, empty ? "std::fputs(" : "std::printf("));
+                c_.vypis_fn, line(empty ? vypis_empty : vypis_line));
         } else if (to_main && name == "zarad") {
             if (!refused_ && (fresh_ == 0 || key_at(fresh_) != key_now()))
                 return fail("the recorded insertions are not of the keys " + keys_text());
             // Where zarad returns: the result of the call that inserted, or its own.
             const bool at_place = c_.at_place;
-            const char *returns = refused_ ? "return 0;" : "return 1;";
+            list_line returns = refused_ ? splice_refused : splice_done;
             if (at_place)
-                returns = empty_at_call_ ? "return create_item(head" : "return zarad_rek2(head";
+                returns = empty_at_call_ ? place_zarad_creates : place_zarad_walks;
             add(refused_ ? caption{"zarad returns 0.", "zarad vrací 0."}
                          : caption{"zarad returns 1: " + key + " is in the list.",
                                    "zarad vrací 1: " + key + " je v seznamu."},
-                c_.zarad_fn, line(c_.zarad_fn, returns, !at_place && refused_ ? 1 : 0));
+                c_.zarad_fn, line(returns));
             fresh_ = 0;
         } else if (to_main && name == "freeList") {
             calls_.pop_back();
@@ -534,7 +548,7 @@ private:
                     : caption{"freeList has released all " + n + " items.",
                               "freeList uvolnil " + (releases_ <= 4 ? "všechny " + n + " prvky."
                                                                     : "všech " + n + " prvků.")},
-                c_.free_fn, line(c_.free_fn, "std::free(head);"));
+                c_.free_fn, line(free_releases));
             return true;
         } else if (name == "zarad_rek2" || name == "zarad_rek") {
             const bool nested = calls_.size() > 2;
@@ -547,13 +561,13 @@ private:
             const int fn = place ? c_.rek2_fn : c_.rek_fn;
             std::vector<int> from;
             if (!place)
-                from = {static_cast<int>(
-                            c_.index.functions[static_cast<std::size_t>(fn)].lines.size()) -
-                        1};
+                from = line(rek_return);
             else if (branch == 2)
-                from = line(fn, "return zarad_rek2(&current->link");
+                from = line(rek2_on);
+            else if (branch == 0)
+                from = line(refused_ ? rek2_front_refused : rek2_front_done);
             else
-                from = line(fn, refused_ ? "return 0;" : "return 1;", branch);
+                from = line(refused_ ? rek2_last_refused : rek2_last_done);
             add(nested ? caption{name + " returns" + value + " to the call beneath it.",
                                  name + " se vrací" + value + " do volání pod ním."}
                        : caption{name + " returns" + value + " to zarad.",
@@ -572,14 +586,14 @@ private:
         const bool null = to == 0;
         const std::string item = name_of(fresh_);
         link_set_ = link_shown_ = true;
-        column &c = add(
-            null ? caption{"item->link = nullptr: the new item " + item + " will be the last.",
-                           "item->link = nullptr: nový prvek " + item + " bude poslední."}
-                 : caption{"item->link = current: the new item " + item + " now links to " +
-                               name_of(to) + ".",
-                           "item->link = current: nový prvek " + item + " teď ukazuje na " +
-                               name_of(to) + "."},
-            c_.rek_fn, line(c_.rek_fn, null ? "item->link = nullptr;" : "item->link = current;"));
+        column &c =
+            add(null ? caption{"item->link = nullptr: the new item " + item + " will be the last.",
+                               "item->link = nullptr: nový prvek " + item + " bude poslední."}
+                     : caption{"item->link = current: the new item " + item + " now links to " +
+                                   name_of(to) + ".",
+                               "item->link = current: nový prvek " + item + " teď ukazuje na " +
+                                   name_of(to) + "."},
+                c_.rek_fn, line(null ? rek_link_null : rek_link_current));
         if (unseen)
             c.note = {"Derived: the link already held this value, so the recording shows no store.",
                       "Odvozeno: ukazatel už tuto hodnotu obsahoval, záznam proto žádný zápis "
@@ -634,18 +648,21 @@ private:
                      item + ".",
                  "create_item(head, …) uloží adresu nového prvku přes head: L teď ukazuje na " +
                      item + "."},
-                c_.create_fn, line(c_.create_fn, "malloc("));
+                c_.create_fn, line(create_allocates));
         } else if (inner.rfind("zarad(", 0) == 0) {
             c = &add({"*head = item: L now points to " + item + ".",
                       "*head = item: L teď ukazuje na " + item + "."},
-                     c_.zarad_fn, line(c_.zarad_fn, "*head = item;"));
+                     c_.zarad_fn, line(splice_links));
         } else {
             const bool at_position = calls_.back().position == position;
-            const int fn = inner.rfind("zarad_rek2(", 0) == 0 ? c_.rek2_fn : c_.rek_fn;
+            const bool place = inner.rfind("zarad_rek2(", 0) == 0;
+            const int fn = place ? c_.rek2_fn : c_.rek_fn;
             const std::string statement = at_position ? "*position = item" : "current->link = item";
+            const list_line stores = place ? (at_position ? rek2_front_stores : rek2_last_stores)
+                                           : (at_position ? rek_front_stores : rek_last_stores);
             c = &add({statement + ": " + where + " now points to " + item + ".",
                       statement + ": " + where_cs + " teď ukazuje na " + item + "."},
-                     fn, line(fn, at_position ? "*position = item;" : "current->link = item;"));
+                     fn, line(stores));
         }
         c->stored = position;
         return true;
@@ -755,6 +772,12 @@ int main(int argc, char **argv)
     case arguments_read::go:
         break;
     }
+    // Every line the steps highlight, found before anything runs.
+    source_index sources;
+    code place_code(sources, true);
+    code splice_code(sources, false);
+    if (!sources.fault.empty())
+        return fail(sources.fault, 1);
     const bool own = !args.recordings.empty();
     const std::vector<std::int32_t> keys = own || args.keys.empty() ? programs_keys : args.keys;
     recording runs[2];
@@ -801,9 +824,6 @@ int main(int argc, char **argv)
             return fail(error, 1);
     }
 
-    source_index sources;
-    code place_code(sources, true);
-    code splice_code(sources, false);
     run_reader place_reader(runs[0], keys, place_code);
     run_reader splice_reader(runs[1], keys, splice_code);
     std::vector<column> place = place_reader.columns(error);
@@ -812,8 +832,6 @@ int main(int argc, char **argv)
     std::vector<column> splice = splice_reader.columns(error);
     if (!error.empty())
         return fail(error, 1);
-    if (!sources.fault.empty())
-        return fail(sources.fault, 1);
 
     // Side by side, segment by segment: the shorter side of a segment stays
     // at its last step, saying nothing more.

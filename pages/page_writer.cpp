@@ -437,17 +437,22 @@ int source_index::add(const std::string &file, const std::string &text, const st
     return -1;
 }
 
-int source_index::line(int function, const std::string &text, int nth)
+int source_index::line(int function, const code_line &anchor)
 {
-    if (function >= 0) {
-        const source_function &f = functions[static_cast<std::size_t>(function)];
-        for (std::size_t i = 0; i < f.lines.size(); ++i)
-            if (f.lines[i].find(text) != std::string::npos && nth-- == 0)
-                return static_cast<int>(i);
-        if (fault.empty())
-            fault = f.file + ": " + f.name + " has no line with \"" + text + "\" to highlight";
+    if (function < 0)
+        return -1;
+    const source_function &f = functions[static_cast<std::size_t>(function)];
+    std::size_t count = 0;
+    const int found = find_code_line(f.lines, anchor, &count);
+    if (found < 0 && fault.empty()) {
+        std::string run;
+        for (const std::string &line : anchor.run)
+            run += (run.empty() ? "\"" : " / \"") + line + "\"";
+        fault = f.file + ": " + f.name + " holds the lines " + run + " " +
+                (count == 0 ? "nowhere" : std::to_string(count) + " times") +
+                ", not once, to highlight";
     }
-    return -1;
+    return found;
 }
 
 void write_sources(json_writer &out, const source_index &sources)

@@ -1,6 +1,8 @@
 #ifndef PAGES_PAGE_WRITER_H
 #define PAGES_PAGE_WRITER_H
 
+#include "record/code_line.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -136,9 +138,9 @@ struct source_index {
     // line at the start of which a type stands before "name(", not ending
     // in ";". Returns its index, or -1 with a fault.
     int add(const std::string &file, const std::string &text, const std::string &name, int nth = 0);
-    // The index within function of its nth line (from 0) that holds text,
-    // or -1 with a fault.
-    int line(int function, const std::string &text, int nth = 0);
+    // The index within function of the line that anchor names, or -1 with
+    // a fault when the anchor's run of lines does not stand in it once.
+    int line(int function, const code_line &anchor);
 };
 
 // The functions as JSON: [{"name", "file", "first", "lines"}].

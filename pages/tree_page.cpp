@@ -16,6 +16,7 @@
 #include "explain/walk.h"
 #include "pages/page_writer.h"
 #include "pages/tree_assets.h"
+#include "record/tree_lines.h"
 #include "tree/stack.h"
 #include "tree/tree.h"
 
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using namespace tree_code;
 
 const page_tool tool = {
     "tree_page",
@@ -101,10 +104,12 @@ struct step {
     caption depth_note;
 };
 
-// The page's functions and where each kind of step is made.
+// The page's functions and the lines its steps highlight, each found once
+// when the tool starts (record/tree_lines.h).
 struct code {
     source_index index;
     int main_fn, rek_fn, rek0_fn, zarad_fn, create_fn, put_fn, free_fn, print_tree_fn;
+    std::vector<int> line_of; // by tree_line
 
     code()
     {
@@ -119,10 +124,24 @@ struct code {
         rek0_fn = index.add("tree/tree.cpp", tree, "print_tree_rek0");
         free_fn = index.add("tree/tree.cpp", tree, "tree_free");
         print_tree_fn = index.add("tree/stack.cpp", stack, "print_tree");
+        for (const code_line &line : tree_lines) {
+            if (line.id != static_cast<int>(line_of.size()) && index.fault.empty())
+                index.fault = "the table of the tree's lines is out of order";
+            line_of.push_back(index.line(function_named(line.function), line));
+        }
     }
-    std::vector<int> at(int function, const std::string &text, int nth = 0)
+    int function_named(const std::string &name) const
     {
-        return {index.line(function, text, nth)};
+        for (std::size_t i = 0; i < index.functions.size(); ++i)
+            if (index.functions[i].name == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    std::vector<int> at(tree_line line) const { return {line_of[static_cast<std::size_t>(line)]}; }
+    std::vector<int> at(tree_line first, tree_line second) const
+    {
+        return {line_of[static_cast<std::size_t>(first)],
+                line_of[static_cast<std::size_t>(second)]};
     }
 };
 
@@ -196,32 +215,32 @@ caption walk_caption(const traced_walk &walk, const walk_step &s, bool climbing)
 }
 
 // The walk's steps with print_tree's lines that make each.
-std::vector<int> walk_lines(code &c, const walk_step &s, bool climbing, bool after_line)
+std::vector<int> walk_lines(const code &c, const walk_step &s, bool climbing, bool after_line)
 {
-    const int f = c.print_tree_fn;
-    const auto two = [&](const char *a, int na, const char *b, int nb) {
-        return std::vector<int>{c.index.line(f, a, na), c.index.line(f, b, nb)};
-    };
-    int push = 0; // the first of print_tree's pushes, the second after a line, the third climbing
-    if (climbing)
-        push = 2;
-    else if (after_line)
-        push = 1;
+    // The first of print_tree's pushes, the second after a line, the third climbing.
+    tree_line push = walk_left_push;
+    tree_line step = walk_left_step;
+    if (climbing) {
+        push = walk_climb_push;
+        step = walk_climb_step;
+    } else if (after_line) {
+        push = walk_right_push;
+        step = walk_right_step;
+    }
     switch (s.kind) {
     case walk_step::line:
-        return {c.index.line(f, "print_node(current", climbing ? 1 : 0)};
+        return c.at(climbing ? walk_climb_line : walk_line);
     case walk_step::push:
-        return push == 0 ? two("push_or_abandon(", 0, "current = current->lchild;", 0)
-                         : two("push_or_abandon(", push, "current = current->rchild;", push - 1);
+        return c.at(push, step);
     case walk_step::refused: // the push that failed
-        return {c.index.line(f, "push_or_abandon(", push)};
+        return c.at(push);
     case walk_step::pop:
     case walk_step::empty_pop: // then the loop's condition, far above, ends it: the caption says so
-        return {c.index.line(f, "pop_from(&top, &current", 0)};
+        return c.at(walk_pop);
     case walk_step::message: // where longjmp lands, and what follows
-        return two("if (setjmp(recovery) != 0)", 0, "std::fputs(", 0);
+        return c.at(walk_lands, walk_message);
     case walk_step::release:
-        return {c.index.line(f, "list_free(top);", 0)};
+        return c.at(walk_releases);
     }
     return {};
 }
@@ -229,7 +248,10 @@ std::vector<int> walk_lines(code &c, const walk_step &s, bool climbing, bool aft
 // The steps of a recorded run of treeprint.
 class run_reader {
 public:
-    run_reader(const recording &r, const traced_walk &walk, code &c) : r_(r), walk_(walk), c_(c) {}
+    run_reader(const recording &r, const traced_walk &walk, const code &c)
+        : r_(r), walk_(walk), c_(c)
+    {
+    }
 
     std::vector<step> steps()
     {
@@ -264,7 +286,7 @@ public:
 private:
     const recording &r_;
     const traced_walk &walk_;
-    code &c_;
+    const code &c_;
     std::vector<step> steps_;
     std::map<std::uint64_t, int> node_at_;
     std::size_t written_ = 0;
@@ -321,12 +343,14 @@ private:
         const std::string text = r_.output.substr(written_, upto - written_);
         written_ = upto;
         const bool rule = text.find("---") != std::string::npos;
+        static const tree_line separators[] = {main_first_separator, main_second_separator,
+                                               main_third_separator};
         step &s = rule ? add("start", "main",
                              {"main writes a separator line.", "main vypíše oddělovací čáru."},
-                             c_.main_fn, c_.at(c_.main_fn, "std::fputs(separator", separators_))
+                             c_.main_fn, c_.at(separators[separators_ < 2 ? separators_ : 2]))
                        : add("start", "main",
                              {"main writes an empty line.", "main vypíše prázdný řádek."},
-                             c_.main_fn, c_.at(c_.main_fn, "std::fputs(\"\\n\""));
+                             c_.main_fn, c_.at(main_empty_line));
         separators_ += rule ? 1 : 0;
         frames_of(s, {});
     }
@@ -339,20 +363,20 @@ private:
             return left ? n.left : n.right;
         };
         if (e.kind == recorded_event::call && name == "print_tree_rek" && from_main) {
-            step &s = add(rek_calls_ == 0 ? "start" : "recursive", "call",
-                          rek_calls_ == 0
-                              ? caption{"main lists the still empty tree: print_tree_rek(bvs).",
-                                        "main vypíše dosud prázdný strom: print_tree_rek(bvs)."}
-                              : caption{"main lists the tree recursively: print_tree_rek(bvs).",
-                                        "main vypíše strom rekurzivně: print_tree_rek(bvs)."},
-                          c_.main_fn, c_.at(c_.main_fn, "print_tree_rek(bvs);", rek_calls_));
+            step &s = add(
+                rek_calls_ == 0 ? "start" : "recursive", "call",
+                rek_calls_ == 0 ? caption{"main lists the still empty tree: print_tree_rek(bvs).",
+                                          "main vypíše dosud prázdný strom: print_tree_rek(bvs)."}
+                                : caption{"main lists the tree recursively: print_tree_rek(bvs).",
+                                          "main vypíše strom rekurzivně: print_tree_rek(bvs)."},
+                c_.main_fn, c_.at(rek_calls_ == 0 ? main_lists_empty : main_lists_recursively));
             ++rek_calls_;
             frames_of(s, {"print_tree_rek(bvs)"});
         } else if (e.kind == recorded_event::leave && name == "print_tree_rek" && rek_calls_ == 1) {
             step &s = add("start", "line",
                           {"bvs is NULL, so print_tree_rek writes \"(prázdný strom)\".",
                            "bvs je NULL, a tak print_tree_rek vypíše „(prázdný strom)“."},
-                          c_.rek_fn, c_.at(c_.rek_fn, "std::fputs("));
+                          c_.rek_fn, c_.at(rek_empty));
             frames_of(s, {"print_tree_rek(bvs)"});
         } else if (e.kind == recorded_event::call && name == "zarad") {
             fresh_ = -1; // no node until create_node allocates it
@@ -362,7 +386,7 @@ private:
             step &s = add("insert", "call",
                           {"main inserts " + key + ": zarad(&bvs, " + key + ").",
                            "main vloží " + key + ": zarad(&bvs, " + key + ")."},
-                          c_.main_fn, c_.at(c_.main_fn, "zarad(&bvs"));
+                          c_.main_fn, c_.at(main_inserts));
             frames_of(s, {"zarad(&bvs, " + key + ")"});
         } else if (e.kind == recorded_event::allocation && e.block_kind == record_node) {
             fresh_ = node_at_.at(e.address);
@@ -374,7 +398,7 @@ private:
                            "create_node alokuje uzel " + key + " na " +
                                hex(walk_.nodes[static_cast<std::size_t>(fresh_)].offset) +
                                ", oba synové jsou NULL."},
-                          c_.create_fn, c_.at(c_.create_fn, "malloc("));
+                          c_.create_fn, c_.at(create_allocates));
             frames_of(s,
                       {"create_node(&node, " + key + ", NULL, NULL)", "zarad(&bvs, " + key + ")"});
         } else if (e.kind == recorded_event::call && name == "tree_put") {
@@ -386,7 +410,7 @@ private:
                 const bool left = key < walk_.nodes[static_cast<std::size_t>(at)].key;
                 const std::string k = std::to_string(key);
                 step &s = add("insert", "compare", comparison_caption(walk_, key, at, left),
-                              c_.put_fn, c_.at(c_.put_fn, "link = node->key <"));
+                              c_.put_fn, c_.at(put_compares));
                 s.compared = at;
                 s.note = {
                     "Derived: the comparisons of tree_put's loop, from the tree as it stands.",
@@ -407,7 +431,7 @@ private:
                          ", a new leaf at depth " + std::to_string(path_.size()) + ".",
                      "*link = node: " + where.cs + " teď ukazuje na " + node_name(walk_, fresh_) +
                          ", nový list v hloubce " + std::to_string(path_.size()) + "."},
-                    c_.put_fn, c_.at(c_.put_fn, "*link = node;"));
+                    c_.put_fn, c_.at(put_links));
             frames_of(s, {"tree_put(&bvs, " + key + ")", "zarad(&bvs, " + key + ")"});
         } else if (e.kind == recorded_event::leave && name == "zarad") {
             fresh_ = -1;
@@ -415,15 +439,14 @@ private:
         } else if (e.kind == recorded_event::call && name == "print_tree_rek0") {
             int node = walk_.root;
             std::size_t level = 0;
-            std::vector<int> lines = c_.at(c_.rek_fn, "print_tree_rek0(root");
+            std::vector<int> lines = c_.at(rek_calls);
             int function = c_.rek_fn;
             if (!rek_.empty()) {
                 const rek_frame &parent = rek_.back();
                 node = child_of(parent.node, !parent.written);
                 level = parent.level + 1;
                 function = c_.rek0_fn;
-                lines = c_.at(c_.rek0_fn, parent.written ? "print_tree_rek0(node->rchild"
-                                                         : "print_tree_rek0(node->lchild");
+                lines = c_.at(parent.written ? rek0_right : rek0_left);
             }
             const std::string call =
                 "print_tree_rek0(" + key_of(walk_, node) + ", " + std::to_string(level) + ")";
@@ -446,7 +469,7 @@ private:
                                "; " + calls_en(waiting) + ".",
                            "print_node vypíše " + key + " odsazené o " + levels_cs(f.level) + "; " +
                                calls_cs(waiting) + "."},
-                          c_.rek0_fn, c_.at(c_.rek0_fn, "print_node(node, level);"));
+                          c_.rek0_fn, c_.at(rek0_line));
             s.current = f.node;
             s.note = {
                 "Derived: the calls' node and level, from the tree; the line is the one written.",
@@ -457,16 +480,12 @@ private:
             const rek_frame f = rek_.back();
             const std::string call =
                 "print_tree_rek0(" + key_of(walk_, f.node) + ", " + std::to_string(f.level) + ")";
-            step &s =
-                add("recursive", "return",
-                    rek_.size() == 1 ? caption{call + " returns: the listing is complete.",
-                                               call + " se vrací: výpis je úplný."}
-                                     : caption{call + " returns to the call beneath it.",
-                                               call + " se vrací do volání pod ním."},
-                    c_.rek0_fn,
-                    {static_cast<int>(
-                         c_.index.functions[static_cast<std::size_t>(c_.rek0_fn)].lines.size()) -
-                     1});
+            step &s = add("recursive", "return",
+                          rek_.size() == 1 ? caption{call + " returns: the listing is complete.",
+                                                     call + " se vrací: výpis je úplný."}
+                                           : caption{call + " returns to the call beneath it.",
+                                                     call + " se vrací do volání pod ním."},
+                          c_.rek0_fn, c_.at(rek0_return));
             s.current = f.node;
             s.note = {"Derived: the calls' node and level, from the tree; the return is recorded.",
                       "Odvozeno: uzel a úroveň volání, ze stromu; návrat je zaznamenaný."};
@@ -479,7 +498,7 @@ private:
                      "subtree, then the node.",
                      "main uvolní strom: tree_free(bvs) uvolní levý podstrom, pravý podstrom "
                      "a pak uzel."},
-                    c_.main_fn, c_.at(c_.main_fn, "tree_free(bvs);", 1));
+                    c_.main_fn, c_.at(main_releases));
             frames_of(s, {"tree_free(bvs)"});
         } else if (e.kind == recorded_event::release && node_at_.count(e.address) != 0) {
             ++released_;
@@ -495,14 +514,14 @@ private:
                                   (released_ <= 4
                                        ? "všechny " + std::to_string(released_) + " uzly."
                                        : "všech " + std::to_string(released_) + " uzlů.")},
-                c_.free_fn, c_.at(c_.free_fn, "std::free(root);"));
+                c_.free_fn, c_.at(free_releases));
             frames_of(s, {});
         } else if (e.kind == recorded_event::end) {
             const std::string status = std::to_string(r_.status);
             step &s = add("end", "end",
                           {"main returns " + status + ": the exit status is " + status + ".",
                            "main vrací " + status + ": návratový kód je " + status + "."},
-                          c_.main_fn, c_.at(c_.main_fn, "return output_status();"));
+                          c_.main_fn, c_.at(main_returns));
             s.frames.clear();
         }
     }
@@ -544,7 +563,7 @@ private:
         step &call = add("walk", "call",
                          {"main lists the tree again, without recursion: print_tree(bvs).",
                           "main vypíše strom znovu, bez rekurze: print_tree(bvs)."},
-                         c_.main_fn, c_.at(c_.main_fn, "print_tree(bvs);"));
+                         c_.main_fn, c_.at(main_lists_iteratively));
         call.depth = 0;
         call.depth_shown = true;
         call.current = walk_.root;
@@ -725,6 +744,9 @@ int main(int argc, char **argv)
     case arguments_read::go:
         break;
     }
+    const code c; // every line the steps highlight, found before anything runs
+    if (!c.index.fault.empty())
+        return fail(c.index.fault, 1);
     recording run;
     std::string error;
     const bool own = !args.recordings.empty(); // treeprint's own run
@@ -765,11 +787,8 @@ int main(int argc, char **argv)
     if (!walk.fault.empty())
         return fail((own ? args.recordings[0] + ": " : std::string()) + walk.fault, 1);
 
-    code c;
     run_reader reader(run, walk, c);
     const std::vector<step> steps = reader.steps();
-    if (!c.index.fault.empty())
-        return fail(c.index.fault, 1);
 
     const caption title{
         std::string(own ? "treeprint" : "treeprint's modules") +

@@ -86,12 +86,17 @@ TEST(source_index, finds_a_definition_and_its_lines_or_says_what_is_missing)
     EXPECT_EQ(index.functions[0].lines,
               (std::vector<std::string>{"int f(int x)", "{", "    return g(x);", "}"}));
     EXPECT_EQ(index.functions[1].first, 8U);
-    EXPECT_EQ(index.line(first, "return g("), 2);
-    EXPECT_EQ(index.line(second, "g(x)", 0), 2);
+    EXPECT_EQ(index.line(first, {0, "f", {"return g(x);"}, 0}), 2);
+    EXPECT_EQ(index.line(second, {0, "f", {"{", "return g(x) + g(x);"}, 1}), 2);
+    EXPECT_EQ(index.line(second, {0, "f", {}, 0}), 3) << "the closing brace";
     EXPECT_EQ(index.fault, "");
 
-    EXPECT_EQ(index.line(first, "return h("), -1);
-    EXPECT_EQ(index.fault, "a.cpp: f has no line with \"return h(\" to highlight");
+    EXPECT_EQ(index.line(first, {0, "f", {"return g("}, 0}), -1) << "a part of a line";
+    EXPECT_EQ(index.fault, "a.cpp: f holds the lines \"return g(\" nowhere, not once, to highlight");
+    source_index twice;
+    const int f = twice.add("a.cpp", "int f()\n{\n    g();\n    g();\n}\n", "f");
+    EXPECT_EQ(twice.line(f, {0, "f", {"g();"}, 0}), -1);
+    EXPECT_EQ(twice.fault, "a.cpp: f holds the lines \"g();\" 2 times, not once, to highlight");
     source_index other;
     EXPECT_EQ(other.add("a.cpp", file, "h"), -1);
     EXPECT_EQ(other.fault, "a.cpp holds no definition of h to show");
