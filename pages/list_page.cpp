@@ -248,7 +248,7 @@ private:
     };
     std::vector<frame> calls_;
     std::string fault_;
-    int releases_ = 0;
+    std::size_t releases_ = 0;
 
     long offset(std::uint64_t address) const { return static_cast<long>(address - base_); }
     std::int32_t key_at(std::uint64_t address) const
@@ -546,8 +546,9 @@ private:
                     ? caption{"freeList has released the list's one item.",
                               "freeList uvolnil jediný prvek seznamu."}
                     : caption{"freeList has released all " + n + " items.",
-                              "freeList uvolnil " + (releases_ <= 4 ? "všechny " + n + " prvky."
-                                                                    : "všech " + n + " prvků.")},
+                              std::string("freeList uvolnil ") +
+                                  czech_form(releases_, "", "všechny ", "všech ") +
+                                  czech_count(releases_, "prvek", "prvky", "prvků") + "."},
                 c_.free_fn, line(free_releases));
             return true;
         } else if (name == "zarad_rek2" || name == "zarad_rek") {

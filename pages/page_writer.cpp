@@ -472,6 +472,18 @@ void write_sources(json_writer &out, const source_index &sources)
     out.close();
 }
 
+const char *czech_form(std::size_t n, const char *one, const char *few, const char *many)
+{
+    if (n == 1)
+        return one;
+    return n >= 2 && n <= 4 ? few : many;
+}
+
+std::string czech_count(std::size_t n, const char *one, const char *few, const char *many)
+{
+    return std::to_string(n) + " " + czech_form(n, one, few, many);
+}
+
 int write_whole(const char *tool, const std::string &text)
 {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();

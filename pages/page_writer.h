@@ -79,6 +79,13 @@ private:
     bool after_key_ = false;
 };
 
+// A count in Czech: n and the noun's form that goes with it, one for 1, few
+// for 2 to 4, many for 0 and 5 on ("1 uzel", "3 uzly", "5 uzlů").
+std::string czech_count(std::size_t n, const char *one, const char *few, const char *many);
+
+// The form alone, as a verb or adjective agreeing with such a count takes it.
+const char *czech_form(std::size_t n, const char *one, const char *few, const char *many);
+
 // The programs' Kamenický bytes as UTF-8 (the letters they use; any other
 // byte above 127 as U+FFFD).
 std::string utf8_of_kamenicky(const std::string &bytes);

@@ -50,14 +50,9 @@ const page_tool tool = {
 
 using caption = page_caption;
 
-// English and Czech plurals: 1 level, 2 levels; 1 úroveň, 2–4 úrovně, 5 úrovní.
+// English and Czech counts: 1 level, 2 levels; 1 úroveň, 2–4 úrovně, 5 úrovní.
 std::string levels_en(std::size_t n) { return std::to_string(n) + (n == 1 ? " level" : " levels"); }
-std::string levels_cs(std::size_t n)
-{
-    if (n == 1)
-        return "1 úroveň";
-    return std::to_string(n) + (n >= 2 && n <= 4 ? " úrovně" : " úrovní");
-}
+std::string levels_cs(std::size_t n) { return czech_count(n, "úroveň", "úrovně", "úrovní"); }
 std::string calls_en(std::size_t n)
 {
     return n == 0
@@ -69,9 +64,8 @@ std::string calls_cs(std::size_t n)
 {
     if (n == 0)
         return "pod ním nečeká žádné rozpracované volání";
-    if (n == 1)
-        return "pod ním čeká 1 rozpracované volání";
-    return "pod ním čekají " + std::to_string(n) + " rozpracovaná volání";
+    return std::string("pod ním ") + czech_form(n, "čeká ", "čekají ", "čeká ") +
+           czech_count(n, "rozpracované volání", "rozpracovaná volání", "rozpracovaných volání");
 }
 
 std::string hex(long offset)
@@ -302,7 +296,7 @@ private:
         bool written;
     };
     std::vector<rek_frame> rek_;
-    int released_ = 0;
+    std::size_t released_ = 0;
 
     step &add(const std::string &phase, const std::string &kind, caption text, int function,
               std::vector<int> lines)
@@ -510,10 +504,9 @@ private:
                     ? caption{"tree_free has released the tree's one node.",
                               "tree_free uvolnil jediný uzel stromu."}
                     : caption{"tree_free has released all " + std::to_string(released_) + " nodes.",
-                              "tree_free uvolnil " +
-                                  (released_ <= 4
-                                       ? "všechny " + std::to_string(released_) + " uzly."
-                                       : "všech " + std::to_string(released_) + " uzlů.")},
+                              std::string("tree_free uvolnil ") +
+                                  czech_form(released_, "", "všechny ", "všech ") +
+                                  czech_count(released_, "uzel", "uzly", "uzlů") + "."},
                 c_.free_fn, c_.at(free_releases));
             frames_of(s, {});
         } else if (e.kind == recorded_event::end) {

@@ -153,6 +153,27 @@ TEST(tree_page, keys_of_ones_own_and_a_refused_push)
         << refused.out;
 }
 
+TEST(page_tools, count_in_czech_in_every_form)
+{
+    // A descending run: the recursion's depth grows by one at each line.
+    const program_run tree = run_built({TREE_PAGE_PATH, "--json", "6", "5", "4", "3", "2", "1"});
+    ASSERT_EQ(tree.status, 0) << tree.err;
+    for (const char *said :
+         {"pod ním nečeká žádné rozpracované volání", "pod ním čeká 1 rozpracované volání",
+          "pod ním čekají 2 rozpracovaná volání", "pod ním čekají 4 rozpracovaná volání",
+          "pod ním čeká 5 rozpracovaných volání", "odsazené o 1 úroveň", "odsazené o 3 úrovně",
+          "odsazené o 5 úrovní", "tree_free uvolnil všech 6 uzlů."})
+        EXPECT_NE(tree.out.find(said), std::string::npos) << said;
+    const program_run three = run_built({TREE_PAGE_PATH, "--json", "2", "1", "3"});
+    EXPECT_NE(three.out.find("tree_free uvolnil všechny 3 uzly."), std::string::npos);
+    const program_run one = run_built({TREE_PAGE_PATH, "--json", "7"});
+    EXPECT_NE(one.out.find("tree_free uvolnil jediný uzel stromu."), std::string::npos);
+    const program_run list = run_built({LIST_PAGE_PATH, "--json", "1", "2"});
+    EXPECT_NE(list.out.find("freeList uvolnil všechny 2 prvky."), std::string::npos);
+    const program_run longer = run_built({LIST_PAGE_PATH, "--json", "1", "2", "3", "4", "5"});
+    EXPECT_NE(longer.out.find("freeList uvolnil všech 5 prvků."), std::string::npos);
+}
+
 TEST(list_page, refuses_a_bad_argument_and_writes_both_programs_lines)
 {
     std::vector<std::string> too_many = {LIST_PAGE_PATH};

@@ -65,6 +65,19 @@ TEST(make_page, refuses_a_body_without_its_marker_or_a_shell_with_an_unknown_slo
     }
 }
 
+TEST(czech_count, takes_the_form_that_each_number_asks_for)
+{
+    const struct {
+        std::size_t n;
+        const char *text;
+    } counts[] = {{0, "0 uzlů"}, {1, "1 uzel"},   {2, "2 uzly"},   {4, "4 uzly"},
+                  {5, "5 uzlů"}, {11, "11 uzlů"}, {21, "21 uzlů"}, {40, "40 uzlů"}};
+    for (const auto &c : counts)
+        EXPECT_EQ(czech_count(c.n, "uzel", "uzly", "uzlů"), c.text);
+    EXPECT_STREQ(czech_form(3, "čeká", "čekají", "čeká"), "čekají");
+    EXPECT_STREQ(czech_form(7, "čeká", "čekají", "čeká"), "čeká");
+}
+
 TEST(source_index, finds_a_definition_and_its_lines_or_says_what_is_missing)
 {
     const std::string file = "// f(x) calls g(\n"
@@ -92,7 +105,8 @@ TEST(source_index, finds_a_definition_and_its_lines_or_says_what_is_missing)
     EXPECT_EQ(index.fault, "");
 
     EXPECT_EQ(index.line(first, {0, "f", {"return g("}, 0}), -1) << "a part of a line";
-    EXPECT_EQ(index.fault, "a.cpp: f holds the lines \"return g(\" nowhere, not once, to highlight");
+    EXPECT_EQ(index.fault,
+              "a.cpp: f holds the lines \"return g(\" nowhere, not once, to highlight");
     source_index twice;
     const int f = twice.add("a.cpp", "int f()\n{\n    g();\n    g();\n}\n", "f");
     EXPECT_EQ(twice.line(f, {0, "f", {"g();"}, 0}), -1);
