@@ -2,9 +2,9 @@
 // list: by chainplace's zarad, by chainsplice's, and by the same walk over
 // std::list.
 
-#include "bench/both_strategies.h"
 #include "bench/count.h"
 #include "bench/keys.h"
+#include "sorted_list/strategies.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // by chainplace's zarad against chainsplice's, and each against the same walk
 // over std::list.
 
-#include "bench/both_strategies.h"
 #include "bench/support.h"
+#include "sorted_list/strategies.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <map>
 
-tree_node *bvs; // the root of the run recorded here, as in treeprint
+extern tree_node *bvs; // the root of the runs recorded here (record/tree_root.cpp)
 extern const record_program recorded_program;
 
 namespace {

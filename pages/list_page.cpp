@@ -19,6 +19,7 @@
 #include "record/list_lines.h"
 #include "record/recorder.h"
 #include "sorted_list/chain_main.h"
+#include "sorted_list/strategies.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,18 +28,13 @@
 #include <string>
 #include <vector>
 
-// The list module and vypis, built once for each strategy with their names
-// suffixed, and what the recorder records of each.
-int zarad_place(list_item **head, std::int32_t key);
-int zarad_splice(list_item **head, std::int32_t key);
-void freeList_place(list_item *head);
-void freeList_splice(list_item *head);
-void vypis_place(const list_item *head);
-void vypis_splice(const list_item *head);
+// What the recorder records of each build (record/list_program.cpp, its
+// table named per strategy in pages/CMakeLists.txt).
 extern const record_program recorded_program_place;
 extern const record_program recorded_program_splice;
 
-list_item *L; // the head of the run recorded here, as in the programs
+// The head of the runs recorded here (record/list_head.cpp).
+extern list_item *L;
 
 namespace {
 
