@@ -1,4 +1,4 @@
-/* global startPage, startLive, showPlatform, browserPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showOutput, hex */
+/* global startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showOutput, hex */
 /* The list page: for each program the list as its items stand, linked
  * from L, the position (L or an item's link) that the running call works
  * on and the item it looks at, the new item from its allocation on, the
@@ -14,19 +14,19 @@
     // Where the runs shown were made, and what of them is the platform's.
     const originOf = (trace, language) => {
         const en = language === "en";
-        const browser = trace.platform === browserPlatform;
+        const browser = trace.inBrowser;
         const keys = trace.keys.join(" ");
         const bytes = en ? `${trace.pointer} bytes` : czechCount(trace.pointer, "bajt", "bajty", "bajtů");
         if (trace.program && !browser)
             return en ? `These are chainplace's and chainsplice's own runs, recorded by chainplace_recorded and chainsplice_recorded where this page was made (${trace.platform}): their allocations, their order and their offsets (from each run's lowest item) are the programs', and the output is their standard output, byte for byte.`
                 : `Toto jsou vlastní běhy programů chainplace a chainsplice, zaznamenané sestaveními chainplace_recorded a chainsplice_recorded tam, kde byla tato stránka vytvořena (${trace.platform}): jejich alokace, jejich pořadí a posuny (od nejnižšího prvku každého běhu) jsou programů a výstup je jejich standardní výstup, bajt po bajtu.`;
         if (trace.program)
-            return en ? `These are chainplace's and chainsplice's own main, compiled to ${browserPlatform} and run in this browser, recorded as their recorded builds record them: the offsets are from the browser's heap, where a pointer has ${bytes}, so sizes and offsets differ from the runs recorded where the page was made (${TRACE.platform}).`
+            return en ? `These are chainplace's and chainsplice's own main, compiled to ${trace.platform} and run in this browser, recorded as their recorded builds record them: the offsets are from the browser's heap, where a pointer has ${bytes}, so sizes and offsets differ from the runs recorded where the page was made (${TRACE.platform}).`
                 : `Toto jsou vlastní main programů chainplace a chainsplice, přeložené do ${browserPlatformCs} a spuštěné v tomto prohlížeči, zaznamenané tak, jak je zaznamenávají jejich nahrávací sestavení: posuny jsou z haldy prohlížeče, kde má ukazatel ${bytes}, takže se velikosti a posuny liší od běhů zaznamenaných tam, kde byla stránka vytvořena (${TRACE.platform}).`;
         if (!browser)
             return en ? `This is the list module, built for each strategy and run by list_page over the keys ${keys}, with the programs' steps, where this page was made (${trace.platform}): the offsets are from list_page's own heap.`
                 : `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nástrojem list_page nad klíči ${keys}, s kroky programů, tam, kde byla tato stránka vytvořena (${trace.platform}): posuny jsou z vlastní haldy list_page.`;
-        return en ? `This is the list module, built for each strategy and run over the keys ${keys} by list_page's own code, compiled to ${browserPlatform} and run in this browser: the steps are those the tool makes where the page was made, but the offsets are from the browser's heap, where a pointer has ${bytes}, so sizes and offsets differ from those of ${TRACE.platform}.`
+        return en ? `This is the list module, built for each strategy and run over the keys ${keys} by list_page's own code, compiled to ${trace.platform} and run in this browser: the steps are those the tool makes where the page was made, but the offsets are from the browser's heap, where a pointer has ${bytes}, so sizes and offsets differ from those of ${TRACE.platform}.`
             : `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nad klíči ${keys} vlastním kódem nástroje list_page, přeloženým do ${browserPlatformCs} a spuštěným v tomto prohlížeči: kroky jsou tytéž, jaké nástroj dělá tam, kde byla stránka vytvořena, ale posuny jsou z haldy prohlížeče, kde má ukazatel ${bytes}, takže se velikosti a posuny liší od těch na ${TRACE.platform}.`;
     };
 
@@ -178,6 +178,5 @@
 
     const page = startPage(setUp);
     if (typeof startLive === "function")
-        startLive(page, {tool: "list_page", refusal: "--refuse-insertion", most: 20, largest: 100,
-            programs: ["chainplace", "chainsplice"], own: TRACE.keys});
+        startLive(page, {tool: TRACE.tool, largest: 100, own: TRACE.keys});
 }());

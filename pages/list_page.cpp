@@ -57,6 +57,7 @@ const page_tool tool = {
     "an insertion",
     2,
     20, // longer lists no longer fit a screen legibly
+    "chainplace chainsplice",
 };
 
 const std::vector<std::int32_t> programs_keys = {10, 20, 30, 5, 25};
@@ -684,9 +685,9 @@ void write_column(json_writer &out, const column &c)
     out.key("fresh").open_object();
     out.key("offset").number(c.fresh);
     out.key("key").number(c.fresh_key);
-    out.key("linked").number(c.fresh_linked ? 1 : 0);
+    out.key("linked").boolean(c.fresh_linked);
     out.key("link").number(c.fresh_link);
-    out.key("refused").number(c.refused ? 1 : 0);
+    out.key("refused").boolean(c.refused);
     out.close();
     out.key("position").number(c.position);
     out.key("looked").number(c.looked);
@@ -813,9 +814,9 @@ int main(int argc, char **argv)
         // Each insertion allocates once, so the N-th allocation is the N-th insertion's.
         const long refuse = args.refuse_last ? static_cast<long>(keys.size()) : args.refuse;
         if (refuse > static_cast<long>(keys.size()))
-            return fail("--refuse-insertion=" + std::to_string(refuse) + ": there are " +
-                            std::to_string(keys.size()) + " insertions",
-                        2);
+            return refuse_past_last(tool, args.json, std::to_string(refuse),
+                                    static_cast<long>(keys.size()),
+                                    "there are " + std::to_string(keys.size()) + " insertions");
         if (!record_run(place_run, keys, refuse, runs[0], error) ||
             !record_run(splice_run, keys, refuse, runs[1], error))
             return fail(error, 1);
@@ -839,6 +840,7 @@ int main(int argc, char **argv)
     json_writer out;
     std::vector<page_step> captions;
     out.open_object();
+    write_tool_facts(out, tool);
     out.key("program").string(own ? "chainplace chainsplice" : "");
     out.key("title").open_object();
     out.key("en").string(title.en);

@@ -10,7 +10,7 @@
  * fails to start, the page's own run stays as it is and one line says why
  * nothing can be typed. */
 /* exported startLive, showPlatform */
-/* global makePageModule, pageModuleWasm, czechCount, browserPlatform */
+/* global makePageModule, pageModuleWasm, czechCount */
 "use strict";
 
 // The module compiled once, from the page's gzip in base64.
@@ -37,12 +37,12 @@ const startPageModule = () => compilePageModule().then((compiled) => makePageMod
 function showPlatform(trace) {
     const line = document.getElementById("platform");
     const why = document.getElementById("platform-why");
-    if (trace.platform !== browserPlatform) {
+    if (!trace.inBrowser) {
         line.dataset.en = `shown is a run recorded where this page was made (${trace.platform})`;
         line.dataset.cs = `zobrazen je běh zaznamenaný tam, kde byla stránka vytvořena (${trace.platform})`;
         why.dataset.en = why.dataset.cs = "";
     } else {
-        line.dataset.en = `shown is a run in this browser (${browserPlatform})`;
+        line.dataset.en = `shown is a run in this browser (${trace.platform})`;
         line.dataset.cs = `zobrazen je běh v tomto prohlížeči (32bitové WebAssembly)`;
         const keys = trace.program ? [", and rand draws other keys", " a rand zde dává jiné klíče"] : ["", ""];
         why.dataset.en = `In the browser a pointer has ${trace.pointer} bytes, so sizes and offsets differ from those of ${TRACE.platform}${keys[0]}.`;
@@ -50,7 +50,11 @@ function showPlatform(trace) {
     }
 }
 
+// config: the tool's facts from the page's trace (tool: its name, option,
+// most keys, the syntax of keys and counts, its programs), the largest
+// random key and the page's own keys.
 function startLive(page, config) {
+    const tool = config.tool;
     const element = (id) => document.getElementById(id);
     const field = element("keys");
     const refusal = element("refuse");
@@ -97,44 +101,48 @@ function startLive(page, config) {
     };
     start();
 
-    // The keys and the refusal the form holds, or what is wrong with them.
+    // The keys and the refusal the form holds, or what is wrong with them,
+    // by the tool's rules: the page says so in its language.
+    const keySyntax = new RegExp(`^-?\\d{1,${tool.keyDigits}}$`);
+    const countSyntax = new RegExp(`^[1-9]\\d{0,${tool.countDigits - 1}}$`);
     const readForm = (text, refuse) => {
         const words = text.split(/[\s,;]+/).filter((word) => word !== "");
         if (words.length === 0)
             return {en: "Type at least one key.", cs: "Napište aspoň jeden klíč."};
         for (const word of words) {
-            const value = /^-?\d{1,10}$/.test(word) ? Number(word) : NaN;
-            if (!(value >= -2147483648 && value <= 2147483647))
-                return {en: `“${word}” is not a key: a key is a whole number from -2147483648 to 2147483647.`,
-                    cs: `„${word}“ není klíč: klíč je celé číslo od -2147483648 do 2147483647.`};
+            const value = keySyntax.test(word) ? Number(word) : NaN;
+            if (!(value >= tool.leastKey && value <= tool.greatestKey))
+                return {en: `“${word}” is not a key: a key is a whole number from ${tool.leastKey} to ${tool.greatestKey}.`,
+                    cs: `„${word}“ není klíč: klíč je celé číslo od ${tool.leastKey} do ${tool.greatestKey}.`};
         }
-        if (words.length > config.most)
-            return {en: `At most ${config.most} keys: the page draws no more legibly.`,
-                cs: `Nejvýše ${config.most} klíčů: víc jich stránka čitelně nenakreslí.`};
+        if (words.length > tool.mostKeys)
+            return {en: `At most ${tool.mostKeys} keys: the page draws no more legibly.`,
+                cs: `Nejvýše ${tool.mostKeys} klíčů: víc jich stránka čitelně nenakreslí.`};
         const asked = refuse.trim();
-        if (asked !== "" && asked !== "last" && !/^[1-9]\d{0,8}$/.test(asked))
+        if (asked !== "" && asked !== "last" && !countSyntax.test(asked))
             return {en: `“${asked}”: the allocation to refuse is a number from 1, or last.`,
                 cs: `„${asked}“: odmítnutá alokace je číslo od 1, nebo last.`};
         return {keys: words.map(Number), refuse: asked};
     };
 
-    // The tool's trace of keys, or what is wrong with the refusal.
+    // The tool's trace of keys, or what is wrong with the refusal: under
+    // --json the tool answers a refusal past the last allocation as JSON.
     const traceOf = (keys, refuse) => {
         const words = [...keys.map(String), "--json"];
         if (refuse !== "")
-            words.unshift(`${config.refusal}=${refuse}`);
-        const run = call(tools, config.tool, words);
+            words.unshift(`${tool.option}=${refuse}`);
+        const run = call(tools, tool.name, words);
         if (run.status === 0)
             return {trace: JSON.parse(run.out)};
-        const most = /makes (\d+) push|there are (\d+) insertions/.exec(run.err);
-        if (run.status === 2 && most) {
-            const n = Number(most[1] || most[2]);
+        const refused = run.status === 2 && run.out.startsWith("{") ? JSON.parse(run.out).refused : null;
+        if (refused) {
+            const n = refused.count;
             if (n === 0)
                 return {en: "The walk of these keys makes no push: there is none to refuse.",
                     cs: "Průchod těmito klíči nic na zásobník neuloží: není co odmítnout."};
             const range = n === 1 ? ["refuse 1", "odmítnout lze 1"]
                 : [`refuse one of 1 to ${n}`, `odmítnout lze 1 až ${n}`];
-            return config.tool === "tree_page"
+            return tool.name === "tree_page"
                 ? {en: `The walk of these keys makes ${n} ${n === 1 ? "push" : "pushes"}: ${range[0]}, or none.`,
                     cs: `Průchod těmito klíči uloží na zásobník ${n}×: ${range[1]}, nebo nic.`}
                 : {en: `These keys make ${n} ${n === 1 ? "insertion" : "insertions"}: ${range[0]}, or none.`,
@@ -184,7 +192,7 @@ function startLive(page, config) {
     // once per process, as it does from a shell.
     const runPrograms = (step, fromAddress) => startPageModule().then((module) => {
         const recordings = [];
-        for (const program of config.programs) {
+        for (const program of tool.programs) {
             setVariable(module, "RECORDING", `/${program}.rec`);
             setVariable(module, "RECORDING_REFUSE", "");
             const run = call(module, program, []);
@@ -193,7 +201,7 @@ function startLive(page, config) {
                     cs: `${program} se nepodařilo zaznamenat: ${run.err.trim()}`});
             recordings.push(`--recording=/${program}.rec`);
         }
-        const made = call(module, config.tool, [...recordings, "--json"]);
+        const made = call(module, tool.name, [...recordings, "--json"]);
         if (made.status !== 0)
             return fail({en: `The run failed: ${made.err.trim()}`, cs: `Běh selhal: ${made.err.trim()}`});
         say(message, "", "");
@@ -224,8 +232,8 @@ function startLive(page, config) {
         runKeys(field.value, refusal.value, 0, false);
     });
     const button = element("run-programs").firstElementChild;
-    say(button, `Run ${config.programs.join(" and ")} in this browser`,
-        `Spustit ${config.programs.join(" a ")} v tomto prohlížeči`);
+    say(button, `Run ${tool.programs.join(" and ")} in this browser`,
+        `Spustit ${tool.programs.join(" a ")} v tomto prohlížeči`);
     element("run-programs").addEventListener("click", () => runPrograms(0, false));
 
     // A run the address names: its keys, or the programs' run in the browser.

@@ -6,12 +6,11 @@
  * browser's back button works. The texts are in English or in Czech: the
  * address's (?lang=cs), the one last chosen, or the browser's. */
 /* exported startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount,
-   browserPlatform, browserPlatformCs */
+   browserPlatformCs */
 "use strict";
 
-// The platform the pages' module names in its traces (pages/live, live.js),
-// in English and as Czech says "compiled to" it.
-const browserPlatform = "32-bit WebAssembly";
+// The platform of the pages' module (pages/live, live.js) as Czech says
+// "compiled to" it; its traces name it in English.
 const browserPlatformCs = "32bitového WebAssembly";
 
 // An offset as the pages write it: +0x2a0.

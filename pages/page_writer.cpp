@@ -18,7 +18,7 @@ namespace {
 // A count of an option: digits alone, from 1.
 bool read_count(const std::string &value, long &n)
 {
-    if (value.empty() || value.size() > 9 ||
+    if (value.empty() || value.size() > static_cast<std::size_t>(count_digits) ||
         value.find_first_not_of("0123456789") != std::string::npos)
         return false;
     n = std::strtol(value.c_str(), nullptr, 10);
@@ -29,7 +29,7 @@ bool read_count(const std::string &value, long &n)
 bool read_key(const std::string &text, std::int32_t &key)
 {
     const std::size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
-    if (text.size() == digits || text.size() > digits + 10 ||
+    if (text.size() == digits || text.size() > digits + key_digits ||
         text.find_first_not_of("0123456789", digits) != std::string::npos)
         return false;
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
@@ -128,6 +128,53 @@ arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page
 
 int print_usage(const page_tool &tool) { return write_whole(tool.name, tool.usage); }
 
+void write_tool_facts(json_writer &out, const page_tool &tool)
+{
+    out.key("version").number(trace_version);
+    out.key("tool").open_object();
+    out.key("name").string(tool.name);
+    out.key("option").string(tool.option);
+    out.key("mostKeys").number(static_cast<long>(tool.most_keys));
+    out.key("keyDigits").number(key_digits);
+    out.key("leastKey").number(INT32_MIN);
+    out.key("greatestKey").number(INT32_MAX);
+    out.key("countDigits").number(count_digits);
+    out.key("programs").open_array();
+    const std::string programs = tool.programs;
+    for (std::size_t at = 0; at < programs.size();) {
+        std::size_t end = programs.find(' ', at);
+        end = end == std::string::npos ? programs.size() : end;
+        out.string(programs.substr(at, end - at));
+        at = end + 1;
+    }
+    out.close();
+    out.close();
+#ifdef __EMSCRIPTEN__
+    out.key("inBrowser").boolean(true);
+#else
+    out.key("inBrowser").boolean(false);
+#endif
+}
+
+int refuse_past_last(const page_tool &tool, bool json, const std::string &asked, long count,
+                     const std::string &why)
+{
+    std::fprintf(stderr, "%s: %s=%s: %s\n", tool.name, tool.option, asked.c_str(), why.c_str());
+    if (json) {
+        json_writer out;
+        out.open_object();
+        out.key("version").number(trace_version);
+        out.key("refused").open_object();
+        out.key("option").string(tool.option);
+        out.key("asked").string(asked);
+        out.key("count").number(count);
+        out.close();
+        out.close();
+        write_whole(tool.name, out.text() + "\n");
+    }
+    return 2;
+}
+
 bool read_argument_file(int index, const std::string &path, std::string &bytes)
 {
 #ifdef _WIN32
@@ -214,6 +261,13 @@ json_writer &json_writer::null()
 {
     before_value();
     text_ += "null";
+    return *this;
+}
+
+json_writer &json_writer::boolean(bool value)
+{
+    before_value();
+    text_ += value ? "true" : "false";
     return *this;
 }
 

@@ -38,9 +38,21 @@ struct page_tool {
     const char *what;
     std::size_t most_recordings;
     std::size_t most_keys;
+    const char *programs; // the programs whose runs the page shows, by a space
 };
 
+// The syntax of an argument: a key is an optional minus and at most
+// key_digits digits within 32 bits; a count at most count_digits digits,
+// from 1.
+constexpr int key_digits = 10;
+constexpr int count_digits = 9;
+
+// The version of the trace the tools write (doc/trace.md).
+constexpr long trace_version = 1;
+
 enum class arguments_read { go, help, bad };
+
+class json_writer;
 
 // Reads [--help] [--recording=FILE] [OPTION=N|last] [--module=FILE] [--json]
 // [KEY...]. On a bad argument (a word, a number beyond a 32-bit key, an empty
@@ -50,6 +62,19 @@ enum class arguments_read { go, help, bad };
 // writes one line naming it to standard error and returns bad; on --help
 // returns help.
 arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page_arguments &args);
+
+// The trace's version and the facts of the tool that a page's script takes
+// from its trace rather than restating them: "version", "tool" (its name,
+// option, most keys, the syntax of keys and counts, the programs) and
+// "inBrowser" (the tool runs in the pages' module).
+void write_tool_facts(json_writer &out, const page_tool &tool);
+
+// Refuses a refusal past the last allocation of its kind that the run
+// makes: why on standard error, and under --json (json) the JSON
+// {"version", "refused": {"option", "asked", "count"}} on standard output,
+// asked being the option's value as given. Returns 2.
+int refuse_past_last(const page_tool &tool, bool json, const std::string &asked, long count,
+                     const std::string &why);
 
 // Prints the tool's usage to standard output: 0, or 1 when it cannot.
 int print_usage(const page_tool &tool);
@@ -68,6 +93,7 @@ public:
     json_writer &key(const char *name);
     json_writer &number(long value);
     json_writer &null();
+    json_writer &boolean(bool value);
     json_writer &string(const std::string &utf8);
     const std::string &text() const { return text_; }
 

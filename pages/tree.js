@@ -1,4 +1,4 @@
-/* global startPage, startLive, showPlatform, browserPlatform, browserPlatformCs, svgElement, showSource, showFrames, showOutput, hex, czechCount */
+/* global startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showFrames, showOutput, hex, czechCount */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -15,17 +15,17 @@
     // Where the run shown was made, and what of it is the platform's.
     const originOf = (trace, language) => {
         const en = language === "en";
-        const browser = trace.platform === browserPlatform;
+        const browser = trace.inBrowser;
         if (trace.program === "treeprint" && !browser)
             return en ? `This is treeprint's own run, recorded by treeprint_recorded where this page was made (${trace.platform}): its allocations, their order and their offsets (from its lowest block) are the program's, and the output is its standard output, byte for byte.`
                 : `Toto je vlastní běh programu treeprint, zaznamenaný sestavením treeprint_recorded tam, kde byla tato stránka vytvořena (${trace.platform}): jeho alokace, jejich pořadí a posuny (od jeho nejnižšího bloku) jsou programu a výstup je jeho standardní výstup, bajt po bajtu.`;
         if (trace.program === "treeprint")
-            return en ? `This is treeprint's own main, compiled to ${browserPlatform} and run in this browser, recorded as treeprint_recorded records it: its keys come from the browser build's rand, its offsets from the browser's heap, where a pointer has ${trace.pointer} bytes; so its keys, sizes and offsets differ from the run recorded where the page was made (${TRACE.platform}).`
+            return en ? `This is treeprint's own main, compiled to ${trace.platform} and run in this browser, recorded as treeprint_recorded records it: its keys come from the browser build's rand, its offsets from the browser's heap, where a pointer has ${trace.pointer} bytes; so its keys, sizes and offsets differ from the run recorded where the page was made (${TRACE.platform}).`
                 : `Toto je vlastní main programu treeprint, přeložený do ${browserPlatformCs} a spuštěný v tomto prohlížeči, zaznamenaný tak, jak zaznamenává treeprint_recorded: jeho klíče dává rand sestavení pro prohlížeč, jeho posuny halda prohlížeče, kde má ukazatel ${czechCount(trace.pointer, "bajt", "bajty", "bajtů")}; proto se jeho klíče, velikosti a posuny liší od běhu zaznamenaného tam, kde byla stránka vytvořena (${TRACE.platform}).`;
         if (!browser)
             return en ? `These are the tree's modules run by tree_page over the keys ${trace.keys.join(" ")}, with treeprint's steps, where this page was made (${trace.platform}): the offsets are from tree_page's own heap.`
                 : `Toto jsou moduly stromu spuštěné nástrojem tree_page nad klíči ${trace.keys.join(" ")}, s kroky programu treeprint, tam, kde byla tato stránka vytvořena (${trace.platform}): posuny jsou z vlastní haldy tree_page.`;
-        return en ? `These are the tree's modules run over the keys ${trace.keys.join(" ")} by tree_page's own code, compiled to ${browserPlatform} and run in this browser: the steps are those the tool makes where the page was made, but the offsets are from the browser's heap, where a pointer has ${trace.pointer} bytes, so sizes and offsets differ from those of ${TRACE.platform}.`
+        return en ? `These are the tree's modules run over the keys ${trace.keys.join(" ")} by tree_page's own code, compiled to ${trace.platform} and run in this browser: the steps are those the tool makes where the page was made, but the offsets are from the browser's heap, where a pointer has ${trace.pointer} bytes, so sizes and offsets differ from those of ${TRACE.platform}.`
             : `Toto jsou moduly stromu spuštěné nad klíči ${trace.keys.join(" ")} vlastním kódem nástroje tree_page, přeloženým do ${browserPlatformCs} a spuštěným v tomto prohlížeči: kroky jsou tytéž, jaké nástroj dělá tam, kde byla stránka vytvořena, ale posuny jsou z haldy prohlížeče, kde má ukazatel ${czechCount(trace.pointer, "bajt", "bajty", "bajtů")}, takže se velikosti a posuny liší od těch na ${TRACE.platform}.`;
     };
     window.addEventListener("resize", () => fitNow());
@@ -162,6 +162,5 @@
 
     const page = startPage(setUp);
     if (typeof startLive === "function")
-        startLive(page, {tool: "tree_page", refusal: "--refuse-push", most: 40, largest: 50,
-            programs: ["treeprint"], own: TRACE.keys});
+        startLive(page, {tool: TRACE.tool, largest: 50, own: TRACE.keys});
 }());

@@ -46,6 +46,7 @@ const page_tool tool = {
     "a push",
     1,
     40, // wider trees no longer fit a screen legibly
+    "treeprint",
 };
 
 using caption = page_caption;
@@ -633,7 +634,7 @@ void write_step(json_writer &out, const step &s)
     out.close();
     out.key("inserted").number(s.inserted);
     out.key("fresh").number(s.fresh);
-    out.key("linked").number(s.linked ? 1 : 0);
+    out.key("linked").boolean(s.linked);
     out.key("path").open_array();
     for (int node : s.path)
         out.number(node);
@@ -767,11 +768,10 @@ int main(int argc, char **argv)
             if (args.refuse_last)
                 refuse = pushes;
             if (refuse < 1 || refuse > pushes)
-                return fail("--refuse-push=" +
-                                (args.refuse_last ? std::string("last") : std::to_string(refuse)) +
-                                ": the walk of these keys makes " + std::to_string(pushes) +
-                                (pushes == 1 ? " push" : " pushes"),
-                            2);
+                return refuse_past_last(tool, args.json,
+                                        args.refuse_last ? "last" : std::to_string(refuse), pushes,
+                                        "the walk of these keys makes " + std::to_string(pushes) +
+                                            (pushes == 1 ? " push" : " pushes"));
         }
         if (!record_tree_run(keys, refuse, run, &error))
             return fail(error, 1);
@@ -791,6 +791,7 @@ int main(int argc, char **argv)
     json_writer trace;
     std::vector<page_step> captions;
     trace.open_object();
+    write_tool_facts(trace, tool);
     trace.key("program").string(own ? "treeprint" : "");
     trace.key("title").open_object();
     trace.key("en").string(title.en);

@@ -153,6 +153,64 @@ TEST(tree_page, keys_of_ones_own_and_a_refused_push)
         << refused.out;
 }
 
+TEST(page_tools, answer_a_refusal_past_the_last_as_json_under_json)
+{
+    struct past_last {
+        std::vector<std::string> argv;
+        std::string line;
+        std::string json;
+    };
+    const past_last cases[] = {
+        {{TREE_PAGE_PATH, "--json", "--refuse-push=4", "2", "1"},
+         "tree_page: --refuse-push=4: the walk of these keys makes 1 push\n",
+         "{\"version\":1,\"refused\":{\"option\":\"--refuse-push\",\"asked\":\"4\",\"count\":1}}"},
+        {{TREE_PAGE_PATH, "--json", "--refuse-push=last", "7"},
+         "tree_page: --refuse-push=last: the walk of these keys makes 0 pushes\n",
+         "{\"version\":1,\"refused\":{\"option\":\"--refuse-push\",\"asked\":\"last\",\"count\":0}"
+         "}"},
+        {{LIST_PAGE_PATH, "--json", "--refuse-insertion=3", "1", "2"},
+         "list_page: --refuse-insertion=3: there are 2 insertions\n",
+         "{\"version\":1,\"refused\":{\"option\":\"--refuse-insertion\",\"asked\":\"3\",\"count\":"
+         "2}}"},
+    };
+    for (const past_last &c : cases) {
+        const program_run run = run_built(c.argv);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, as_text_stream(c.line));
+        EXPECT_EQ(run.out, c.json + "\n");
+        // Without --json, the line alone.
+        std::vector<std::string> page = c.argv;
+        page.erase(page.begin() + 1);
+        const program_run plain = run_built(page);
+        EXPECT_EQ(plain.status, 2);
+        EXPECT_EQ(plain.out, "");
+    }
+}
+
+TEST(page_tools, write_the_traces_version_its_tools_facts_and_flags_as_booleans)
+{
+    const program_run tree = run_built({TREE_PAGE_PATH, "--json", "2", "1"});
+    ASSERT_EQ(tree.status, 0);
+    EXPECT_EQ(
+        tree.out.rfind("{\"version\":1,\"tool\":{\"name\":\"tree_page\",\"option\":\"--refuse-"
+                       "push\",\"mostKeys\":40,\"keyDigits\":10,\"leastKey\":-2147483648,"
+                       "\"greatestKey\":2147483647,\"countDigits\":9,\"programs\":["
+                       "\"treeprint\"]},\"inBrowser\":false,",
+                       0),
+        0U)
+        << tree.out.substr(0, 300);
+    EXPECT_NE(tree.out.find("\"linked\":true"), std::string::npos);
+    EXPECT_NE(tree.out.find("\"linked\":false"), std::string::npos);
+    EXPECT_EQ(tree.out.find("\"linked\":0"), std::string::npos);
+    const program_run list =
+        run_built({LIST_PAGE_PATH, "--json", "--refuse-insertion=2", "2", "1"});
+    ASSERT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("\"mostKeys\":20"), std::string::npos);
+    EXPECT_NE(list.out.find("\"programs\":[\"chainplace\",\"chainsplice\"]"), std::string::npos);
+    EXPECT_NE(list.out.find("\"refused\":true"), std::string::npos);
+    EXPECT_NE(list.out.find("\"linked\":true"), std::string::npos);
+}
+
 TEST(page_tools, count_in_czech_in_every_form)
 {
     // A descending run: the recursion's depth grows by one at each line.
