@@ -149,181 +149,247 @@ bool is_search_tree_of_keys(const traced_walk &walk)
 
 } // namespace
 
-traced_walk walk_of(const recording &r)
-{
-    traced_walk walk;
-    const int print_tree_fn = function_named(r, "print_tree");
-    const int list_pop_fn = function_named(r, "list_pop");
-    const int list_free_fn = function_named(r, "list_free");
-    if (r.program != "treeprint" || print_tree_fn < 0 || list_pop_fn < 0 || list_free_fn < 0) {
-        walk.fault = "not a recording of treeprint";
-        return walk;
+namespace {
+
+// print_tree's walk read off a recording, event by event: the nodes as the
+// walk finds them, then a step for each push, pop, release, refusal and
+// line written.
+class walk_reader {
+public:
+    explicit walk_reader(const recording &r)
+        : r_(r), state_(r), base_(lowest_block(r)), print_tree_fn_(function_named(r, "print_tree")),
+          list_pop_fn_(function_named(r, "list_pop")), list_free_fn_(function_named(r, "list_free"))
+    {
     }
-    const std::uint64_t base = lowest_block(r);
-    const auto offset = [base](std::uint64_t address) { return static_cast<long>(address - base); };
+
+    traced_walk read()
+    {
+        if (r_.program != "treeprint" || r_.roots.empty() || print_tree_fn_ < 0 ||
+            list_pop_fn_ < 0 || list_free_fn_ < 0)
+            return failed("not a recording of treeprint");
+        std::size_t k = 0;
+        if (!read_nodes(k))
+            return walk_;
+        const std::size_t walk_start = r_.events[k].written;
+        written_ = walk_start;
+        listed_.assign(walk_.nodes.size(), false);
+        current_ = walk_.root;
+        std::size_t end_written = r_.output.size();
+        for (++k; k < r_.events.size(); ++k) {
+            const recorded_event &e = r_.events[k];
+            take_lines(e.written);
+            if (e.kind == recorded_event::leave && e.function == print_tree_fn_ &&
+                state_.frames.size() == 1) {
+                state_.apply(e);
+                end_written = e.written;
+                break;
+            }
+            if (!event(k))
+                return walk_;
+        }
+        take_lines(end_written);
+        walk_.output = r_.output.substr(walk_start, written_ - walk_start);
+        return walk_;
+    }
+
+private:
+    const recording &r_;
+    replay state_;
+    std::uint64_t base_;
+    int print_tree_fn_, list_pop_fn_, list_free_fn_;
+    traced_walk walk_;
+    std::map<std::uint64_t, int> node_of_;
+    std::size_t written_ = 0; // bytes of the output taken into steps so far
+    std::vector<bool> listed_;
+    bool failed_ = false; // the refused push has happened
+    bool popped_ = false; // the open list_pop has released a cell
+    int current_ = -1;
+    std::vector<traced_cell> stack_;
+
+    traced_walk failed(const char *why)
+    {
+        walk_.fault = why;
+        return walk_;
+    }
+    long offset(std::uint64_t address) const { return static_cast<long>(address - base_); }
+    int index(std::uint64_t address) const
+    {
+        const auto found = node_of_.find(address);
+        return found == node_of_.end() ? -1 : found->second;
+    }
 
     // The nodes: every block create_node allocated, with its bytes as they
-    // stand when the walk starts; the root is bvs then.
-    replay state(r);
-    std::map<std::uint64_t, int> node_of;
-    std::vector<std::uint64_t> node_addresses;
-    std::size_t k = 0;
-    for (; k < r.events.size(); ++k) {
-        const recorded_event &e = r.events[k];
-        if (e.kind == recorded_event::call && e.function == print_tree_fn)
-            break;
-        if (e.kind == recorded_event::allocation && e.block_kind == record_node) {
-            node_of[e.address] = static_cast<int>(node_addresses.size());
-            node_addresses.push_back(e.address);
+    // stand when the walk starts (events[k], print_tree's call); the root is
+    // bvs then.
+    bool read_nodes(std::size_t &k)
+    {
+        std::vector<std::uint64_t> addresses;
+        for (; k < r_.events.size(); ++k) {
+            const recorded_event &e = r_.events[k];
+            if (e.kind == recorded_event::call && e.function == print_tree_fn_)
+                break;
+            if (e.kind == recorded_event::allocation && e.block_kind == record_node) {
+                node_of_[e.address] = static_cast<int>(addresses.size());
+                addresses.push_back(e.address);
+            }
+            state_.apply(e);
         }
-        state.apply(e);
-    }
-    if (k == r.events.size()) {
-        walk.fault = r.status != 0 ? "the run ended before its walk: an insertion failed"
-                                   : "the recording holds no walk";
-        return walk;
-    }
-    const auto index = [&node_of](std::uint64_t address) {
-        const auto found = node_of.find(address);
-        return found == node_of.end() ? -1 : found->second;
-    };
-    for (std::uint64_t address : node_addresses) {
-        const std::vector<unsigned char> &b = state.memory[address];
-        walk.nodes.push_back({field_of<std::int32_t>(b, offsetof(tree_node, key)), offset(address),
-                              index(pointer_of(b, offsetof(tree_node, lchild))),
-                              index(pointer_of(b, offsetof(tree_node, rchild)))});
-    }
-    if (r.roots.empty()) {
-        walk.fault = "not a recording of treeprint";
-        return walk;
-    }
-    walk.root = index(pointer_of(state.memory[r.roots[0].address], 0));
-    if (!is_search_tree_of_keys(walk)) {
-        walk.fault = "the tree is not the search tree of its keys in the order of their insertion";
-        return walk;
+        if (k == r_.events.size()) {
+            failed(r_.status != 0 ? "the run ended before its walk: an insertion failed"
+                                  : "the recording holds no walk");
+            return false;
+        }
+        for (std::uint64_t address : addresses) {
+            const std::vector<unsigned char> &b = state_.memory[address];
+            walk_.nodes.push_back({field_of<std::int32_t>(b, offsetof(tree_node, key)),
+                                   offset(address),
+                                   index(pointer_of(b, offsetof(tree_node, lchild))),
+                                   index(pointer_of(b, offsetof(tree_node, rchild)))});
+        }
+        walk_.root = index(pointer_of(state_.memory[r_.roots[0].address], 0));
+        if (!is_search_tree_of_keys(walk_)) {
+            failed("the tree is not the search tree of its keys in the order of their insertion");
+            return false;
+        }
+        state_.apply(r_.events[k]);
+        return true;
     }
 
-    // The steps, in the order of the events, each line where its bytes fall.
-    const std::size_t walk_start = r.events[k].written;
-    std::size_t written = walk_start; // bytes of the output taken into steps so far
-    std::vector<bool> listed(walk.nodes.size(), false);
-    bool failed = false;
-    int current = walk.root;
-    std::vector<walk_step> &steps = walk.steps;
-    std::vector<traced_cell> stack;
-    const auto stack_now = [&]() {
+    // The stack as its cells now stand, top first; false when they form no
+    // single chain.
+    bool stack_now()
+    {
         std::vector<std::uint64_t> order;
-        std::vector<traced_cell> cells;
-        if (!chain_order(state.blocks_of(record_cell), offsetof(stack_item, link), order))
+        if (!chain_order(state_.blocks_of(record_cell), offsetof(stack_item, link), order))
             return false;
+        std::vector<traced_cell> cells;
         cells.reserve(order.size());
         for (std::uint64_t address : order)
-            cells.push_back({offset(address),
-                             index(pointer_of(state.memory[address], offsetof(stack_item, node)))});
-        stack = cells;
+            cells.push_back({offset(address), index(pointer_of(state_.memory[address],
+                                                               offsetof(stack_item, node)))});
+        stack_ = cells;
         return true;
-    };
-    const auto add = [&](walk_step s) {
-        s.written = written;
-        steps.push_back(std::move(s));
-    };
-    const auto take_lines = [&](std::size_t upto) {
+    }
+
+    void add(walk_step s)
+    {
+        s.written = written_;
+        walk_.steps.push_back(std::move(s));
+    }
+
+    // A step for each whole line written up to upto: a line of the listing,
+    // or after the refused push the message.
+    void take_lines(std::size_t upto)
+    {
         std::string text;
-        while (written < upto && next_line(r.output, written, text)) {
-            walk_step s{walk_step::line, current, -1, text, stack, current, -1};
-            if (failed) {
+        while (written_ < upto && next_line(r_.output, written_, text)) {
+            walk_step s{walk_step::line, current_, -1, text, stack_, current_, -1};
+            if (failed_) {
                 s.kind = walk_step::message;
                 s.node = s.current = -1;
-            } else if (current >= 0) {
-                listed[static_cast<std::size_t>(current)] = true;
+            } else if (current_ >= 0) {
+                listed_[static_cast<std::size_t>(current_)] = true;
             }
             add(s);
         }
-    };
+    }
 
-    bool popped = false; // the open list_pop has released a cell
-    std::size_t end_written = r.output.size();
-    for (++k; k < r.events.size(); ++k) {
-        const recorded_event &e = r.events[k];
-        take_lines(e.written);
-        const int inner = state.innermost();
+    // Applies events[k]; false with a fault when it is none that the walk
+    // makes.
+    bool event(std::size_t &k)
+    {
+        const recorded_event &e = r_.events[k];
+        const int inner = state_.innermost();
         const std::vector<unsigned char> released =
-            e.kind == recorded_event::release && state.memory.count(e.address) != 0
-                ? state.memory[e.address]
+            e.kind == recorded_event::release && state_.memory.count(e.address) != 0
+                ? state_.memory[e.address]
                 : std::vector<unsigned char>{};
-        state.apply(e);
-        if (e.kind == recorded_event::leave && e.function == print_tree_fn &&
-            state.frames.empty()) {
-            end_written = e.written;
-            break;
-        }
-        if (e.kind == recorded_event::call && e.function == list_pop_fn) {
-            popped = false;
-        }
-        if (e.kind == recorded_event::leave && e.function == list_pop_fn && !popped) {
-            add({walk_step::empty_pop, -1, -1, "", {}, -1, -1});
-            current = -1;
-        }
-        if (e.kind == recorded_event::store || e.kind == recorded_event::call ||
-            e.kind == recorded_event::leave || e.kind == recorded_event::jump)
-            continue;
-        if (e.kind == recorded_event::refusal) {
-            failed = true;
-            add({walk_step::refused, current, -1, "", stack, current, -1});
-            continue;
-        }
-        if (e.block_kind == record_node ||
-            (e.kind == recorded_event::release && node_of.count(e.address) != 0)) {
-            walk.fault = "a node allocated or released inside print_tree";
-            return walk;
-        }
-        // An allocation is made in list_create_item; the cell's bytes are
-        // stored by the next event, so the push is read off the state then.
-        if (e.kind == recorded_event::allocation) {
-            for (std::size_t j = k + 1;
-                 j < r.events.size() && r.events[j].kind == recorded_event::store; ++j)
-                state.apply(r.events[j]);
-            if (!stack_now() || stack.empty() || stack.front().offset != offset(e.address)) {
-                walk.fault = "the stack's cells form no single chain with the new cell on top";
-                return walk;
+        state_.apply(e);
+        switch (e.kind) {
+        case recorded_event::call:
+            popped_ = e.function == list_pop_fn_ ? false : popped_;
+            return true;
+        case recorded_event::leave:
+            if (e.function == list_pop_fn_ && !popped_) {
+                add({walk_step::empty_pop, -1, -1, "", {}, -1, -1});
+                current_ = -1;
             }
-            const int pushed = stack.front().node;
-            if (pushed < 0) {
-                walk.fault = "a pushed cell holds no node of the tree";
-                return walk;
-            }
-            const traced_node &n = walk.nodes[static_cast<std::size_t>(pushed)];
-            current = listed[static_cast<std::size_t>(pushed)] ? n.right : n.left;
-            add({walk_step::push, pushed, offset(e.address), "", stack, current, -1});
-            continue;
+            return true;
+        case recorded_event::refusal:
+            failed_ = true;
+            add({walk_step::refused, current_, -1, "", stack_, current_, -1});
+            return true;
+        case recorded_event::allocation:
+            return e.block_kind == record_node ? node_inside() : push(k);
+        case recorded_event::release:
+            return node_of_.count(e.address) != 0 ? node_inside() : release(e, released, inner);
+        case recorded_event::store:
+        case recorded_event::jump:
+        case recorded_event::end:
+            return true;
         }
-        // A release: a pop's in list_pop, or one of list_free's after the jump.
+        return true;
+    }
+
+    bool node_inside()
+    {
+        failed("a node allocated or released inside print_tree");
+        return false;
+    }
+
+    // A push: a cell allocated in list_create_item, whose bytes are stored
+    // by the events that follow, so the push is read off the state then.
+    bool push(std::size_t k)
+    {
+        const recorded_event &e = r_.events[k];
+        for (std::size_t j = k + 1;
+             j < r_.events.size() && r_.events[j].kind == recorded_event::store; ++j)
+            state_.apply(r_.events[j]);
+        if (!stack_now() || stack_.empty() || stack_.front().offset != offset(e.address)) {
+            failed("the stack's cells form no single chain with the new cell on top");
+            return false;
+        }
+        const int pushed = stack_.front().node;
+        if (pushed < 0) {
+            failed("a pushed cell holds no node of the tree");
+            return false;
+        }
+        const traced_node &n = walk_.nodes[static_cast<std::size_t>(pushed)];
+        current_ = listed_[static_cast<std::size_t>(pushed)] ? n.right : n.left;
+        add({walk_step::push, pushed, offset(e.address), "", stack_, current_, -1});
+        return true;
+    }
+
+    // A release: a pop's in list_pop, or one of list_free's after the jump
+    // (list_free runs only on the failure path).
+    bool release(const recorded_event &e, const std::vector<unsigned char> &released, int inner)
+    {
         const int node = index(pointer_of(released, offsetof(stack_item, node)));
         if (!stack_now()) {
-            walk.fault = "the stack's cells form no single chain";
-            return walk;
+            failed("the stack's cells form no single chain");
+            return false;
         }
-        // list_free runs only on the failure path, after the jump.
-        if (inner == list_free_fn && failed) {
-            add({walk_step::release, -1, offset(e.address), "", stack, -1, -1});
-            steps.back().node = node;
-            continue;
+        if (inner == list_free_fn_ && failed_) {
+            add({walk_step::release, node, offset(e.address), "", stack_, -1, -1});
+            return true;
         }
-        if (inner != list_pop_fn) {
-            walk.fault = "a cell released outside list_pop and list_free";
-            return walk;
+        if (inner != list_pop_fn_) {
+            failed("a cell released outside list_pop and list_free");
+            return false;
         }
-        popped = true;
+        popped_ = true;
         int came_from = -1;
         if (node >= 0)
-            came_from = walk.nodes[static_cast<std::size_t>(node)].left == current ? 0 : 1;
-        current = node;
-        add({walk_step::pop, node, offset(e.address), "", stack, current, came_from});
+            came_from = walk_.nodes[static_cast<std::size_t>(node)].left == current_ ? 0 : 1;
+        current_ = node;
+        add({walk_step::pop, node, offset(e.address), "", stack_, current_, came_from});
+        return true;
     }
-    take_lines(end_written);
-    walk.output = r.output.substr(walk_start, written - walk_start);
-    return walk;
-}
+};
+
+} // namespace
+
+traced_walk walk_of(const recording &r) { return walk_reader(r).read(); }
 
 traced_walk trace_walk(const std::vector<std::int32_t> &keys, long refuse_push)
 {
