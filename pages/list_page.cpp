@@ -15,6 +15,7 @@
 // same code.
 
 #include "pages/list_assets.h"
+#include "pages/page_tool.h"
 #include "pages/page_writer.h"
 #include "record/list_lines.h"
 #include "record/recorder.h"
@@ -740,11 +741,7 @@ std::string side_by_side(const std::string &place, const std::string &splice)
     return text;
 }
 
-int fail(const std::string &why, int status)
-{
-    std::fprintf(stderr, "list_page: %s\n", why.c_str());
-    return status;
-}
+int fail(const std::string &why, int status) { return page_tool_fail(tool, why, status); }
 
 bool record_run(const program_run &p, const std::vector<std::int32_t> &keys, long refuse,
                 recording &out, std::string &error)
@@ -757,88 +754,125 @@ bool record_run(const program_run &p, const std::vector<std::int32_t> &keys, lon
     return read_recording(record_end(status, nullptr), out, &error);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One recording of a list program's own run, read and checked: the run
+// that its code makes here of the programs' keys with its refusal. side is
+// 0 for chainplace's, 1 for chainsplice's.
+int read_own_run(const page_arguments &args, std::size_t i, recording &r, std::size_t &side)
 {
-    page_arguments args;
-    switch (read_arguments(tool, argc, argv, args)) {
-    case arguments_read::help:
-        return print_usage(tool);
-    case arguments_read::bad:
-        return 2;
-    case arguments_read::go:
-        break;
-    }
-    // Every line the steps highlight, found before anything runs.
-    source_index sources;
-    code place_code(sources, true);
-    code splice_code(sources, false);
-    if (!sources.fault.empty())
-        return fail(sources.fault, 1);
-    const bool own = !args.recordings.empty();
-    const std::vector<std::int32_t> keys = own || args.keys.empty() ? programs_keys : args.keys;
-    recording runs[2];
+    const std::string &file = args.recordings[i];
+    std::string bytes;
     std::string error;
-    if (own) {
-        if (args.recordings.size() != 2)
-            return fail("give the recordings of both chainplace and chainsplice", 2);
-        for (std::size_t i = 0; i < 2; ++i) {
-            std::string bytes;
-            recording r;
-            if (!read_argument_file(args.recording_at[i], args.recordings[i], bytes))
-                return fail("cannot read " + args.recordings[i], 1);
-            if (!read_recording(bytes, r, &error))
-                return fail(args.recordings[i] + ": " + error, 1);
-            if (r.program != "chainplace" && r.program != "chainsplice")
-                return fail(args.recordings[i] + ": a recording of " + r.program +
-                                ", not of chainplace or chainsplice",
-                            1);
-            const std::size_t side = r.program == "chainplace" ? 0 : 1;
-            recorded_refusal refusal;
-            recording made;
-            if (!refusal_of(r, refusal) ||
-                refusal.kind != (refusal.at > 0 ? record_item : record_none))
-                return fail(args.recordings[i] + ": not a run of " + r.program +
-                                ": another refusal than one item's",
-                            1);
-            if (!record_run(side == 0 ? place_run : splice_run, keys, refusal.at, made, error))
-                return fail(error, 1);
-            if (!same_run(r, made, &error))
-                return fail(args.recordings[i] + ": not a run of " + r.program + ": " + error, 1);
-            runs[side] = r;
-        }
-        if (runs[0].program.empty() || runs[1].program.empty())
-            return fail("give the recordings of both chainplace and chainsplice", 2);
-    } else {
-        // Each insertion allocates once, so the N-th allocation is the N-th insertion's.
-        const long refuse = args.refuse_last ? static_cast<long>(keys.size()) : args.refuse;
-        if (refuse > static_cast<long>(keys.size()))
-            return refuse_past_last(tool, args.json, std::to_string(refuse),
-                                    static_cast<long>(keys.size()),
-                                    "there are " + std::to_string(keys.size()) + " insertions");
-        if (!record_run(place_run, keys, refuse, runs[0], error) ||
-            !record_run(splice_run, keys, refuse, runs[1], error))
-            return fail(error, 1);
+    if (!read_argument_file(args.recording_at[i], file, bytes))
+        return fail("cannot read " + file, 1);
+    if (!read_recording(bytes, r, &error))
+        return fail(file + ": " + error, 1);
+    if (r.program != "chainplace" && r.program != "chainsplice")
+        return fail(file + ": a recording of " + r.program + ", not of chainplace or chainsplice",
+                    1);
+    side = r.program == "chainplace" ? 0 : 1;
+    recorded_refusal refusal;
+    recording made;
+    if (!refusal_of(r, refusal) || refusal.kind != (refusal.at > 0 ? record_item : record_none))
+        return fail(file + ": not a run of " + r.program + ": another refusal than one item's", 1);
+    if (!record_run(side == 0 ? place_run : splice_run, programs_keys, refusal.at, made, error))
+        return fail(error, 1);
+    if (!same_run(r, made, &error))
+        return fail(file + ": not a run of " + r.program + ": " + error, 1);
+    return 0;
+}
+
+// Both programs' own runs, one recording of each.
+int read_own_runs(const page_arguments &args, recording (&runs)[2])
+{
+    if (args.recordings.size() != 2)
+        return fail("give the recordings of both chainplace and chainsplice", 2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        recording r;
+        std::size_t side = 0;
+        const int status = read_own_run(args, i, r, side);
+        if (status != 0)
+            return status;
+        runs[side] = r;
     }
+    if (runs[0].program.empty() || runs[1].program.empty())
+        return fail("give the recordings of both chainplace and chainsplice", 2);
+    return 0;
+}
 
-    run_reader place_reader(runs[0], keys, place_code);
-    run_reader splice_reader(runs[1], keys, splice_code);
-    std::vector<column> place = place_reader.columns(error);
-    if (!error.empty())
+// Both builds of the list module run here over keys, with the insertion
+// that --refuse-insertion names refused.
+int run_keys(const page_arguments &args, const std::vector<std::int32_t> &keys,
+             recording (&runs)[2])
+{
+    // Each insertion allocates once, so the N-th allocation is the N-th insertion's.
+    const long refuse = args.refuse_last ? static_cast<long>(keys.size()) : args.refuse;
+    if (refuse > static_cast<long>(keys.size()))
+        return refuse_past_last(tool, args.json, std::to_string(refuse),
+                                static_cast<long>(keys.size()),
+                                "there are " + std::to_string(keys.size()) + " insertions");
+    std::string error;
+    if (!record_run(place_run, keys, refuse, runs[0], error) ||
+        !record_run(splice_run, keys, refuse, runs[1], error))
         return fail(error, 1);
-    std::vector<column> splice = splice_reader.columns(error);
-    if (!error.empty())
-        return fail(error, 1);
+    return 0;
+}
 
-    // Side by side, segment by segment: the shorter side of a segment stays
-    // at its last step, saying nothing more.
-    const caption title = own ? caption{"chainplace and chainsplice: their runs side by side",
-                                        "chainplace a chainsplice: jejich běhy vedle sebe"}
-                              : caption{"the list module: both strategies side by side",
-                                        "modul seznamu: obě strategie vedle sebe"};
+// Both programs' columns side by side, segment by segment: the shorter side
+// of a segment stays at its last step, saying nothing more. Each step is
+// written into out; with captions, what a page without script lists of it.
+void write_side_by_side(json_writer &out, const std::vector<column> &place,
+                        const std::vector<column> &splice, const recording (&runs)[2],
+                        std::vector<page_step> *captions)
+{
+    std::size_t a = 0;
+    std::size_t b = 0;
+    const int last = std::max(place.empty() ? 0 : place.back().segment,
+                              splice.empty() ? 0 : splice.back().segment);
+    column held_a;
+    column held_b;
+    for (int segment = 0; segment <= last; ++segment) {
+        const std::size_t first_a = a;
+        const std::size_t first_b = b;
+        while (a < place.size() && place[a].segment == segment)
+            ++a;
+        while (b < splice.size() && splice[b].segment == segment)
+            ++b;
+        const std::size_t length = std::max(a - first_a, b - first_b);
+        for (std::size_t i = 0; i < length; ++i) {
+            if (first_a + i < a)
+                held_a = place[first_a + i];
+            else
+                held_a.text = held_a.note = {};
+            if (first_b + i < b)
+                held_b = splice[first_b + i];
+            else
+                held_b.text = held_b.note = {};
+            const page_caption c{side_by_side(held_a.text.en, held_b.text.en),
+                                 side_by_side(held_a.text.cs, held_b.text.cs)};
+            out.open_object();
+            out.key("segment").number(segment);
+            out.key("en").string(c.en);
+            out.key("cs").string(c.cs);
+            out.key("chainplace");
+            write_column(out, held_a);
+            out.key("chainsplice");
+            write_column(out, held_b);
+            out.close();
+            if (captions != nullptr)
+                captions->push_back({c, "chainplace: " + shows_of(held_a, runs[0].output) +
+                                            "chainsplice: " + shows_of(held_b, runs[1].output)});
+        }
+    }
+}
+
+// The trace of both runs: the tool's facts, the code, the outputs and the
+// steps.
+std::string trace_of(const source_index &sources, const std::vector<std::int32_t> &keys,
+                     const recording (&runs)[2], const std::vector<column> &place,
+                     const std::vector<column> &splice, const caption &title, bool own,
+                     std::vector<page_step> *captions)
+{
     json_writer out;
-    std::vector<page_step> captions;
     out.open_object();
     write_tool_facts(out, tool);
     out.key("program").string(own ? "chainplace chainsplice" : "");
@@ -863,64 +897,57 @@ int main(int argc, char **argv)
     out.key("chainsplice").number(runs[1].status);
     out.close();
     out.key("steps").open_array();
-    std::size_t a = 0;
-    std::size_t b = 0;
-    const int last = std::max(place.empty() ? 0 : place.back().segment,
-                              splice.empty() ? 0 : splice.back().segment);
-    column held_a;
-    column held_b;
-    for (int segment = 0; segment <= last; ++segment) {
-        std::vector<column> left;
-        std::vector<column> right;
-        for (; a < place.size() && place[a].segment == segment; ++a)
-            left.push_back(place[a]);
-        for (; b < splice.size() && splice[b].segment == segment; ++b)
-            right.push_back(splice[b]);
-        const std::size_t length = std::max(left.size(), right.size());
-        for (std::size_t i = 0; i < length; ++i) {
-            if (i < left.size())
-                held_a = left[i];
-            else
-                held_a.text = held_a.note = {};
-            if (i < right.size())
-                held_b = right[i];
-            else
-                held_b.text = held_b.note = {};
-            const page_caption c{side_by_side(held_a.text.en, held_b.text.en),
-                                 side_by_side(held_a.text.cs, held_b.text.cs)};
-            out.open_object();
-            out.key("segment").number(segment);
-            out.key("en").string(c.en);
-            out.key("cs").string(c.cs);
-            out.key("chainplace");
-            write_column(out, held_a);
-            out.key("chainsplice");
-            write_column(out, held_b);
-            out.close();
-            if (!args.json) // what a page lists without script; the trace has no use for it
-                captions.push_back({c, "chainplace: " + shows_of(held_a, runs[0].output) +
-                                           "chainsplice: " + shows_of(held_b, runs[1].output)});
-        }
-    }
+    write_side_by_side(out, place, splice, runs, captions);
     out.close();
     out.close();
-    if (args.json)
-        return write_whole(tool.name, out.text() + "\n");
-#ifdef __EMSCRIPTEN__
-    // The browser's build makes the trace of a page that is already there.
-    return fail("give --json: in the browser the tool writes the trace alone", 2);
-#else
-    page_parts parts{std::string(page_shell, page_shell_size),
-                     std::string(page_body, page_body_size),
-                     std::string(page_css, page_css_size),
-                     std::string(page_js, page_js_size) +
-                         std::string(page_script, page_script_size),
-                     out.text(),
-                     {}};
-    std::string page;
-    if (!add_module(args, std::string(page_live, page_live_size), parts, &error) ||
-        !make_page(parts, title, captions, page, &error))
-        return fail(error, 1);
-    return write_whole(tool.name, page);
-#endif
+    return out.text();
 }
+
+int make_trace(const page_arguments &args, page_made &made)
+{
+    // Every line the steps highlight, found before anything runs.
+    source_index sources;
+    code place_code(sources, true);
+    code splice_code(sources, false);
+    if (!sources.fault.empty())
+        return fail(sources.fault, 1);
+    const bool own = !args.recordings.empty();
+    const std::vector<std::int32_t> keys = own || args.keys.empty() ? programs_keys : args.keys;
+    recording runs[2];
+    const int status = own ? read_own_runs(args, runs) : run_keys(args, keys, runs);
+    if (status != 0)
+        return status;
+    std::string error;
+    run_reader place_reader(runs[0], keys, place_code);
+    run_reader splice_reader(runs[1], keys, splice_code);
+    const std::vector<column> place = place_reader.columns(error);
+    if (!error.empty())
+        return fail(error, 1);
+    const std::vector<column> splice = splice_reader.columns(error);
+    if (!error.empty())
+        return fail(error, 1);
+    made.title = own ? caption{"chainplace and chainsplice: their runs side by side",
+                               "chainplace a chainsplice: jejich běhy vedle sebe"}
+                     : caption{"the list module: both strategies side by side",
+                               "modul seznamu: obě strategie vedle sebe"};
+    // What a page lists without script; the trace has no use for it.
+    made.trace = trace_of(sources, keys, runs, place, splice, made.title, own,
+                          args.json ? nullptr : &made.steps);
+    return 0;
+}
+
+#ifdef __EMSCRIPTEN__
+constexpr page_files (*files)() = nullptr; // the browser's build writes traces alone
+#else
+page_files files()
+{
+    return {std::string(page_shell, page_shell_size), std::string(page_body, page_body_size),
+            std::string(page_css, page_css_size),
+            std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
+            std::string(page_live, page_live_size)};
+}
+#endif
+
+} // namespace
+
+int main(int argc, char **argv) { return run_page_tool(tool, argc, argv, make_trace, files); }

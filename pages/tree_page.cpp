@@ -14,6 +14,7 @@
 // --json writes the trace the page is made of.
 
 #include "explain/walk.h"
+#include "pages/page_tool.h"
 #include "pages/page_writer.h"
 #include "pages/tree_assets.h"
 #include "record/tree_lines.h"
@@ -719,77 +720,59 @@ long pushes_of(const recording &r)
     return pushes;
 }
 
-int fail(const std::string &why, int status)
+int fail(const std::string &why, int status) { return page_tool_fail(tool, why, status); }
+
+// The run of a recording of treeprint's own run: read, checked, and its
+// refused push.
+int read_own_run(const page_arguments &args, recording &run, long &refuse)
 {
-    std::fprintf(stderr, "tree_page: %s\n", why.c_str());
-    return status;
+    const std::string &file = args.recordings[0];
+    std::string bytes;
+    std::string error;
+    if (!read_argument_file(args.recording_at[0], file, bytes))
+        return fail("cannot read " + file, 1);
+    if (!read_recording(bytes, run, &error))
+        return fail(file + ": " + error, 1);
+    if (run.program != "treeprint")
+        return fail(file + ": a recording of " + run.program + ", not of treeprint", 1);
+    if (!is_treeprint_run(run, tool.most_keys, &error))
+        return fail(file + ": not a run of treeprint: " + error, 1);
+    for (const recorded_event &e : run.events)
+        if (e.kind == recorded_event::refusal)
+            refuse = pushes_of(run);
+    return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The run of the tree's modules over the keys given (none: treeprint's),
+// with the push that --refuse-push names refused.
+int run_keys(const page_arguments &args, recording &run, long &refuse)
 {
-    page_arguments args;
-    switch (read_arguments(tool, argc, argv, args)) {
-    case arguments_read::help:
-        return print_usage(tool);
-    case arguments_read::bad:
-        return 2;
-    case arguments_read::go:
-        break;
-    }
-    const code c; // every line the steps highlight, found before anything runs
-    if (!c.index.fault.empty())
-        return fail(c.index.fault, 1);
-    recording run;
+    const std::vector<std::int32_t> keys = args.keys.empty() ? treeprint_keys() : args.keys;
     std::string error;
-    const bool own = !args.recordings.empty(); // treeprint's own run
-    long refuse = args.refuse;
-    if (own) {
-        std::string bytes;
-        if (!read_argument_file(args.recording_at[0], args.recordings[0], bytes))
-            return fail("cannot read " + args.recordings[0], 1);
-        if (!read_recording(bytes, run, &error))
-            return fail(args.recordings[0] + ": " + error, 1);
-        if (run.program != "treeprint")
-            return fail(
-                args.recordings[0] + ": a recording of " + run.program + ", not of treeprint", 1);
-        if (!is_treeprint_run(run, tool.most_keys, &error))
-            return fail(args.recordings[0] + ": not a run of treeprint: " + error, 1);
-        for (const recorded_event &e : run.events)
-            if (e.kind == recorded_event::refusal)
-                refuse = pushes_of(run);
-    } else {
-        const std::vector<std::int32_t> keys = args.keys.empty() ? treeprint_keys() : args.keys;
-        if (refuse > 0 || args.refuse_last) {
-            if (!record_tree_run(keys, 0, run, &error))
-                return fail(error, 1);
-            const long pushes = pushes_of(run);
-            if (args.refuse_last)
-                refuse = pushes;
-            if (refuse < 1 || refuse > pushes)
-                return refuse_past_last(tool, args.json,
-                                        args.refuse_last ? "last" : std::to_string(refuse), pushes,
-                                        "the walk of these keys makes " + std::to_string(pushes) +
-                                            (pushes == 1 ? " push" : " pushes"));
-        }
-        if (!record_tree_run(keys, refuse, run, &error))
+    refuse = args.refuse;
+    if (refuse > 0 || args.refuse_last) {
+        if (!record_tree_run(keys, 0, run, &error))
             return fail(error, 1);
+        const long pushes = pushes_of(run);
+        if (args.refuse_last)
+            refuse = pushes;
+        if (refuse < 1 || refuse > pushes)
+            return refuse_past_last(tool, args.json,
+                                    args.refuse_last ? "last" : std::to_string(refuse), pushes,
+                                    "the walk of these keys makes " + std::to_string(pushes) +
+                                        (pushes == 1 ? " push" : " pushes"));
     }
-    const traced_walk walk = walk_of(run);
-    if (!walk.fault.empty())
-        return fail((own ? args.recordings[0] + ": " : std::string()) + walk.fault, 1);
+    if (!record_tree_run(keys, refuse, run, &error))
+        return fail(error, 1);
+    return 0;
+}
 
-    run_reader reader(run, walk, c);
-    const std::vector<step> steps = reader.steps();
-
-    const caption title{
-        std::string(own ? "treeprint" : "treeprint's modules") +
-            (refuse > 0 ? ": the walk runs out of memory" : ": the tree step by step"),
-        std::string(own ? "treeprint" : "moduly programu treeprint") +
-            (refuse > 0 ? ": průchodu dojde paměť" : ": strom krok za krokem")};
+// The trace of a run: the tool's facts, the tree, the code, the output and
+// the steps.
+std::string trace_of(const code &c, const recording &run, const traced_walk &walk,
+                     const std::vector<step> &steps, const caption &title, bool own, long refuse)
+{
     json_writer trace;
-    std::vector<page_step> captions;
     trace.open_object();
     write_tool_facts(trace, tool);
     trace.key("program").string(own ? "treeprint" : "");
@@ -820,31 +803,52 @@ int main(int argc, char **argv)
     trace.key("output").string(utf8_of_kamenicky(run.output));
     trace.key("status").number(run.status);
     trace.key("steps").open_array();
-    for (const step &s : steps) {
+    for (const step &s : steps)
         write_step(trace, s);
-        if (!args.json) // what a page lists without script; the trace has no use for it
-            captions.push_back({s.text, shows_of(walk, s, run.output)});
-    }
     trace.close();
     trace.close();
-    if (args.json)
-        return write_whole(tool.name, trace.text() + "\n");
+    return trace.text();
+}
+
+int make_trace(const page_arguments &args, page_made &made)
+{
+    const code c; // every line the steps highlight, found before anything runs
+    if (!c.index.fault.empty())
+        return fail(c.index.fault, 1);
+    recording run;
+    const bool own = !args.recordings.empty(); // treeprint's own run
+    long refuse = 0;
+    const int status = own ? read_own_run(args, run, refuse) : run_keys(args, run, refuse);
+    if (status != 0)
+        return status;
+    const traced_walk walk = walk_of(run);
+    if (!walk.fault.empty())
+        return fail((own ? args.recordings[0] + ": " : std::string()) + walk.fault, 1);
+    run_reader reader(run, walk, c);
+    const std::vector<step> steps = reader.steps();
+    made.title = {std::string(own ? "treeprint" : "treeprint's modules") +
+                      (refuse > 0 ? ": the walk runs out of memory" : ": the tree step by step"),
+                  std::string(own ? "treeprint" : "moduly programu treeprint") +
+                      (refuse > 0 ? ": průchodu dojde paměť" : ": strom krok za krokem")};
+    made.trace = trace_of(c, run, walk, steps, made.title, own, refuse);
+    if (!args.json) // what a page lists without script; the trace has no use for it
+        for (const step &s : steps)
+            made.steps.push_back({s.text, shows_of(walk, s, run.output)});
+    return 0;
+}
 
 #ifdef __EMSCRIPTEN__
-    // The browser's build makes the trace of a page that is already there.
-    return fail("give --json: in the browser the tool writes the trace alone", 2);
+constexpr page_files (*files)() = nullptr; // the browser's build writes traces alone
 #else
-    page_parts parts{std::string(page_shell, page_shell_size),
-                     std::string(page_body, page_body_size),
-                     std::string(page_css, page_css_size),
-                     std::string(page_js, page_js_size) +
-                         std::string(page_script, page_script_size),
-                     trace.text(),
-                     {}};
-    std::string page;
-    if (!add_module(args, std::string(page_live, page_live_size), parts, &error) ||
-        !make_page(parts, title, captions, page, &error))
-        return fail(error, 1);
-    return write_whole(tool.name, page);
-#endif
+page_files files()
+{
+    return {std::string(page_shell, page_shell_size), std::string(page_body, page_body_size),
+            std::string(page_css, page_css_size),
+            std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
+            std::string(page_live, page_live_size)};
 }
+#endif
+
+} // namespace
+
+int main(int argc, char **argv) { return run_page_tool(tool, argc, argv, make_trace, files); }

@@ -1,0 +1,40 @@
+#include "pages/page_tool.h"
+
+#include <cstdio>
+
+int page_tool_fail(const page_tool &tool, const std::string &why, int status)
+{
+    std::fprintf(stderr, "%s: %s\n", tool.name, why.c_str());
+    return status;
+}
+
+int run_page_tool(const page_tool &tool, int argc, char **argv, page_maker make,
+                  page_files (*files)())
+{
+    page_arguments args;
+    switch (read_arguments(tool, argc, argv, args)) {
+    case arguments_read::help:
+        return print_usage(tool);
+    case arguments_read::bad:
+        return 2;
+    case arguments_read::go:
+        break;
+    }
+    page_made made;
+    const int status = make(args, made);
+    if (status != 0)
+        return status;
+    if (args.json)
+        return write_whole(tool.name, made.trace + "\n");
+    if (files == nullptr) // the browser's build makes the trace of a page already there
+        return page_tool_fail(tool, "give --json: in the browser the tool writes the trace alone",
+                              2);
+    const page_files carried = files();
+    page_parts parts{carried.shell, carried.body, carried.style, carried.script, made.trace, {}};
+    std::string page;
+    std::string error;
+    if (!add_module(args, carried.live, parts, &error) ||
+        !make_page(parts, made.title, made.steps, page, &error))
+        return page_tool_fail(tool, error, 1);
+    return write_whole(tool.name, page);
+}
