@@ -353,155 +353,253 @@ private:
 
     void event(const recorded_event &e, const std::string &name, const std::vector<int> &frames)
     {
-        const bool from_main = frames.empty();
-        const auto child_of = [this](int node, bool left) {
-            const traced_node &n = walk_.nodes[static_cast<std::size_t>(node)];
-            return left ? n.left : n.right;
-        };
-        if (e.kind == recorded_event::call && name == "print_tree_rek" && from_main) {
-            step &s = add(
-                rek_calls_ == 0 ? "start" : "recursive", "call",
+        switch (e.kind) {
+        case recorded_event::call:
+            return called(name, frames.empty());
+        case recorded_event::leave:
+            return returned(name, frames.size());
+        case recorded_event::allocation:
+            if (e.block_kind == record_node)
+                node_allocated(e);
+            return;
+        case recorded_event::store:
+            if (fresh_ >= 0 && !linked_ && stores_link(e))
+                node_linked(e);
+            return;
+        case recorded_event::release:
+            if (node_at_.count(e.address) != 0)
+                node_released();
+            return;
+        case recorded_event::end:
+            return ended();
+        case recorded_event::refusal:
+        case recorded_event::jump:
+            return;
+        }
+    }
+
+    // A call of a recorded function; from_main: main made it.
+    void called(const std::string &name, bool from_main)
+    {
+        if (name == "print_tree_rek" && from_main)
+            listing_called();
+        else if (name == "zarad")
+            insertion_called();
+        else if (name == "tree_put")
+            comparisons();
+        else if (name == "print_tree_rek0")
+            rek0_called();
+        else if (name == "tree_free" && from_main)
+            release_called();
+    }
+
+    // A return of a recorded function, depth the calls running before it.
+    void returned(const std::string &name, std::size_t depth)
+    {
+        if (name == "print_tree_rek" && rek_calls_ == 1)
+            empty_listed();
+        else if (name == "zarad")
+            insertion_returned();
+        else if (name == "print_node" && !rek_.empty())
+            rek_line();
+        else if (name == "print_tree_rek0" && !rek_.empty())
+            rek0_returned();
+        else if (name == "tree_free" && depth == 1)
+            tree_released();
+    }
+
+    // The son of node on one side.
+    int child_of(int node, bool left) const
+    {
+        const traced_node &n = walk_.nodes[static_cast<std::size_t>(node)];
+        return left ? n.left : n.right;
+    }
+
+    // main calls print_tree_rek: the empty tree, or the recursive listing.
+    void listing_called()
+    {
+        step &s =
+            add(rek_calls_ == 0 ? "start" : "recursive", "call",
                 rek_calls_ == 0 ? caption{"main lists the still empty tree: print_tree_rek(bvs).",
                                           "main vypíše dosud prázdný strom: print_tree_rek(bvs)."}
                                 : caption{"main lists the tree recursively: print_tree_rek(bvs).",
                                           "main vypíše strom rekurzivně: print_tree_rek(bvs)."},
                 c_.main_fn, c_.at(rek_calls_ == 0 ? main_lists_empty : main_lists_recursively));
-            ++rek_calls_;
-            frames_of(s, {"print_tree_rek(bvs)"});
-        } else if (e.kind == recorded_event::leave && name == "print_tree_rek" && rek_calls_ == 1) {
-            step &s = add("start", "line",
-                          {"bvs is NULL, so print_tree_rek writes \"(prázdný strom)\".",
-                           "bvs je NULL, a tak print_tree_rek vypíše „(prázdný strom)“."},
-                          c_.rek_fn, c_.at(rek_empty));
-            frames_of(s, {"print_tree_rek(bvs)"});
-        } else if (e.kind == recorded_event::call && name == "zarad") {
-            fresh_ = -1; // no node until create_node allocates it
-            linked_ = false;
-            path_.clear();
-            const std::string key = key_of(walk_, inserted_);
-            step &s = add("insert", "call",
-                          {"main inserts " + key + ": zarad(&bvs, " + key + ").",
-                           "main vloží " + key + ": zarad(&bvs, " + key + ")."},
-                          c_.main_fn, c_.at(main_inserts));
-            frames_of(s, {"zarad(&bvs, " + key + ")"});
-        } else if (e.kind == recorded_event::allocation && e.block_kind == record_node) {
-            fresh_ = node_at_.at(e.address);
-            const std::string key = key_of(walk_, fresh_);
-            step &s = add("insert", "allocate",
-                          {"create_node allocates the node of " + key + " at " +
-                               hex(walk_.nodes[static_cast<std::size_t>(fresh_)].offset) +
-                               ", with both sons NULL.",
-                           "create_node alokuje uzel " + key + " na " +
-                               hex(walk_.nodes[static_cast<std::size_t>(fresh_)].offset) +
-                               ", oba synové jsou NULL."},
-                          c_.create_fn, c_.at(create_allocates));
-            frames_of(s,
-                      {"create_node(&node, " + key + ", NULL, NULL)", "zarad(&bvs, " + key + ")"});
-        } else if (e.kind == recorded_event::call && name == "tree_put") {
-            // The comparisons on the way down: tree_put's loop makes no call,
-            // so they are derived from the tree as it stands.
-            const std::int32_t key = walk_.nodes[static_cast<std::size_t>(fresh_)].key;
-            int at = inserted_ == 0 ? -1 : walk_.root;
-            while (at >= 0 && at < inserted_) {
-                const bool left = key < walk_.nodes[static_cast<std::size_t>(at)].key;
-                const std::string k = std::to_string(key);
-                step &s = add("insert", "compare", comparison_caption(walk_, key, at, left),
-                              c_.put_fn, c_.at(put_compares));
-                s.compared = at;
-                s.note = {
-                    "Derived: the comparisons of tree_put's loop, from the tree as it stands.",
-                    "Odvozeno: porovnání ve smyčce tree_put, ze stromu, jak právě stojí."};
-                frames_of(s, {"tree_put(&bvs, " + k + ")", "zarad(&bvs, " + k + ")"});
-                path_.push_back(at);
-                const int next = child_of(at, left);
-                at = next >= 0 && next < inserted_ ? next : -1;
-            }
-        } else if (e.kind == recorded_event::store && fresh_ >= 0 && !linked_ && stores_link(e)) {
-            const std::string key = key_of(walk_, fresh_);
-            const caption where = link_name(e);
-            linked_ = true;
-            ++inserted_;
-            step &s =
-                add("insert", "store",
-                    {"*link = node: " + where.en + " now points to " + node_name(walk_, fresh_) +
-                         ", a new leaf at depth " + std::to_string(path_.size()) + ".",
-                     "*link = node: " + where.cs + " teď ukazuje na " + node_name(walk_, fresh_) +
-                         ", nový list v hloubce " + std::to_string(path_.size()) + "."},
-                    c_.put_fn, c_.at(put_links));
-            frames_of(s, {"tree_put(&bvs, " + key + ")", "zarad(&bvs, " + key + ")"});
-        } else if (e.kind == recorded_event::leave && name == "zarad") {
-            fresh_ = -1;
-            path_.clear();
-        } else if (e.kind == recorded_event::call && name == "print_tree_rek0") {
-            int node = walk_.root;
-            std::size_t level = 0;
-            std::vector<int> lines = c_.at(rek_calls);
-            int function = c_.rek_fn;
-            if (!rek_.empty()) {
-                const rek_frame &parent = rek_.back();
-                node = child_of(parent.node, !parent.written);
-                level = parent.level + 1;
-                function = c_.rek0_fn;
-                lines = c_.at(parent.written ? rek0_right : rek0_left);
-            }
-            const std::string call =
-                "print_tree_rek0(" + key_of(walk_, node) + ", " + std::to_string(level) + ")";
-            rek_.push_back({node, level, false});
-            step &s = add("recursive", "call", {"call " + call + ".", "volání " + call + "."},
-                          function, lines);
-            s.current = node;
-            s.note = {
-                "Derived: the calls' node and level, from the tree; the calls and returns are "
-                "recorded.",
-                "Odvozeno: uzel a úroveň volání, ze stromu; volání a návraty jsou zaznamenané."};
-            frames_of(s, {}, {"print_tree_rek(bvs)"});
-        } else if (e.kind == recorded_event::leave && name == "print_node" && !rek_.empty()) {
-            rek_frame &f = rek_.back();
-            f.written = true;
-            const std::size_t waiting = rek_.size() - 1;
-            const std::string key = key_of(walk_, f.node);
-            step &s = add("recursive", "line",
-                          {"print_node writes " + key + " indented by " + levels_en(f.level) +
-                               "; " + calls_en(waiting) + ".",
-                           "print_node vypíše " + key + " odsazené o " + levels_cs(f.level) + "; " +
-                               calls_cs(waiting) + "."},
-                          c_.rek0_fn, c_.at(rek0_line));
-            s.current = f.node;
-            s.note = {
-                "Derived: the calls' node and level, from the tree; the line is the one written.",
-                "Odvozeno: uzel a úroveň volání, ze stromu; řádek je ten vypsaný."};
-            frames_of(s, {"print_node(" + key + ", " + std::to_string(f.level) + ")"},
-                      {"print_tree_rek(bvs)"});
-        } else if (e.kind == recorded_event::leave && name == "print_tree_rek0" && !rek_.empty()) {
-            const rek_frame f = rek_.back();
-            const std::string call =
-                "print_tree_rek0(" + key_of(walk_, f.node) + ", " + std::to_string(f.level) + ")";
-            step &s = add("recursive", "return",
-                          rek_.size() == 1 ? caption{call + " returns: the listing is complete.",
-                                                     call + " se vrací: výpis je úplný."}
-                                           : caption{call + " returns to the call beneath it.",
-                                                     call + " se vrací do volání pod ním."},
-                          c_.rek0_fn, c_.at(rek0_return));
-            s.current = f.node;
-            s.note = {"Derived: the calls' node and level, from the tree; the return is recorded.",
-                      "Odvozeno: uzel a úroveň volání, ze stromu; návrat je zaznamenaný."};
-            frames_of(s, {}, {"print_tree_rek(bvs)"});
-            rek_.pop_back();
-        } else if (e.kind == recorded_event::call && name == "tree_free" && from_main) {
-            step &s =
-                add("end", "call",
-                    {"main releases the tree: tree_free(bvs) frees the left subtree, the right "
-                     "subtree, then the node.",
-                     "main uvolní strom: tree_free(bvs) uvolní levý podstrom, pravý podstrom "
-                     "a pak uzel."},
-                    c_.main_fn, c_.at(main_releases));
-            frames_of(s, {"tree_free(bvs)"});
-        } else if (e.kind == recorded_event::release && node_at_.count(e.address) != 0) {
-            ++released_;
-        } else if (e.kind == recorded_event::leave && name == "tree_free" && frames.size() == 1) {
-            inserted_ = 0;
-            step &s = add(
-                "end", "return",
+        ++rek_calls_;
+        frames_of(s, {"print_tree_rek(bvs)"});
+    }
+
+    // print_tree_rek returns from the empty tree: its line is written.
+    void empty_listed()
+    {
+        step &s = add("start", "line",
+                      {"bvs is NULL, so print_tree_rek writes \"(prázdný strom)\".",
+                       "bvs je NULL, a tak print_tree_rek vypíše „(prázdný strom)“."},
+                      c_.rek_fn, c_.at(rek_empty));
+        frames_of(s, {"print_tree_rek(bvs)"});
+    }
+
+    // main calls zarad: an insertion begins.
+    void insertion_called()
+    {
+        fresh_ = -1; // no node until create_node allocates it
+        linked_ = false;
+        path_.clear();
+        const std::string key = key_of(walk_, inserted_);
+        step &s = add("insert", "call",
+                      {"main inserts " + key + ": zarad(&bvs, " + key + ").",
+                       "main vloží " + key + ": zarad(&bvs, " + key + ")."},
+                      c_.main_fn, c_.at(main_inserts));
+        frames_of(s, {"zarad(&bvs, " + key + ")"});
+    }
+
+    // create_node allocates the new node.
+    void node_allocated(const recorded_event &e)
+    {
+        fresh_ = node_at_.at(e.address);
+        const std::string key = key_of(walk_, fresh_);
+        step &s = add("insert", "allocate",
+                      {"create_node allocates the node of " + key + " at " +
+                           hex(walk_.nodes[static_cast<std::size_t>(fresh_)].offset) +
+                           ", with both sons NULL.",
+                       "create_node alokuje uzel " + key + " na " +
+                           hex(walk_.nodes[static_cast<std::size_t>(fresh_)].offset) +
+                           ", oba synové jsou NULL."},
+                      c_.create_fn, c_.at(create_allocates));
+        frames_of(s, {"create_node(&node, " + key + ", NULL, NULL)", "zarad(&bvs, " + key + ")"});
+    }
+
+    // tree_put is called: its comparisons on the way down.
+    void comparisons()
+    {
+        // The comparisons on the way down: tree_put's loop makes no call,
+        // so they are derived from the tree as it stands.
+        const std::int32_t key = walk_.nodes[static_cast<std::size_t>(fresh_)].key;
+        int at = inserted_ == 0 ? -1 : walk_.root;
+        while (at >= 0 && at < inserted_) {
+            const bool left = key < walk_.nodes[static_cast<std::size_t>(at)].key;
+            const std::string k = std::to_string(key);
+            step &s = add("insert", "compare", comparison_caption(walk_, key, at, left), c_.put_fn,
+                          c_.at(put_compares));
+            s.compared = at;
+            s.note = {"Derived: the comparisons of tree_put's loop, from the tree as it stands.",
+                      "Odvozeno: porovnání ve smyčce tree_put, ze stromu, jak právě stojí."};
+            frames_of(s, {"tree_put(&bvs, " + k + ")", "zarad(&bvs, " + k + ")"});
+            path_.push_back(at);
+            const int next = child_of(at, left);
+            at = next >= 0 && next < inserted_ ? next : -1;
+        }
+    }
+
+    // A store links the new node into the tree.
+    void node_linked(const recorded_event &e)
+    {
+        const std::string key = key_of(walk_, fresh_);
+        const caption where = link_name(e);
+        linked_ = true;
+        ++inserted_;
+        step &s = add("insert", "store",
+                      {"*link = node: " + where.en + " now points to " + node_name(walk_, fresh_) +
+                           ", a new leaf at depth " + std::to_string(path_.size()) + ".",
+                       "*link = node: " + where.cs + " teď ukazuje na " + node_name(walk_, fresh_) +
+                           ", nový list v hloubce " + std::to_string(path_.size()) + "."},
+                      c_.put_fn, c_.at(put_links));
+        frames_of(s, {"tree_put(&bvs, " + key + ")", "zarad(&bvs, " + key + ")"});
+    }
+
+    // zarad returns: the insertion is over.
+    void insertion_returned()
+    {
+        fresh_ = -1;
+        path_.clear();
+    }
+
+    // A call of print_tree_rek0: its node and level.
+    void rek0_called()
+    {
+        int node = walk_.root;
+        std::size_t level = 0;
+        std::vector<int> lines = c_.at(rek_calls);
+        int function = c_.rek_fn;
+        if (!rek_.empty()) {
+            const rek_frame &parent = rek_.back();
+            node = child_of(parent.node, !parent.written);
+            level = parent.level + 1;
+            function = c_.rek0_fn;
+            lines = c_.at(parent.written ? rek0_right : rek0_left);
+        }
+        const std::string call =
+            "print_tree_rek0(" + key_of(walk_, node) + ", " + std::to_string(level) + ")";
+        rek_.push_back({node, level, false});
+        step &s = add("recursive", "call", {"call " + call + ".", "volání " + call + "."}, function,
+                      lines);
+        s.current = node;
+        s.note = {"Derived: the calls' node and level, from the tree; the calls and returns are "
+                  "recorded.",
+                  "Odvozeno: uzel a úroveň volání, ze stromu; volání a návraty jsou zaznamenané."};
+        frames_of(s, {}, {"print_tree_rek(bvs)"});
+    }
+
+    // print_node returns to print_tree_rek0: the line is written.
+    void rek_line()
+    {
+        rek_frame &f = rek_.back();
+        f.written = true;
+        const std::size_t waiting = rek_.size() - 1;
+        const std::string key = key_of(walk_, f.node);
+        step &s = add("recursive", "line",
+                      {"print_node writes " + key + " indented by " + levels_en(f.level) + "; " +
+                           calls_en(waiting) + ".",
+                       "print_node vypíše " + key + " odsazené o " + levels_cs(f.level) + "; " +
+                           calls_cs(waiting) + "."},
+                      c_.rek0_fn, c_.at(rek0_line));
+        s.current = f.node;
+        s.note = {"Derived: the calls' node and level, from the tree; the line is the one written.",
+                  "Odvozeno: uzel a úroveň volání, ze stromu; řádek je ten vypsaný."};
+        frames_of(s, {"print_node(" + key + ", " + std::to_string(f.level) + ")"},
+                  {"print_tree_rek(bvs)"});
+    }
+
+    // print_tree_rek0 returns.
+    void rek0_returned()
+    {
+        const rek_frame f = rek_.back();
+        const std::string call =
+            "print_tree_rek0(" + key_of(walk_, f.node) + ", " + std::to_string(f.level) + ")";
+        step &s = add("recursive", "return",
+                      rek_.size() == 1 ? caption{call + " returns: the listing is complete.",
+                                                 call + " se vrací: výpis je úplný."}
+                                       : caption{call + " returns to the call beneath it.",
+                                                 call + " se vrací do volání pod ním."},
+                      c_.rek0_fn, c_.at(rek0_return));
+        s.current = f.node;
+        s.note = {"Derived: the calls' node and level, from the tree; the return is recorded.",
+                  "Odvozeno: uzel a úroveň volání, ze stromu; návrat je zaznamenaný."};
+        frames_of(s, {}, {"print_tree_rek(bvs)"});
+        rek_.pop_back();
+    }
+
+    // main calls tree_free.
+    void release_called()
+    {
+        step &s = add("end", "call",
+                      {"main releases the tree: tree_free(bvs) frees the left subtree, the right "
+                       "subtree, then the node.",
+                       "main uvolní strom: tree_free(bvs) uvolní levý podstrom, pravý podstrom "
+                       "a pak uzel."},
+                      c_.main_fn, c_.at(main_releases));
+        frames_of(s, {"tree_free(bvs)"});
+    }
+
+    // A node released by tree_free.
+    void node_released() { ++released_; }
+
+    // tree_free returns to main: the tree is released.
+    void tree_released()
+    {
+        inserted_ = 0;
+        step &s =
+            add("end", "return",
                 released_ == 1
                     ? caption{"tree_free has released the tree's one node.",
                               "tree_free uvolnil jediný uzel stromu."}
@@ -510,15 +608,18 @@ private:
                                   czech_form(released_, "", "všechny ", "všech ") +
                                   czech_count(released_, "uzel", "uzly", "uzlů") + "."},
                 c_.free_fn, c_.at(free_releases));
-            frames_of(s, {});
-        } else if (e.kind == recorded_event::end) {
-            const std::string status = std::to_string(r_.status);
-            step &s = add("end", "end",
-                          {"main returns " + status + ": the exit status is " + status + ".",
-                           "main vrací " + status + ": návratový kód je " + status + "."},
-                          c_.main_fn, c_.at(main_returns));
-            s.frames.clear();
-        }
+        frames_of(s, {});
+    }
+
+    // main returns.
+    void ended()
+    {
+        const std::string status = std::to_string(r_.status);
+        step &s = add("end", "end",
+                      {"main returns " + status + ": the exit status is " + status + ".",
+                       "main vrací " + status + ": návratový kód je " + status + "."},
+                      c_.main_fn, c_.at(main_returns));
+        s.frames.clear();
     }
 
     // Whether the store e links the new node: bvs, or a son of a node, now
@@ -553,6 +654,62 @@ private:
         return 0;
     }
 
+    // Whether walk step i is on the way up: a line right after a pop, or the
+    // push (or the refused push) right after such a line.
+    bool climbing_at(std::size_t i) const
+    {
+        const std::vector<walk_step> &steps = walk_.steps;
+        if (i == 0)
+            return false;
+        const walk_step::kind_t kind = steps[i].kind;
+        const walk_step::kind_t before = steps[i - 1].kind;
+        const bool pushing = kind == walk_step::push || kind == walk_step::refused;
+        return (kind == walk_step::line && before == walk_step::pop) ||
+               (pushing && before == walk_step::line && i > 1 &&
+                steps[i - 2].kind == walk_step::pop);
+    }
+
+    // What of walk step s is derived: where a pop came back from, or the
+    // current node.
+    caption walk_note(const walk_step &s) const
+    {
+        if (s.kind == walk_step::pop)
+            return {std::string("Derived: where the walk came back from (") +
+                        (s.came_from == 0 ? "the left" : "the right") +
+                        " subtree), from the node just left; the pop is recorded.",
+                    std::string("Odvozeno: odkud se průchod vrátil (z ") +
+                        (s.came_from == 0 ? "levého" : "pravého") +
+                        " podstromu), z právě opuštěného uzlu; pop je zaznamenaný."};
+        if (s.current >= 0)
+            return {"Derived: the current node " + key_of(walk_, s.current) +
+                        ", from the tree and the steps before.",
+                    "Odvozeno: aktuální uzel " + key_of(walk_, s.current) +
+                        ", ze stromu a předchozích kroků."};
+        return {};
+    }
+
+    // print_tree's depth after walk step s: the stack's height, -1 after a
+    // pop from the empty stack, indeterminate after the longjmp.
+    static void walk_depth(step &out, const walk_step &s, long &depth, bool &jumped)
+    {
+        if (s.kind == walk_step::refused)
+            jumped = true;
+        if (s.kind == walk_step::empty_pop) {
+            depth = -1;
+            out.depth_note = {"pop_node lowers depth also when the stack is empty: -1.",
+                              "pop_node sníží depth i při prázdném zásobníku: -1."};
+        } else if (!jumped || s.kind == walk_step::refused) {
+            depth = static_cast<long>(s.stack.size());
+        }
+        out.depth = depth;
+        out.depth_shown = !jumped || s.kind == walk_step::refused;
+        if (!out.depth_shown)
+            out.depth_note = {"not shown: after longjmp the value of depth, a local that changed "
+                              "after setjmp and is not volatile, is indeterminate.",
+                              "nezobrazena: po longjmp je hodnota depth neurčitá, je to lokální "
+                              "proměnná změněná po setjmp a není volatile."};
+    }
+
     void walk_phase()
     {
         step &call = add("walk", "call",
@@ -563,19 +720,12 @@ private:
         call.depth_shown = true;
         call.current = walk_.root;
         frames_of(call, {"print_tree(bvs)"});
-        long counter = 0; // print_tree's depth
+        long depth = 0;
         bool jumped = false;
         for (std::size_t i = 0; i < walk_.steps.size(); ++i) {
             const walk_step &s = walk_.steps[i];
-            const walk_step *before = i > 0 ? &walk_.steps[i - 1] : nullptr;
-            // A line right after a pop is the climb's; so is the push (or the
-            // refused push) right after such a line.
-            const bool pushing = s.kind == walk_step::push || s.kind == walk_step::refused;
-            const bool climbing = before != nullptr &&
-                                  ((s.kind == walk_step::line && before->kind == walk_step::pop) ||
-                                   (pushing && before->kind == walk_step::line && i > 1 &&
-                                    walk_.steps[i - 2].kind == walk_step::pop));
-            const bool after_line = before != nullptr && before->kind == walk_step::line;
+            const bool climbing = climbing_at(i);
+            const bool after_line = i > 0 && walk_.steps[i - 1].kind == walk_step::line;
             static const char *const kinds[] = {"line",    "push",    "pop",    "emptyPop",
                                                 "refused", "message", "release"};
             written_ = s.written;
@@ -583,35 +733,8 @@ private:
                             c_.print_tree_fn, walk_lines(c_, s, climbing, after_line));
             out.current = s.current;
             out.stack = s.stack;
-            if (s.kind == walk_step::pop)
-                out.note = {std::string("Derived: where the walk came back from (") +
-                                (s.came_from == 0 ? "the left" : "the right") +
-                                " subtree), from the node just left; the pop is recorded.",
-                            std::string("Odvozeno: odkud se průchod vrátil (z ") +
-                                (s.came_from == 0 ? "levého" : "pravého") +
-                                " podstromu), z právě opuštěného uzlu; pop je zaznamenaný."};
-            else if (s.current >= 0)
-                out.note = {"Derived: the current node " + key_of(walk_, s.current) +
-                                ", from the tree and the steps before.",
-                            "Odvozeno: aktuální uzel " + key_of(walk_, s.current) +
-                                ", ze stromu a předchozích kroků."};
-            if (s.kind == walk_step::refused)
-                jumped = true;
-            if (s.kind == walk_step::empty_pop) {
-                counter = -1;
-                out.depth_note = {"pop_node lowers depth also when the stack is empty: -1.",
-                                  "pop_node sníží depth i při prázdném zásobníku: -1."};
-            } else if (!jumped || s.kind == walk_step::refused) {
-                counter = static_cast<long>(s.stack.size());
-            }
-            out.depth = counter;
-            out.depth_shown = !jumped || s.kind == walk_step::refused;
-            if (!out.depth_shown)
-                out.depth_note = {
-                    "not shown: after longjmp the value of depth, a local that changed "
-                    "after setjmp and is not volatile, is indeterminate.",
-                    "nezobrazena: po longjmp je hodnota depth neurčitá, je to lokální "
-                    "proměnná změněná po setjmp a není volatile."};
+            out.note = walk_note(s);
+            walk_depth(out, s, depth, jumped);
             frames_of(out, {"print_tree(bvs)"});
         }
         written_ = walk_.steps.empty() ? written_ : walk_.steps.back().written;
