@@ -429,152 +429,187 @@ private:
 
     std::string name_of_innermost() const { return calls_.empty() ? "" : calls_.back().name; }
 
-    bool call(const std::string &name, bool from_main, std::string key)
+    bool call(const std::string &name, bool from_main, const std::string &key)
     {
-        if (from_main && name == "zarad") {
-            ++segment_;
-            key = std::to_string(key_now());
-            fresh_ = 0;
-            linked_ = link_set_ = link_shown_ = false;
-            empty_at_call_ = list().empty();
-            calls_.push_back({"zarad(&L, " + key + ")"});
-            add({"main inserts " + key + ": zarad(&L, " + key + ").",
-                 "main vloží " + key + ": zarad(&L, " + key + ")."},
-                c_.main_fn, line(main_inserts));
-            return true;
-        }
+        if (from_main && name == "zarad")
+            return insertion_called();
         if (from_main && name == "vypis") {
             calls_.push_back({"vypis(L)"});
             return true;
         }
-        if (from_main && name == "freeList") {
-            segment_ = static_cast<int>(keys_.size()) + 1;
-            calls_.push_back({"freeList(L)"});
-            add({"main releases the list: freeList(L) frees the items from the head on.",
-                 "main uvolní seznam: freeList(L) uvolní prvky od začátku."},
-                c_.main_fn, line(refused_ ? main_releases_after_failure : main_releases));
-            return true;
-        }
+        if (from_main && name == "freeList")
+            return release_called();
         if (name == "create_item") {
             calls_.push_back({"create_item(" + std::string(calls_.size() == 1 ? "head" : "&item") +
                               ", " + key + ", …)"});
             return true;
         }
-        if (name == "zarad_rek2" || name == "zarad_rek") {
-            const bool place = name == "zarad_rek2";
-            // The position: L from zarad, the link of the item looked at from
-            // a call of its own (derived from the list as it stands).
-            const int position =
-                calls_.empty() || calls_.back().position < 0 ? 0 : calls_.back().position + 1;
-            const std::uint64_t current = at_position(position);
-            if (current == 0 || items_.count(current) == 0)
-                return fail(name + " is called on a position that holds no item");
-            const std::string pos = position == 0 ? "&L" : "&" + position_name(position);
-            calls_.push_back({name + "(" + (position == 0 ? "head" : "&current->link") + ", " +
-                                  (place ? key : "item") + ")",
-                              position, 0});
-            const std::int32_t k = key_now();
-            const std::int32_t there = key_at(current);
-            const std::uint64_t next = link_at(current);
-            const std::string cur = name_of(current);
-            const int fn = place ? c_.rek2_fn : c_.rek_fn;
-            const std::string compared = std::to_string(there) + (there > k ? " > " : " ≤ ") + key;
-            int branch = 2; // the new item goes in front (0), at the end (1) or further on (2)
-            if (there > k)
-                branch = 0;
-            else if (next == 0)
-                branch = 1;
-            calls_.back().branch = branch;
-            const caption said[] = {
-                {name + " looks at " + cur + ": " + compared +
-                     ", so the new item goes in front of it.",
-                 name + " se dívá na " + cur + ": " + compared +
-                     ", nový prvek tedy patří před něj."},
-                {name + " looks at " + cur + ": " + compared +
-                     " and it is the last item, so the new item goes behind it.",
-                 name + " se dívá na " + cur + ": " + compared +
-                     " a je poslední, nový prvek tedy patří za něj."},
-                {name + " looks at " + cur + ": " + compared + ", so it goes on along the link.",
-                 name + " se dívá na " + cur + ": " + compared +
-                     ", pokračujeme tedy po ukazateli."},
-            };
-            const list_line lines[] = {place ? rek2_front : rek_front, place ? rek2_last : rek_last,
-                                       place ? rek2_on : rek_on};
-            column *c = &add(said[branch], fn, line(lines[branch]));
-            c->position = position;
-            c->looked = position;
-            c->note = {"Derived: the position " + pos +
-                           " and the comparison, from the list as it stands; the call is recorded.",
-                       "Odvozeno: pozice " + pos +
-                           " a porovnání, ze seznamu, jak právě stojí; volání je zaznamenané."};
-            return true;
-        }
+        if (name == "zarad_rek2" || name == "zarad_rek")
+            return rek_called(name, key);
         return fail("an unexpected call of " + name);
+    }
+
+    // main calls zarad: the next key's insertion begins.
+    bool insertion_called()
+    {
+        ++segment_;
+        const std::string key = std::to_string(key_now());
+        fresh_ = 0;
+        linked_ = link_set_ = link_shown_ = false;
+        empty_at_call_ = list().empty();
+        calls_.push_back({"zarad(&L, " + key + ")"});
+        add({"main inserts " + key + ": zarad(&L, " + key + ").",
+             "main vloží " + key + ": zarad(&L, " + key + ")."},
+            c_.main_fn, line(main_inserts));
+        return true;
+    }
+
+    // main calls freeList.
+    bool release_called()
+    {
+        segment_ = static_cast<int>(keys_.size()) + 1;
+        calls_.push_back({"freeList(L)"});
+        add({"main releases the list: freeList(L) frees the items from the head on.",
+             "main uvolní seznam: freeList(L) uvolní prvky od začátku."},
+            c_.main_fn, line(refused_ ? main_releases_after_failure : main_releases));
+        return true;
+    }
+
+    // A call of zarad_rek2 or zarad_rek: the position it works on (L from
+    // zarad, the link of the item looked at from a call of its own, derived
+    // from the list as it stands) and the way its comparison sends the item.
+    bool rek_called(const std::string &name, const std::string &key)
+    {
+        const bool place = name == "zarad_rek2";
+        const int position =
+            calls_.empty() || calls_.back().position < 0 ? 0 : calls_.back().position + 1;
+        const std::uint64_t current = at_position(position);
+        if (current == 0 || items_.count(current) == 0)
+            return fail(name + " is called on a position that holds no item");
+        const std::string pos = position == 0 ? "&L" : "&" + position_name(position);
+        calls_.push_back({name + "(" + (position == 0 ? "head" : "&current->link") + ", " +
+                              (place ? key : "item") + ")",
+                          position, 0});
+        const std::int32_t there = key_at(current);
+        int branch = 2; // the new item goes in front (0), at the end (1) or further on (2)
+        if (there > key_now())
+            branch = 0;
+        else if (link_at(current) == 0)
+            branch = 1;
+        calls_.back().branch = branch;
+        const list_line lines[] = {place ? rek2_front : rek_front, place ? rek2_last : rek_last,
+                                   place ? rek2_on : rek_on};
+        column *c = &add(looks_caption(name, current, key, branch), place ? c_.rek2_fn : c_.rek_fn,
+                         line(lines[branch]));
+        c->position = position;
+        c->looked = position;
+        c->note = {"Derived: the position " + pos +
+                       " and the comparison, from the list as it stands; the call is recorded.",
+                   "Odvozeno: pozice " + pos +
+                       " a porovnání, ze seznamu, jak právě stojí; volání je zaznamenané."};
+        return true;
+    }
+
+    // What zarad_rek2 or zarad_rek sees at the item current, and where that
+    // sends the new item (branch, as in rek_called).
+    caption looks_caption(const std::string &name, std::uint64_t current, const std::string &key,
+                          int branch) const
+    {
+        const std::int32_t there = key_at(current);
+        const std::string compared =
+            std::to_string(there) + (there > key_now() ? " > " : " ≤ ") + key;
+        const std::string looks = name + " looks at " + name_of(current) + ": " + compared;
+        const std::string sees = name + " se dívá na " + name_of(current) + ": " + compared;
+        if (branch == 0)
+            return {looks + ", so the new item goes in front of it.",
+                    sees + ", nový prvek tedy patří před něj."};
+        if (branch == 1)
+            return {looks + " and it is the last item, so the new item goes behind it.",
+                    sees + " a je poslední, nový prvek tedy patří za něj."};
+        return {looks + ", so it goes on along the link.",
+                sees + ", pokračujeme tedy po ukazateli."};
     }
 
     bool exit(const std::string &name, bool to_main, const std::string &key)
     {
         if (calls_.empty())
             return fail("a return without its call");
-        if (to_main && name == "vypis") {
-            const bool empty = list().empty();
-            add(empty
-                    ? caption{"vypis(L): L is NULL, so it writes \"(prázdný)\".",
-                              "vypis(L): L je NULL, a tak vypíše „(prázdný)“."}
-                    : caption{"vypis(L) writes the list on one line, each key in five characters.",
-                              "vypis(L) vypíše seznam na jeden řádek, každý klíč na pět znaků."},
-                c_.vypis_fn, line(empty ? vypis_empty : vypis_line));
-        } else if (to_main && name == "zarad") {
-            if (!refused_ && (fresh_ == 0 || key_at(fresh_) != key_now()))
-                return fail("the recorded insertions are not of the keys " + keys_text());
-            // Where zarad returns: the result of the call that inserted, or its own.
-            const bool at_place = c_.at_place;
-            list_line returns = refused_ ? splice_refused : splice_done;
-            if (at_place)
-                returns = empty_at_call_ ? place_zarad_creates : place_zarad_walks;
-            add(refused_ ? caption{"zarad returns 0.", "zarad vrací 0."}
-                         : caption{"zarad returns 1: " + key + " is in the list.",
-                                   "zarad vrací 1: " + key + " je v seznamu."},
-                c_.zarad_fn, line(returns));
-            fresh_ = 0;
-        } else if (to_main && name == "freeList") {
-            calls_.pop_back();
-            const std::string n = std::to_string(releases_);
-            add(releases_ == 1
-                    ? caption{"freeList has released the list's one item.",
-                              "freeList uvolnil jediný prvek seznamu."}
-                    : caption{"freeList has released all " + n + " items.",
-                              std::string("freeList uvolnil ") +
-                                  czech_form(releases_, "", "všechny ", "všech ") +
-                                  czech_count(releases_, "prvek", "prvky", "prvků") + "."},
-                c_.free_fn, line(free_releases));
-            return true;
-        } else if (name == "zarad_rek2" || name == "zarad_rek") {
-            const bool nested = calls_.size() > 2;
-            const bool place = name == "zarad_rek2";
-            const char *result = refused_ ? " 0" : " 1";
-            const std::string value = place ? result : "";
-            // Where it returns from: zarad_rek2 from the branch it took, or
-            // with the result of the call after it; zarad_rek at its end.
-            const int branch = calls_.back().branch;
-            const int fn = place ? c_.rek2_fn : c_.rek_fn;
-            std::vector<int> from;
-            if (!place)
-                from = line(rek_return);
-            else if (branch == 2)
-                from = line(rek2_on);
-            else if (branch == 0)
-                from = line(refused_ ? rek2_front_refused : rek2_front_done);
-            else
-                from = line(refused_ ? rek2_last_refused : rek2_last_done);
-            add(nested ? caption{name + " returns" + value + " to the call beneath it.",
-                                 name + " se vrací" + value + " do volání pod ním."}
-                       : caption{name + " returns" + value + " to zarad.",
-                                 name + " se vrací" + value + " do zarad."},
-                fn, from);
-        }
+        if (to_main && name == "vypis")
+            listed();
+        else if (to_main && name == "zarad" && !insertion_returned(key))
+            return false;
+        else if (to_main && name == "freeList")
+            return released();
+        else if (name == "zarad_rek2" || name == "zarad_rek")
+            rek_returned(name);
         calls_.pop_back();
         return true;
+    }
+
+    // vypis returns to main: the line is written.
+    void listed()
+    {
+        const bool empty = list().empty();
+        add(empty ? caption{"vypis(L): L is NULL, so it writes \"(prázdný)\".",
+                            "vypis(L): L je NULL, a tak vypíše „(prázdný)“."}
+                  : caption{"vypis(L) writes the list on one line, each key in five characters.",
+                            "vypis(L) vypíše seznam na jeden řádek, každý klíč na pět znaků."},
+            c_.vypis_fn, line(empty ? vypis_empty : vypis_line));
+    }
+
+    // zarad returns to main: the result of the call that inserted, or its own.
+    bool insertion_returned(const std::string &key)
+    {
+        if (!refused_ && (fresh_ == 0 || key_at(fresh_) != key_now()))
+            return fail("the recorded insertions are not of the keys " + keys_text());
+        list_line returns = refused_ ? splice_refused : splice_done;
+        if (c_.at_place)
+            returns = empty_at_call_ ? place_zarad_creates : place_zarad_walks;
+        add(refused_ ? caption{"zarad returns 0.", "zarad vrací 0."}
+                     : caption{"zarad returns 1: " + key + " is in the list.",
+                               "zarad vrací 1: " + key + " je v seznamu."},
+            c_.zarad_fn, line(returns));
+        fresh_ = 0;
+        return true;
+    }
+
+    // freeList returns to main: the list is released.
+    bool released()
+    {
+        calls_.pop_back();
+        const std::string n = std::to_string(releases_);
+        add(releases_ == 1 ? caption{"freeList has released the list's one item.",
+                                     "freeList uvolnil jediný prvek seznamu."}
+                           : caption{"freeList has released all " + n + " items.",
+                                     std::string("freeList uvolnil ") +
+                                         czech_form(releases_, "", "všechny ", "všech ") +
+                                         czech_count(releases_, "prvek", "prvky", "prvků") + "."},
+            c_.free_fn, line(free_releases));
+        return true;
+    }
+
+    // zarad_rek2 or zarad_rek returns: zarad_rek2 from the branch it took, or
+    // with the result of the call after it; zarad_rek at its end.
+    void rek_returned(const std::string &name)
+    {
+        const bool nested = calls_.size() > 2;
+        const bool place = name == "zarad_rek2";
+        const std::string value = !place ? "" : refused_ ? " 0" : " 1";
+        const int branch = calls_.back().branch;
+        std::vector<int> from;
+        if (!place)
+            from = line(rek_return);
+        else if (branch == 2)
+            from = line(rek2_on);
+        else if (branch == 0)
+            from = line(refused_ ? rek2_front_refused : rek2_front_done);
+        else
+            from = line(refused_ ? rek2_last_refused : rek2_last_done);
+        add(nested ? caption{name + " returns" + value + " to the call beneath it.",
+                             name + " se vrací" + value + " do volání pod ním."}
+                   : caption{name + " returns" + value + " to zarad.",
+                             name + " se vrací" + value + " do zarad."},
+            place ? c_.rek2_fn : c_.rek_fn, from);
     }
 
     // The step of zarad_rek's store into the new item's link; unseen when
@@ -605,15 +640,15 @@ private:
     {
         if (fresh_ == 0)
             return true;
+        if (calls_.empty())
+            return fail("an item stored into with no call running");
         const std::string inner = name_of_innermost();
-        const std::string item = name_of(fresh_);
-        const auto old = before.find(e.address);
         if (e.address == fresh_) {
             // The new item's link, set in zarad_rek (create_item sets its own).
-            if (inner.rfind("zarad_rek(", 0) != 0 || old == before.end() ||
-                pointer_of(old->second, offsetof(list_item, link)) == link_at(fresh_))
-                return true;
-            link_step(false);
+            const auto old = before.find(e.address);
+            if (inner.rfind("zarad_rek(", 0) == 0 && old != before.end() &&
+                pointer_of(old->second, offsetof(list_item, link)) != link_at(fresh_))
+                link_step(false);
             return true;
         }
         // zarad_rek sets the new item's link before it links the item in;
@@ -625,20 +660,26 @@ private:
             link_step(true);
             memory_ = now;
         }
-        const bool into_head = e.address == head_;
-        const std::uint64_t now =
-            into_head ? pointer_of(e.bytes, 0) : pointer_of(e.bytes, offsetof(list_item, link));
-        if (now != fresh_)
-            return true;
+        const std::uint64_t now = e.address == head_
+                                      ? pointer_of(e.bytes, 0)
+                                      : pointer_of(e.bytes, offsetof(list_item, link));
+        if (now == fresh_)
+            item_linked(e.address, inner);
+        return true;
+    }
+
+    // The store into L or an item's link at address that links the new item
+    // in, made in inner.
+    void item_linked(std::uint64_t address, const std::string &inner)
+    {
         linked_ = link_set_ = true;
         // Which position that is, in the list as it stands now.
         int position = 0;
         const std::vector<std::uint64_t> order = list();
         for (std::size_t i = 0; i < order.size(); ++i)
-            if (order[i] == e.address)
+            if (order[i] == address)
                 position = static_cast<int>(i) + 1;
-        const std::string where = position_name(position);
-        const std::string where_cs = position_name_cs(position);
+        const std::string item = name_of(fresh_);
         column *c = nullptr;
         if (inner.rfind("create_item(", 0) == 0) {
             c = &add(
@@ -655,16 +696,15 @@ private:
         } else {
             const bool at_position = calls_.back().position == position;
             const bool place = inner.rfind("zarad_rek2(", 0) == 0;
-            const int fn = place ? c_.rek2_fn : c_.rek_fn;
             const std::string statement = at_position ? "*position = item" : "current->link = item";
             const list_line stores = place ? (at_position ? rek2_front_stores : rek2_last_stores)
                                            : (at_position ? rek_front_stores : rek_last_stores);
-            c = &add({statement + ": " + where + " now points to " + item + ".",
-                      statement + ": " + where_cs + " teď ukazuje na " + item + "."},
-                     fn, line(stores));
+            c = &add(
+                {statement + ": " + position_name(position) + " now points to " + item + ".",
+                 statement + ": " + position_name_cs(position) + " teď ukazuje na " + item + "."},
+                place ? c_.rek2_fn : c_.rek_fn, line(stores));
         }
         c->stored = position;
-        return true;
     }
 };
 
