@@ -9,8 +9,9 @@ tree_page making the trace of those keys against the native tool's, each
 the median of 200 runs (a page's timer is coarse). The native tool's time
 is its process's less that of its --help, which starts the same process and
 does nothing. Prints one table; exits 1 when a goal is missed: the first
-step within a frame (16 ms), the browser's trace within 3 times the native
-one's."""
+step within 2.5 times the native tool's trace of the same keys, and the
+browser's trace within 3 times it. Both goals are ratios of times taken in
+one run, which hold from machine to machine as no absolute time does."""
 import os
 import random
 import shutil
@@ -21,7 +22,7 @@ import tempfile
 import time
 
 RUNS = 200
-FRAME_MS = 16.0
+MOST_FIRST = 2.5
 MOST_SLOWER = 3.0
 
 try:
@@ -121,22 +122,24 @@ def main(tree_page, module, treeprint_recorded):
     process = native_ms([tree_page, "--help"])
     net = max(native - process, 0.001)
     slower = measured["trace"] / net
-    met = measured["first"] <= FRAME_MS and slower <= MOST_SLOWER
+    first = measured["first"] / net
+    met = first <= MOST_FIRST and slower <= MOST_SLOWER
     print("## Keys typed into a page (headless Chromium, medians of 200 runs)\n")
     print("| measure | ms | goal |")
     print("|---|---|---|")
     print(f"| the module's start: decompressed, compiled, instantiated | {measured['start']:.2f} | |")
-    print(f"| 40 keys submitted to their first step shown | {measured['first']:.2f} | "
-          f"at most {FRAME_MS:.0f} |")
+    print(f"| 40 keys submitted to their first step shown | {measured['first']:.2f} | |")
     print(f"| tree_page's trace of the 40 keys, in the browser | {measured['trace']:.2f} | |")
     print(f"| the same, native: the process {native:.2f} less its --help {process:.2f} | "
           f"{net:.2f} | |")
+    print(f"| the first step against the native trace | {first:.2f}× | "
+          f"at most {MOST_FIRST:.1f}× |")
     print(f"| the browser's trace against the native one | {slower:.2f}× | "
           f"at most {MOST_SLOWER:.0f}× |")
     print()
     if not met:
-        print("goal missed: the first step within a frame, or the browser's trace within "
-              f"{MOST_SLOWER:.0f}× the native one's")
+        print(f"goal missed: the first step within {MOST_FIRST:.1f}× the native trace, or the "
+              f"browser's trace within {MOST_SLOWER:.0f}× it")
     return 0 if met else 1
 
 

@@ -144,6 +144,41 @@ bool forms_subtree(const std::vector<listed_node> &nodes, const std::vector<std:
            forms_subtree(nodes, lines, root + 1, end, depth + 1, fault);
 }
 
+// One line of the listing, line number of the input, read onto nodes;
+// empty, or the fault of the line.
+std::string read_listed_line(const std::string &line, std::size_t number,
+                             std::vector<listed_node> &nodes)
+{
+    const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+    std::size_t at = spaces;
+    std::int32_t key;
+    if (!read_key(line, at, key) || at != line.size())
+        return line_fault(number, "not a key of the listing: \"" + line + "\"");
+    if (spaces % 2 != 0)
+        return line_fault(number, "indented by an odd number of spaces");
+    if (!nodes.empty() && key < nodes.back().key)
+        return line_fault(number, "key " + std::to_string(key) + " below " +
+                                      std::to_string(nodes.back().key) +
+                                      ": the keys of a listing ascend");
+    nodes.push_back({key, static_cast<int>(spaces / 2), -1, false});
+    return {};
+}
+
+// Each node's parent: the nearest line above or below one level shallower.
+void find_parents(std::vector<listed_node> &nodes)
+{
+    for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
+        const int depth = nodes[i].depth;
+        if (depth == 0)
+            continue;
+        const int above = shallower(nodes, i, -1, depth);
+        const int below = shallower(nodes, i, +1, depth);
+        const bool left = below >= 0 && nodes[below].depth == depth - 1;
+        nodes[i].parent = left ? below : above;
+        nodes[i].left = left;
+    }
+}
+
 } // namespace
 
 reading<std::vector<listed_node>> read_tree_listing(const std::string &output)
@@ -154,31 +189,15 @@ reading<std::vector<listed_node>> read_tree_listing(const std::string &output)
     int separators = 0;
     const std::vector<std::string> all = split_lines(output);
     for (std::size_t number = 0; number < all.size() && separators < 2; ++number) {
-        const std::string &line = all[number];
-        if (is_separator(line)) {
+        if (is_separator(all[number])) {
             ++separators;
             continue;
         }
         if (separators != 1)
             continue;
-        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
-        std::size_t at = spaces;
-        std::int32_t key;
-        if (!read_key(line, at, key) || at != line.size()) {
-            read.fault = line_fault(number, "not a key of the listing: \"" + line + "\"");
+        read.fault = read_listed_line(all[number], number, nodes);
+        if (!read.fault.empty())
             return read;
-        }
-        if (spaces % 2 != 0) {
-            read.fault = line_fault(number, "indented by an odd number of spaces");
-            return read;
-        }
-        if (!nodes.empty() && key < nodes.back().key) {
-            read.fault = line_fault(number, "key " + std::to_string(key) + " below " +
-                                                std::to_string(nodes.back().key) +
-                                                ": the keys of a listing ascend");
-            return read;
-        }
-        nodes.push_back({key, static_cast<int>(spaces / 2), -1, false});
         lines.push_back(number);
     }
     if (separators == 0 || nodes.empty()) {
@@ -191,16 +210,7 @@ reading<std::vector<listed_node>> read_tree_listing(const std::string &output)
     }
     if (!forms_subtree(nodes, lines, 0, static_cast<int>(nodes.size()), 0, read.fault))
         return read;
-    for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
-        const int depth = nodes[i].depth;
-        if (depth == 0)
-            continue;
-        const int above = shallower(nodes, i, -1, depth);
-        const int below = shallower(nodes, i, +1, depth);
-        const bool left = below >= 0 && nodes[below].depth == depth - 1;
-        nodes[i].parent = left ? below : above;
-        nodes[i].left = left;
-    }
+    find_parents(nodes);
     // An equal key goes right: the greatest key of a node's left subtree, on
     // the line just above the node, is smaller than the node's.
     for (std::size_t i = 1; i < nodes.size(); ++i) {

@@ -41,67 +41,68 @@ bool read_key(const std::string &text, std::int32_t &key)
 
 } // namespace
 
-arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page_arguments &args)
-{
-    const std::string refuse = std::string(tool.option) + "=";
-    const std::string recording = "--recording=";
-    const std::string module = "--module=";
-    bool counted = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help")
-            return arguments_read::help;
-        if (argument == tool.option) {
-            std::fprintf(stderr, "%s: %s takes its count after \"=\": write %s=N or %s=last\n",
-                         tool.name, tool.option, tool.option, tool.option);
-            return arguments_read::bad;
+namespace {
+
+// One argument of a page tool read into args: each returns false after a
+// line on standard error when the argument is bad.
+struct argument_reader {
+    const page_tool &tool;
+    page_arguments &args;
+    bool counted = false; // the refusal option was given
+
+    // OPTION=N or OPTION=last.
+    bool refusal(const std::string &argument, const std::string &value)
+    {
+        if (counted) {
+            std::fprintf(stderr, "%s: \"%s\": %s is given twice\n", tool.name, argument.c_str(),
+                         tool.option);
+            return false;
         }
-        if (argument.rfind(refuse, 0) == 0) {
-            const std::string value = argument.substr(refuse.size());
-            if (counted) {
-                std::fprintf(stderr, "%s: \"%s\": %s is given twice\n", tool.name, argument.c_str(),
-                             tool.option);
-                return arguments_read::bad;
-            }
-            counted = true;
-            if (value == "last") {
-                args.refuse_last = true;
-            } else if (!read_count(value, args.refuse)) {
-                std::fprintf(stderr, "%s: \"%s\": %s takes %s's number from 1, or last\n",
-                             tool.name, argument.c_str(), tool.option, tool.what);
-                return arguments_read::bad;
-            }
-            continue;
+        counted = true;
+        if (value == "last") {
+            args.refuse_last = true;
+        } else if (!read_count(value, args.refuse)) {
+            std::fprintf(stderr, "%s: \"%s\": %s takes %s's number from 1, or last\n", tool.name,
+                         argument.c_str(), tool.option, tool.what);
+            return false;
         }
-        if (argument.rfind(recording, 0) == 0 && tool.most_recordings > 0) {
-            if (argument.size() == recording.size()) {
-                std::fprintf(stderr, "%s: \"%s\" names no file\n", tool.name, argument.c_str());
-                return arguments_read::bad;
-            }
-            if (args.recordings.size() == tool.most_recordings) {
-                std::fprintf(stderr, "%s: \"%s\": %s reads at most %zu %s\n", tool.name,
-                             argument.c_str(), tool.name, tool.most_recordings,
-                             tool.most_recordings == 1 ? "recording" : "recordings");
-                return arguments_read::bad;
-            }
-            args.recordings.push_back(argument.substr(recording.size()));
-            args.recording_at.push_back(i);
-            continue;
+        return true;
+    }
+
+    // --recording=FILE, argv[at].
+    bool recording(const std::string &argument, const std::string &file, int at)
+    {
+        if (file.empty()) {
+            std::fprintf(stderr, "%s: \"%s\" names no file\n", tool.name, argument.c_str());
+            return false;
         }
-        if (argument.rfind(module, 0) == 0) {
-            if (argument.size() == module.size() || !args.module.empty()) {
-                std::fprintf(stderr, "%s: \"%s\": give --module=FILE once\n", tool.name,
-                             argument.c_str());
-                return arguments_read::bad;
-            }
-            args.module = argument.substr(module.size());
-            args.module_at = i;
-            continue;
+        if (args.recordings.size() == tool.most_recordings) {
+            std::fprintf(stderr, "%s: \"%s\": %s reads at most %zu %s\n", tool.name,
+                         argument.c_str(), tool.name, tool.most_recordings,
+                         tool.most_recordings == 1 ? "recording" : "recordings");
+            return false;
         }
-        if (argument == "--json") {
-            args.json = true;
-            continue;
+        args.recordings.push_back(file);
+        args.recording_at.push_back(at);
+        return true;
+    }
+
+    // --module=FILE, argv[at].
+    bool module(const std::string &argument, const std::string &file, int at)
+    {
+        if (file.empty() || !args.module.empty()) {
+            std::fprintf(stderr, "%s: \"%s\": give --module=FILE once\n", tool.name,
+                         argument.c_str());
+            return false;
         }
+        args.module = file;
+        args.module_at = at;
+        return true;
+    }
+
+    // A key.
+    bool key(const std::string &argument)
+    {
         std::int32_t key = 0;
         if (!read_key(argument, key)) {
             std::fprintf(stderr,
@@ -109,16 +110,55 @@ arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page
                          "(--help lists the options)\n",
                          tool.name, argument.c_str(), static_cast<long>(INT32_MIN),
                          static_cast<long>(INT32_MAX));
-            return arguments_read::bad;
+            return false;
         }
         args.keys.push_back(key);
         if (args.keys.size() > tool.most_keys) {
             std::fprintf(stderr, "%s: \"%s\": a page draws at most %zu keys legibly\n", tool.name,
                          argument.c_str(), tool.most_keys);
-            return arguments_read::bad;
+            return false;
         }
+        return true;
     }
-    if (!args.recordings.empty() && (!args.keys.empty() || counted)) {
+
+    // Any argument but --help, argv[at].
+    bool argument(const std::string &argument, int at)
+    {
+        const std::string refuse = std::string(tool.option) + "=";
+        const std::string recording_is = "--recording=";
+        const std::string module_is = "--module=";
+        if (argument == tool.option) {
+            std::fprintf(stderr, "%s: %s takes its count after \"=\": write %s=N or %s=last\n",
+                         tool.name, tool.option, tool.option, tool.option);
+            return false;
+        }
+        if (argument.rfind(refuse, 0) == 0)
+            return refusal(argument, argument.substr(refuse.size()));
+        if (argument.rfind(recording_is, 0) == 0 && tool.most_recordings > 0)
+            return recording(argument, argument.substr(recording_is.size()), at);
+        if (argument.rfind(module_is, 0) == 0)
+            return module(argument, argument.substr(module_is.size()), at);
+        if (argument == "--json") {
+            args.json = true;
+            return true;
+        }
+        return key(argument);
+    }
+};
+
+} // namespace
+
+arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page_arguments &args)
+{
+    argument_reader reader{tool, args};
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help")
+            return arguments_read::help;
+        if (!reader.argument(argument, i))
+            return arguments_read::bad;
+    }
+    if (!args.recordings.empty() && (!args.keys.empty() || reader.counted)) {
         std::fprintf(stderr, "%s: a recording is a run of its own: give it without keys or %s\n",
                      tool.name, tool.option);
         return arguments_read::bad;
