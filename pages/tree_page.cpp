@@ -355,9 +355,11 @@ private:
     {
         switch (e.kind) {
         case recorded_event::call:
-            return called(name, frames.empty());
+            called(name, frames.empty());
+            return;
         case recorded_event::leave:
-            return returned(name, frames.size());
+            returned(name, frames.size());
+            return;
         case recorded_event::allocation:
             if (e.block_kind == record_node)
                 node_allocated(e);
@@ -371,7 +373,8 @@ private:
                 node_released();
             return;
         case recorded_event::end:
-            return ended();
+            ended();
+            return;
         case recorded_event::refusal:
         case recorded_event::jump:
             return;

@@ -13,7 +13,9 @@
 //   P    name                          the program
 //   N    kind:1 name                   a recorded function, the kind it allocates
 //   G    name addr:8 size:2            a watched global
-//   C    fn:2                          a call of function fn (its N's index)
+//   C    fn:2 site:8                   a call of function fn (its N's index) from
+//                                      site: the call's address in the recorded
+//                                      program's file, 0 where it is not known
 //   R    fn:2                          its return
 //   A    kind:1 addr:8 size:4          an allocation of one of the modules' blocks
 //   X    kind:1 size:4                 a refused one
@@ -25,7 +27,10 @@
 //   W    n:4 bytes                     the whole standard output
 //   Z                                  the recording overflowed its buffer
 
-constexpr char record_magic[] = "LSREC1\n"; // and its terminating zero: 8 bytes
+// The magic names the format's version: this one, LSREC2, and LSREC1,
+// still read, whose C record has no site.
+constexpr char record_magic[] = "LSREC2\n"; // and its terminating zero: 8 bytes
+constexpr char record_magic_v1[] = "LSREC1\n";
 constexpr std::size_t record_magic_size = sizeof record_magic;
 
 enum record_tag : char {
@@ -51,6 +56,7 @@ constexpr int width_kind = 1;
 constexpr int width_address = 8;
 constexpr int width_global_size = 2;
 constexpr int width_function = 2;
+constexpr int width_site = 8;
 constexpr int width_block_size = 4;
 constexpr int width_bytes_length = 2;
 constexpr int width_written = 8;

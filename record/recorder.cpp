@@ -18,6 +18,9 @@
 #include <windows.h>
 #else
 #include <unistd.h>
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
 #endif
 
 // The linker resolves __real_* to the C library and redirects the calls of
@@ -65,6 +68,32 @@ std::size_t frame_count;
 
 unsigned char buffer[buffer_bytes];
 std::size_t used;
+
+// Where the recorded code is loaded, so that a call's site is an address of
+// the program's file, as addr2line reads it; 0 where it is not known.
+std::uintptr_t load_base;
+
+void find_load_base(const void *code)
+{
+    load_base = 0;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    Dl_info info;
+    if (code != nullptr && dladdr(code, &info) != 0)
+        load_base = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+#else
+    (void)code;
+#endif
+}
+
+// The address within the call instruction whose return address is
+// call_site, one byte back, in the program's file; 0 where it is not known.
+std::uint64_t site_of(const void *call_site)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(call_site);
+    if (load_base == 0 || address <= load_base)
+        return 0;
+    return static_cast<std::uint64_t>(address - load_base - 1);
+}
 
 // Standard output is captured while the code is recorded: capture_begin
 // diverts it, captured tells how many bytes it has received so far, and
@@ -330,9 +359,9 @@ __wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 
-// Records a call or return of function when it is one the program names;
-// returns its index, or -1 when nothing was recorded.
-int record_call(record_tag tag, const void *function)
+// Records a call (from call_site) or return of function when it is one the
+// program names; returns its index, or -1 when nothing was recorded.
+int record_call(record_tag tag, const void *function, const void *call_site)
 {
     if (!recording_now || in_hook)
         return -1;
@@ -343,6 +372,8 @@ int record_call(record_tag tag, const void *function)
     settle();
     put_tag(tag);
     put_number(static_cast<std::uint64_t>(index), width_function);
+    if (tag == tag_call)
+        put_number(site_of(call_site), width_site);
     in_hook = false;
     return index;
 }
@@ -350,9 +381,9 @@ int record_call(record_tag tag, const void *function)
 } // namespace
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
-extern "C" void __cyg_profile_func_enter(void *function, void * /*call_site*/)
+extern "C" void __cyg_profile_func_enter(void *function, void *call_site)
 {
-    const int index = record_call(tag_call, function);
+    const int index = record_call(tag_call, function, call_site);
     if (index < 0)
         return;
     if (frame_count < max_frames)
@@ -363,7 +394,7 @@ extern "C" void __cyg_profile_func_enter(void *function, void * /*call_site*/)
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name the compiler calls
 extern "C" void __cyg_profile_func_exit(void *function, void * /*call_site*/)
 {
-    const int index = record_call(tag_return, function);
+    const int index = record_call(tag_return, function, nullptr);
     if (index < 0)
         return;
     // Frames deeper than the array holds are not known: each return ends one.
@@ -376,6 +407,7 @@ bool record_begin(const record_program &recorded, record_kind kind, long at)
     if (!capture_begin())
         return false;
     program = &recorded;
+    find_load_base(recorded.function_count > 0 ? recorded.functions[0].address : nullptr);
     refuse_kind = at > 0 ? kind : record_none;
     refuse_at = at;
     for (long &n : allocations)

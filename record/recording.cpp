@@ -52,8 +52,8 @@ constexpr std::size_t most_frames = 4096;
 // output last, and nothing after it.
 class recording_reader {
 public:
-    recording_reader(const std::string &bytes, recording &out)
-        : in_{bytes, record_magic_size}, out_(out)
+    recording_reader(const std::string &bytes, recording &out, bool sites)
+        : in_{bytes, record_magic_size}, out_(out), sites_(sites)
     {
     }
 
@@ -80,6 +80,7 @@ public:
 private:
     reader in_;
     recording &out_;
+    bool sites_; // a call has its site: the format's second version
     std::string fault_;
     bool events_ = false; // an event has been read: the header is over
     bool ended_ = false;  // main returned
@@ -90,13 +91,15 @@ private:
     std::vector<int> frames_;                    // the calls running, innermost last
     std::vector<bool> jumped_;                   // per frame: a longjmp left it
 
-    void fail(const char *why)
+    // Refuses the recording for why; false.
+    bool fail(const char *why)
     {
         if (fault_.empty())
             fault_ = why;
+        return false;
     }
 
-    void record(record_tag tag)
+    bool record(record_tag tag)
     {
         if (ended_ && tag != tag_output)
             return fail("a record follows the run's end");
@@ -121,10 +124,10 @@ private:
             events_ = true;
             return event(tag);
         }
-        fail("a record of an unknown kind");
+        return fail("a record of an unknown kind");
     }
 
-    void header(record_tag tag)
+    bool header(record_tag tag)
     {
         if (events_)
             return fail("a program's description among its events");
@@ -134,27 +137,29 @@ private:
             const int kind = static_cast<int>(in_.number(width_kind));
             out_.functions.push_back({in_.name(), kind});
             if (kind > record_item)
-                fail("a function that allocates a block of an unknown kind");
+                return fail("a function that allocates a block of an unknown kind");
         } else {
             std::string name = in_.name();
             const std::uint64_t address = in_.number(width_address);
             const auto size = static_cast<std::size_t>(in_.number(width_global_size));
             out_.roots.push_back({name, address, size});
             if (size == 0 || size > record_block_bytes || sizes_.count(address) != 0)
-                fail("a watched global of no size, too large, or named twice");
+                return fail("a watched global of no size, too large, or named twice");
             sizes_[address] = size;
         }
+        return true;
     }
 
-    void output()
+    bool output()
     {
         if (!ended_)
             return fail("the recording ends before the run's end");
         out_.output = in_.text(static_cast<std::size_t>(in_.number(width_output_length)));
         whole_ = true;
+        return true;
     }
 
-    void event(record_tag tag)
+    bool event(record_tag tag)
     {
         recorded_event e;
         e.written = written_;
@@ -184,7 +189,7 @@ private:
             if (written < written_)
                 return fail("the recorded output shrinks");
             written_ = written;
-            return;
+            return true;
         }
         default: // tag_end
             e.kind = recorded_event::end;
@@ -195,12 +200,15 @@ private:
             break;
         }
         out_.events.push_back(std::move(e));
+        return true;
     }
 
-    void call(record_tag tag, recorded_event &e)
+    bool call(record_tag tag, recorded_event &e)
     {
         e.kind = tag == tag_call ? recorded_event::call : recorded_event::leave;
         e.function = static_cast<int>(in_.number(width_function));
+        if (tag == tag_call && sites_)
+            e.site = in_.number(width_site);
         if (e.function >= static_cast<int>(out_.functions.size()))
             return fail("a call of a function the recording does not name");
         if (tag == tag_call) {
@@ -220,9 +228,10 @@ private:
             jumped_.resize(frames_.size());
         }
         out_.events.push_back(std::move(e));
+        return true;
     }
 
-    void allocation(record_tag tag, recorded_event &e)
+    bool allocation(record_tag tag, recorded_event &e)
     {
         e.kind = tag == tag_allocation ? recorded_event::allocation : recorded_event::refusal;
         e.block_kind = static_cast<int>(in_.number(width_kind));
@@ -238,6 +247,7 @@ private:
             sizes_[e.address] = e.size;
         }
         out_.events.push_back(std::move(e));
+        return true;
     }
 
     // Whether the bytes from address on, size of them, overlap a live
@@ -255,20 +265,21 @@ private:
         return before->first + before->second > address;
     }
 
-    void bytes(recorded_event &e)
+    bool bytes(recorded_event &e)
     {
         e.kind = recorded_event::store;
         e.address = in_.number(width_address);
         const std::string b = in_.text(static_cast<std::size_t>(in_.number(width_bytes_length)));
         const auto block = sizes_.find(e.address);
         if (in_.failed)
-            return;
+            return false;
         if (block == sizes_.end())
             return fail("a store into a block that is not allocated");
         if (b.size() != std::min(block->second, record_block_bytes))
             return fail("a store of more or fewer bytes than its block holds");
         e.bytes.assign(b.begin(), b.end());
         out_.events.push_back(std::move(e));
+        return true;
     }
 };
 
@@ -277,10 +288,12 @@ private:
 bool read_recording(const std::string &bytes, recording &out, std::string *error)
 {
     out = recording{};
+    const bool second =
+        bytes.compare(0, record_magic_size, std::string(record_magic, record_magic_size)) == 0;
+    const bool first =
+        bytes.compare(0, record_magic_size, std::string(record_magic_v1, record_magic_size)) == 0;
     std::string why =
-        bytes.compare(0, record_magic_size, std::string(record_magic, record_magic_size)) == 0
-            ? recording_reader(bytes, out).read()
-            : "not a recording";
+        second || first ? recording_reader(bytes, out, second).read() : "not a recording";
     if (why.empty())
         return true;
     if (error != nullptr)

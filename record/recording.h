@@ -32,6 +32,7 @@ struct recorded_root {
 struct recorded_event {
     enum kind_t { call, leave, allocation, refusal, release, jump, store, end } kind;
     int function = -1;                // call, leave (its return)
+    std::uint64_t site = 0;           // call: where in the program's file it is made; 0 unknown
     int block_kind = 0;               // allocation, refusal: a record_kind
     std::uint64_t address = 0;        // allocation, release, store
     std::size_t size = 0;             // allocation, refusal

@@ -80,9 +80,11 @@ int run_recorded(const record_program &recorded, int (*program_main)(int, char *
         std::fprintf(stderr, "%s: cannot write the recording to %s\n", recorded.name, file);
         return 2;
     }
-    // A listing that could not be written fails the run, as in the programs.
+    // A listing that could not be written fails the run, as in the programs;
+    // a run that failed already has said so.
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return status;
-    std::fputs("Chyba.\n", stderr);
+    if (status == 0)
+        std::fputs("Chyba.\n", stderr);
     return 1;
 }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ std::size_t fields_length(const std::string &bytes, std::size_t at)
     case tag_global:
         return width_name_length + length(f, width_name_length) + width_address + width_global_size;
     case tag_call:
+        return width_function + width_site;
     case tag_return:
         return width_function;
     case tag_allocation:
@@ -169,14 +171,27 @@ real_recording record_program(const char *path, const std::string &refuse = "")
     return real;
 }
 
-record call_of(std::uint16_t function) { return {tag_call, number(function, width_function)}; }
+record call_of(std::uint16_t function)
+{
+    return {tag_call, number(function, width_function) + number(0, width_site)};
+}
 record return_of(std::uint16_t function) { return {tag_return, number(function, width_function)}; }
+
+// A pointer as a block's bytes hold it: in the machine's own order, which
+// made the recording (a record's own fields are least significant first).
+std::string pointer_bytes(std::uint64_t value)
+{
+    const auto pointer = static_cast<std::uintptr_t>(value);
+    std::string bytes(sizeof pointer, '\0');
+    std::memcpy(bytes.data(), &pointer, sizeof pointer);
+    return bytes;
+}
 
 // A pointer field set to value in a store's bytes.
 void set_pointer(record &store, std::size_t offset, std::uint64_t value)
 {
     const std::size_t at = width_address + width_bytes_length + offset;
-    store.fields.replace(at, sizeof(void *), number(value, sizeof(void *)));
+    store.fields.replace(at, sizeof(void *), pointer_bytes(value));
 }
 
 void insert(std::vector<record> &records, std::size_t at, std::vector<record> added)
@@ -195,7 +210,7 @@ void expect_refused(const std::vector<std::string> &argv, const std::string &too
 {
     const program_run run = run_built(argv);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_EQ(run.err.rfind(tool + ": ", 0), 0U) << run.err;
@@ -343,7 +358,7 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
              const std::size_t at = r.call("vypis", r.leave("zarad"));
              insert(r.records, at,
                     {{tag_bytes, r.global_address() + number(sizeof(void *), width_bytes_length) +
-                                     number(items.back(), sizeof(void *))}});
+                                     pointer_bytes(items.back())}});
              return bytes_of(r.records);
          }},
         {"an item whose link points to itself",
@@ -390,6 +405,33 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
                         "--recording=" + hostile_splice.path()},
                        "list_page");
     }
+}
+
+TEST(read_recording, reads_the_formats_first_version_whose_calls_have_no_site)
+{
+    const real_recording real = record_program(TREEPRINT_RECORDED_PATH);
+    std::string first(record_magic_v1, record_magic_size);
+    for (const record &r : real.records)
+        first += r.tag + (r.tag == tag_call ? r.fields.substr(0, width_function) : r.fields);
+    recording now;
+    recording then;
+    std::string fault;
+    ASSERT_TRUE(read_recording(bytes_of(real.records), now, &fault)) << fault;
+    ASSERT_TRUE(read_recording(first, then, &fault)) << fault;
+    ASSERT_EQ(then.events.size(), now.events.size());
+    for (std::size_t i = 0; i < now.events.size(); ++i) {
+        EXPECT_EQ(then.events[i].kind, now.events[i].kind);
+        EXPECT_EQ(then.events[i].function, now.events[i].function);
+        EXPECT_EQ(then.events[i].site, 0U);
+    }
+    EXPECT_EQ(then.output, now.output);
+#if defined(__linux__)
+    // Linux knows where the program is loaded: its calls have their sites.
+    bool sites = false;
+    for (const recorded_event &e : now.events)
+        sites = sites || (e.kind == recorded_event::call && e.site != 0);
+    EXPECT_TRUE(sites);
+#endif
 }
 
 } // namespace

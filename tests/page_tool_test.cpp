@@ -177,7 +177,7 @@ TEST(page_tools, answer_a_refusal_past_the_last_as_json_under_json)
         const program_run run = run_built(c.argv);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, as_text_stream(c.line));
-        EXPECT_EQ(run.out, c.json + "\n");
+        EXPECT_EQ(run.out, as_text_stream(c.json + "\n"));
         // Without --json, the line alone.
         std::vector<std::string> page = c.argv;
         page.erase(page.begin() + 1);

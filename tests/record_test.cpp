@@ -132,7 +132,7 @@ TEST(read_recording, refuses_what_is_not_a_whole_recording)
     std::string fault;
     for (std::size_t cut = 0; cut < bytes.size(); ++cut)
         EXPECT_FALSE(read_recording(bytes.substr(0, cut), r, &fault)) << "cut at " << cut;
-    EXPECT_FALSE(read_recording("LSREC2\n" + bytes.substr(7), r, &fault));
+    EXPECT_FALSE(read_recording("LSREC3\n" + bytes.substr(7), r, &fault));
     EXPECT_EQ(fault, "not a recording");
     EXPECT_FALSE(read_recording(bytes.substr(0, 8) + "Z", r, &fault));
     EXPECT_EQ(fault, "the recording overflowed its buffer: the run was too long to record");
