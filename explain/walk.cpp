@@ -177,6 +177,7 @@ public:
         std::size_t end_written = r_.output.size();
         for (++k; k < r_.events.size(); ++k) {
             const recorded_event &e = r_.events[k];
+            at_ = k;
             take_lines(e.written);
             if (e.kind == recorded_event::leave && e.function == print_tree_fn_ &&
                 state_.frames.size() == 1) {
@@ -205,6 +206,7 @@ private:
     bool popped_ = false; // the open list_pop has released a cell
     int current_ = -1;
     std::vector<traced_cell> stack_;
+    std::size_t at_ = 0; // the event being read
 
     traced_walk failed(const char *why)
     {
@@ -274,6 +276,7 @@ private:
     void add(walk_step s)
     {
         s.written = written_;
+        s.event = static_cast<long>(at_);
         walk_.steps.push_back(std::move(s));
     }
 

@@ -60,6 +60,7 @@ struct walk_step {
     int current;                    // the walk's current node after the step, or -1
     int came_from;                  // after a pop: -1, or 0 (its left subtree done), 1 (right)
     std::size_t written = 0;        // bytes of the program's output by the step's end
+    long event = -1;                // the recording's event the step is read off at
 };
 
 struct traced_walk {

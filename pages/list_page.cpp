@@ -156,6 +156,7 @@ struct column {
     int looked = -1;   // the item looked at
     int stored = -1;   // the position just stored into
     std::size_t written = 0;
+    long event = -1; // the recording's event the step is made at
     int function = -1;
     std::vector<int> lines;
     std::vector<std::string> frames; // innermost first
@@ -177,6 +178,7 @@ public:
         replay state(r_);
         for (std::size_t k = 0; k < r_.events.size(); ++k) {
             const recorded_event &e = r_.events[k];
+            event_ = k;
             written_ = e.written;
             const std::vector<int> frames = state.frames;
             const block_map before = state.memory;
@@ -191,6 +193,7 @@ public:
                     stores.begin(), stores.end(),
                     [this](const recorded_event *s) { return s->address == fresh_; });
                 for (const recorded_event *s : stores) {
+                    event_ = static_cast<std::size_t>(s - r_.events.data());
                     state.apply(*s);
                     memory_ = state.memory;
                     items_ = state.blocks_of(record_item);
@@ -232,6 +235,7 @@ private:
     block_map memory_;
     block_map items_;
     std::size_t written_ = 0;
+    std::size_t event_ = 0; // the event being read
     int segment_ = 0;
     std::uint64_t fresh_ = 0;
     bool linked_ = false;
@@ -310,6 +314,7 @@ private:
         }
         c.refused = refused_;
         c.written = written_;
+        c.event = static_cast<long>(event_);
         c.function = function;
         c.lines = std::move(lines);
         for (auto f = calls_.rbegin(); f != calls_.rend(); ++f)
@@ -734,6 +739,7 @@ void write_column(json_writer &out, const column &c)
     out.key("looked").number(c.looked);
     out.key("stored").number(c.stored);
     out.key("written").number(static_cast<long>(c.written));
+    out.key("event").number(c.event);
     out.key("function").number(c.function);
     out.key("lines").open_array();
     for (int line : c.lines)

@@ -84,6 +84,7 @@ struct step {
     caption text;
     caption note; // what is derived rather than recorded; empty when nothing
     std::size_t written = 0;
+    long event = -1; // the recording's event the step is made at
     int function = -1;
     std::vector<int> lines;
     int inserted = 0; // nodes linked into the tree
@@ -257,6 +258,7 @@ public:
         replay state(r_);
         for (std::size_t k = 0; k < r_.events.size(); ++k) {
             const recorded_event &e = r_.events[k];
+            event_ = k;
             if (state.frames.empty() && e.written > written_)
                 main_wrote(e.written);
             written_ = e.written;
@@ -286,6 +288,7 @@ private:
     std::vector<step> steps_;
     std::map<std::uint64_t, int> node_at_;
     std::size_t written_ = 0;
+    std::size_t event_ = 0; // the event being read
     int separators_ = 0;
     int rek_calls_ = 0;
     int inserted_ = 0;
@@ -308,6 +311,7 @@ private:
         s.kind = kind;
         s.text = std::move(text);
         s.written = written_;
+        s.event = static_cast<long>(event_);
         s.function = function;
         s.lines = std::move(lines);
         s.inserted = inserted_;
@@ -734,6 +738,7 @@ private:
             written_ = s.written;
             step &out = add("walk", kinds[s.kind], walk_caption(walk_, s, climbing),
                             c_.print_tree_fn, walk_lines(c_, s, climbing, after_line));
+            out.event = s.event;
             out.current = s.current;
             out.stack = s.stack;
             out.note = walk_note(s);
@@ -754,6 +759,7 @@ void write_step(json_writer &out, const step &s)
     out.key("noteEn").string(s.note.en);
     out.key("noteCs").string(s.note.cs);
     out.key("written").number(static_cast<long>(s.written));
+    out.key("event").number(s.event);
     out.key("function").number(s.function);
     out.key("lines").open_array();
     for (int line : s.lines)
