@@ -599,7 +599,8 @@ private:
     {
         const bool nested = calls_.size() > 2;
         const bool place = name == "zarad_rek2";
-        const std::string value = !place ? "" : refused_ ? " 0" : " 1";
+        const char *result = refused_ ? " 0" : " 1";
+        const std::string value = place ? result : "";
         const int branch = calls_.back().branch;
         std::vector<int> from;
         if (!place)
@@ -702,8 +703,9 @@ private:
             const bool at_position = calls_.back().position == position;
             const bool place = inner.rfind("zarad_rek2(", 0) == 0;
             const std::string statement = at_position ? "*position = item" : "current->link = item";
-            const list_line stores = place ? (at_position ? rek2_front_stores : rek2_last_stores)
-                                           : (at_position ? rek_front_stores : rek_last_stores);
+            const list_line rek2_stores = at_position ? rek2_front_stores : rek2_last_stores;
+            const list_line rek_stores = at_position ? rek_front_stores : rek_last_stores;
+            const list_line stores = place ? rek2_stores : rek_stores;
             c = &add(
                 {statement + ": " + position_name(position) + " now points to " + item + ".",
                  statement + ": " + position_name_cs(position) + " teď ukazuje na " + item + "."},
