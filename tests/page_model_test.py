@@ -88,9 +88,10 @@ class TreeModel:
                       frames=[f"create_node(&node, {key}, NULL, NULL)", f"zarad(&bvs, {key})", "main()"])
             for at in t.paths[node]:
                 self.step("compare", "tree_put", "link = node->key <", compared=at,
-                          sign="<" if key < t.keys[at] else "≥")
+                          sign="<" if key < t.keys[at] else "≥",
+                          side="left" if key < t.keys[at] else "right")
             self.step("store", "tree_put", "*link = node;", fresh=node, inserted=node + 1,
-                      parent=t.parent[node])
+                      parent=t.parent[node], leaf_depth=len(t.paths[node]))
         self.output += RULE
         self.step("main", "main", "std::fputs(separator", 0)
         self.step("call", "main", "print_tree_rek(bvs);", 1)
@@ -102,7 +103,7 @@ class TreeModel:
         self.output += RULE
         self.step("main", "main", "std::fputs(separator", 2)
         self.step("call", "main", "tree_free(bvs);", 1)
-        self.step("return", "tree_free", "std::free(root);")
+        self.step("return", "tree_free", "std::free(root);", released=len(t.keys))
         self.step("end", "main", "return output_status();")
 
     def recursive(self, node, level, below, caller):
@@ -116,7 +117,8 @@ class TreeModel:
             self.recursive(t.left[node], level + 1, frames, "print_tree_rek0(node->lchild")
         self.line(node, level)
         self.step("line", "print_tree_rek0", "print_node(node, level);",
-                  frames=[f"print_node({t.keys[node]}, {level})", *frames, *outer], current=node)
+                  frames=[f"print_node({t.keys[node]}, {level})", *frames, *outer], current=node,
+                  level=level, waiting=len(frames) - 1)
         if t.right[node] >= 0:
             self.recursive(t.right[node], level + 1, frames, "print_tree_rek0(node->rchild")
         self.step("return", "print_tree_rek0", "}", -1, frames=frames + outer, current=node)
@@ -152,14 +154,16 @@ class TreeModel:
                 if t.left[current] >= 0:
                     push(current, 0, None, None)
                     current = t.left[current]
-                    walk_step("push", ["push_or_abandon(", "current = current->lchild;"], [0, 0], current)
+                    walk_step("push", ["push_or_abandon(", "current = current->lchild;"], [0, 0], current,
+                              pushed=stack[0], side="left")
                     continue
                 self.line(current, depth)
                 walk_step("line", ["print_node(current"], [0], current)
                 if t.right[current] >= 0:
                     push(current, 1, None, None)
                     current = t.right[current]
-                    walk_step("push", ["push_or_abandon(", "current = current->rchild;"], [1, 0], current)
+                    walk_step("push", ["push_or_abandon(", "current = current->rchild;"], [1, 0], current,
+                              pushed=stack[0], side="right")
                     continue
                 while True:
                     previous = current
@@ -179,7 +183,8 @@ class TreeModel:
                 if current >= 0 and t.left[current] == previous and t.right[current] >= 0:
                     push(current, 2, None, None)
                     current = t.right[current]
-                    walk_step("push", ["push_or_abandon(", "current = current->rchild;"], [2, 1], current)
+                    walk_step("push", ["push_or_abandon(", "current = current->rchild;"], [2, 1], current,
+                              pushed=stack[0], side="right")
         except Refused:
             self.output += OUT_OF_MEMORY
             self.step("message", "print_tree", ["if (setjmp(recovery) != 0)", "std::fputs("], [0, 0],
@@ -205,11 +210,67 @@ def assert_czech(test, got, where):
         test.assertNotEqual(got["noteCs"], got["noteEn"], f"{where}: the Czech note is the English one")
 
 
+def czech(n, one, few, many):
+    """A Czech count: the form for 1, for 2 to 4, and for 0 and 5 on."""
+    return f"{n} {one if n == 1 else few if 2 <= n <= 4 else many}"
+
+
+def assert_tree_facts(test, trace, got, want, where):
+    """What a tree step's captions say, in both languages, against the
+    model: the keys, the sides, the depth, the levels and the counts."""
+    keys = [n["key"] for n in trace["nodes"]]
+    named = lambda node: f"{keys[node]} (+0x{trace['nodes'][node]['offset']:x})"
+    en, cs = got["en"], got["cs"]
+    if want["kind"] == "compare":
+        side_en = {"left": "left", "right": "right"}[want["side"]]
+        side_cs = {"left": "levému", "right": "pravému"}[want["side"]]
+        compared = f" {want['sign']} {keys[want['compared']]}"
+        test.assertIn(compared + f", so to the {side_en} son of {named(want['compared'])}.", en, where)
+        test.assertIn(compared + f", tedy k {side_cs} synovi uzlu {named(want['compared'])}.", cs, where)
+    if "leaf_depth" in want:
+        test.assertIn(f"a new leaf at depth {want['leaf_depth']}.", en, where)
+        test.assertIn(f"nový list v hloubce {want['leaf_depth']}.", cs, where)
+    if want["kind"] == "push":
+        side_cs = {"left": "levému", "right": "pravému"}[want["side"]]
+        child = keys[want["current"]]
+        test.assertEqual(en, f"push {keys[want['pushed']]}, and down to its {want['side']} son {child}.", where)
+        test.assertEqual(cs, f"push {keys[want['pushed']]} a dolů k {side_cs} synovi {child}.", where)
+    if want["kind"] == "pop":
+        test.assertIn(f"pop {keys[want['current']]}: ", en, where)
+        side_cs = {"left": "levého", "right": "pravého"}[want["came"]]
+        test.assertIn(f"zpět nahoru z jeho {side_cs} podstromu", cs, where)
+    if "level" in want:
+        level, waiting = want["level"], want["waiting"]
+        key = keys[want["current"]]
+        levels = f"{level} level" if level == 1 else f"{level} levels"
+        test.assertIn(f"print_node writes {key} indented by {levels}; ", en, where)
+        test.assertIn(f"print_node vypíše {key} odsazené o {czech(level, 'úroveň', 'úrovně', 'úrovní')}; ",
+                      cs, where)
+        if waiting == 0:
+            test.assertIn("pod ním nečeká žádné rozpracované volání", cs, where)
+        else:
+            verb = "čekají" if 2 <= waiting <= 4 else "čeká"
+            calls = czech(waiting, "rozpracované volání", "rozpracovaná volání", "rozpracovaných volání")
+            test.assertIn(f"pod ním {verb} {calls}", cs, where)
+    if want["kind"] == "line" and want["function"] == "print_tree":
+        test.assertTrue(en.startswith(f"print_node writes {keys[want['current']]}: "), where)
+        test.assertTrue(cs.startswith(f"print_node vypíše {keys[want['current']]}: "), where)
+    if "released" in want:
+        n = want["released"]
+        if n == 1:
+            test.assertEqual(cs, "tree_free uvolnil jediný uzel stromu.", where)
+        else:
+            test.assertEqual(en, f"tree_free has released all {n} nodes.", where)
+            every = "všechny" if 2 <= n <= 4 else "všech"
+            test.assertEqual(cs, f"tree_free uvolnil {every} {czech(n, 'uzel', 'uzly', 'uzlů')}.", where)
+
+
 def pushes_of(keys):
     return max(0, len(keys) - 1)
 
 
-TREE_CASES = [[5, 3, 8], [7, 7, 7], [42], [5, 5, 3, 5], [1, 2, 3, 4, 5], [30, 20, 10, 25]]
+TREE_CASES = [[5, 3, 8], [7, 7, 7], [42], [5, 5, 3, 5], [1, 2, 3, 4, 5], [30, 20, 10, 25],
+              [7, 6, 5, 4, 3, 2, 1], [4, 2, 6, 1, 3, 5, 7]]
 LIST_CASES = [[3, 1, 2], [5, 5, 3, 5], [7, 7, 7], [42], [1, 2, 3, 4], [4, 3, 2, 1]]
 
 
@@ -262,6 +323,7 @@ class tree_page(unittest.TestCase):
                            f"(+0x{node['offset']:x})"
                     self.assertIn(name + " now points to", got["en"], where)
             assert_czech(self, got, where)
+            assert_tree_facts(self, trace, got, want, where)
 
     def test_every_tree_with_every_push_refused_in_turn(self):
         for keys in TREE_CASES:
