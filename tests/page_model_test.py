@@ -9,6 +9,7 @@ list call works on and the store each list step makes.
 
 page_model_test.py TREE_PAGE LIST_PAGE"""
 import json
+import re
 import resource
 import subprocess
 import sys
@@ -210,6 +211,17 @@ def assert_czech(test, got, where):
         test.assertNotEqual(got["noteCs"], got["noteEn"], f"{where}: the Czech note is the English one")
 
 
+def without_offsets(value):
+    """A trace with its offsets left out: where a block lies is the heap's."""
+    if isinstance(value, dict):
+        return {k: without_offsets(v) for k, v in value.items() if k not in ("offset", "link")}
+    if isinstance(value, list):
+        return [without_offsets(v) for v in value]
+    if isinstance(value, str):
+        return re.sub(r"\+0x[0-9a-f]+", "+0x…", value)
+    return value
+
+
 def czech(n, one, few, many):
     """A Czech count: the form for 1, for 2 to 4, and for 0 and 5 on."""
     return f"{n} {one if n == 1 else few if 2 <= n <= 4 else many}"
@@ -330,6 +342,16 @@ class tree_page(unittest.TestCase):
             for refuse in range(pushes_of(keys) + 1):
                 with self.subTest(keys=keys, refuse=refuse):
                     self.check(keys, refuse)
+
+    def test_the_last_push_refused_is_the_walks_last(self):
+        for keys in TREE_CASES:
+            if pushes_of(keys) == 0:
+                continue
+            with self.subTest(keys=keys):
+                last = trace_of(TREE_PAGE, "--refuse-push=last", *map(str, keys))
+                self.assertEqual(last["refusedPush"], pushes_of(keys))
+                self.assertEqual(without_offsets(last), without_offsets(
+                    trace_of(TREE_PAGE, f"--refuse-push={pushes_of(keys)}", *map(str, keys))))
 
 
 class ListModel:
@@ -465,6 +487,13 @@ class list_page(unittest.TestCase):
                     item = got["items"][want["stored"]]
                     self.assertIn(f"{item['key']} (+0x{item['offset']:x})", got["en"], where)
                 assert_czech(self, got, where)
+
+    def test_the_last_insertion_refused_is_the_last_keys(self):
+        for keys in LIST_CASES:
+            with self.subTest(keys=keys):
+                last = trace_of(LIST_PAGE, "--refuse-insertion=last", *map(str, keys))
+                self.assertEqual(without_offsets(last), without_offsets(
+                    trace_of(LIST_PAGE, f"--refuse-insertion={len(keys)}", *map(str, keys))))
 
     def test_every_list_with_every_insertion_refused_in_turn(self):
         for keys in LIST_CASES:
