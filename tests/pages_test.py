@@ -402,6 +402,71 @@ class page(unittest.TestCase):
                   if entry["level"] in ("SEVERE", "ERROR")]
         self.assertEqual(errors, [])
 
+    def test_the_drawing_against_a_model(self):
+        """The tree drawn as a search tree of the keys, inserted in order:
+        across in the order of its listing, down by depth, each edge from a
+        node to a son; the list drawn with an arrow from L and from every
+        item but the last, whose link is NULL."""
+        url, trace = self.make_page()
+        steps = trace["steps"]
+        if KIND == "tree":
+            keys = trace["keys"]
+            left, right, depth = [-1] * len(keys), [-1] * len(keys), [0] * len(keys)
+            for node in range(1, len(keys)):
+                at = 0
+                while True:
+                    depth[node] += 1
+                    side = left if keys[node] < keys[at] else right
+                    if side[at] < 0:
+                        side[at] = node
+                        break
+                    at = side[at]
+            listing = []
+
+            def visit(node):
+                if node >= 0:
+                    visit(left[node])
+                    listing.append(node)
+                    visit(right[node])
+            visit(0 if keys else -1)
+            built = next(i for i, step in enumerate(steps) if step["inserted"] == len(keys))
+            self.browser.get(f"{url}#{built + 1}")
+            self.assert_shows(trace, built)
+            drawn = self.browser.execute_script("""
+                const centre = (g) => { const r = g.querySelector("rect");
+                    return [Number(r.getAttribute("x")) + Number(r.getAttribute("width")) / 2,
+                            Number(r.getAttribute("y")) + Number(r.getAttribute("height")) / 2]; };
+                return {nodes: [...document.querySelectorAll("#tree .node")].map(
+                            (g) => [Number(g.dataset.node), ...centre(g)]),
+                        edges: [...document.querySelectorAll("#tree .edge")].filter(
+                            (e) => e.style.display !== "none").map((e) => ["x1", "y1", "x2", "y2"].map(
+                            (a) => Number(e.getAttribute(a))))};""")
+            at = {node: (x, y) for node, x, y in drawn["nodes"]}
+            self.assertEqual(sorted(at, key=lambda node: at[node][0]), listing, "across: the listing")
+            for a in range(len(keys)):
+                for b in range(len(keys)):
+                    self.assertEqual(at[a][1] < at[b][1], depth[a] < depth[b], f"down: {a}, {b}")
+            sons = sorted((at[p], at[c]) for p in range(len(keys)) for c in (left[p], right[p]) if c >= 0)
+            self.assertEqual(sorted(((x1, y1), (x2, y2)) for x1, y1, x2, y2 in drawn["edges"]), sons)
+            return
+        self.browser.get(url)
+        for index, step in enumerate(steps):
+            if index > 0:
+                self.press("ArrowRight")
+            self.wait_for_position(trace, index)
+            for program in ("chainplace", "chainsplice"):
+                drawn = self.browser.execute_script("""
+                    const panel = document.querySelector(`[data-program="${arguments[0]}"]`);
+                    const items = [...panel.querySelectorAll(".item:not(.unlinked)")];
+                    return {head: panel.querySelectorAll("svg.list > .arrow").length,
+                            items: items.map((g) => [g.querySelectorAll(".arrow").length,
+                                                     g.querySelectorAll(".null").length])};""",
+                                                    program)
+                count = len(step[program]["items"])
+                where = f"{program}, step {index + 1}"
+                self.assertEqual(drawn["head"], 1 if count else 0, where)
+                self.assertEqual(drawn["items"], [[1, 0]] * (count - 1) + [[0, 1]] * (count > 0), where)
+
     def resize(self, width, height):
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
