@@ -119,35 +119,20 @@ bool is_treeprint_run(const recording &r, std::size_t most_keys, std::string *wh
     std::string error;
     if (!record_tree_run(keys, refusal, made, &error))
         return fault(error);
-    return same_run(r, made, why);
-}
-
-namespace {
-
-// Whether the nodes, in insertion order, are linked as the search tree that
-// inserting their keys in that order makes.
-bool is_search_tree_of_keys(const traced_walk &walk)
-{
-    const std::vector<traced_node> &nodes = walk.nodes;
-    if (walk.root != (nodes.empty() ? -1 : 0))
+    if (!same_run(r, made, why))
         return false;
-    std::vector<int> left(nodes.size(), -1);
-    std::vector<int> right(nodes.size(), -1);
-    for (std::size_t i = 1; i < nodes.size(); ++i) {
-        int *link = nullptr;
-        for (int at = 0; at >= 0; at = *link) {
-            const auto n = static_cast<std::size_t>(at);
-            link = nodes[i].key < nodes[n].key ? &left[n] : &right[n];
-        }
-        *link = static_cast<int>(i);
-    }
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].left != left[i] || nodes[i].right != right[i])
-            return false;
-    return true;
+    // The stores are not compared event by event, as a fresh block's bytes
+    // are malloc's; the tree the walk starts from must be the one the code
+    // built of the same keys.
+    const traced_walk read = walk_of(r);
+    const traced_walk built = walk_of(made);
+    bool same = read.root == built.root && read.nodes.size() == built.nodes.size();
+    for (std::size_t i = 0; same && i < read.nodes.size(); ++i)
+        same = read.nodes[i].key == built.nodes[i].key &&
+               read.nodes[i].left == built.nodes[i].left &&
+               read.nodes[i].right == built.nodes[i].right;
+    return same || fault("its tree is not the one treeprint's code builds of its keys");
 }
-
-} // namespace
 
 namespace {
 
@@ -249,10 +234,6 @@ private:
                                    index(pointer_of(b, offsetof(tree_node, rchild)))});
         }
         walk_.root = index(pointer_of(state_.memory[r_.roots[0].address], 0));
-        if (!is_search_tree_of_keys(walk_)) {
-            failed("the tree is not the search tree of its keys in the order of their insertion");
-            return false;
-        }
         state_.apply(r_.events[k]);
         return true;
     }

@@ -31,8 +31,8 @@ bool record_tree_run(const std::vector<std::int32_t> &keys, recorded_refusal ref
 
 // Whether a recording read from a file is a run of treeprint's code: at
 // most most_keys insertions, at most one refusal, and the run that the
-// tree's modules make here of its keys with its refusal (same_run). False
-// with *why saying what is not.
+// tree's modules make here of its keys with its refusal (same_run), with
+// the same tree when the walk starts. False with *why saying what is not.
 bool is_treeprint_run(const recording &r, std::size_t most_keys, std::string *why);
 
 struct traced_node {
@@ -72,9 +72,8 @@ struct traced_walk {
 };
 
 // The walk of a recording of treeprint's run, or a fault when the recording
-// is not one: no print_tree, a node allocated outside create_node, a tree
-// that is not the search tree of its keys in the order of their insertion,
-// cells that form no single chain.
+// is not one: no print_tree, a node allocated outside create_node, cells
+// that form no single chain.
 traced_walk walk_of(const recording &r);
 
 // record_tree_run and walk_of; a fault when either fails.

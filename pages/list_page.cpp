@@ -125,9 +125,8 @@ struct code {
         vypis_fn = index.add("sorted_list/chain_main.cpp", chain, "vypis");
         free_fn = index.add("sorted_list/sorted_list.cpp", list, "freeList");
         const list_build own = at_place ? place_build : splice_build;
+        // The table's order, by its names, is code_lines_test's to check.
         for (const list_code_line &l : list_lines) {
-            if (l.line.id != static_cast<int>(line_of.size()) && index.fault.empty())
-                index.fault = "the table of the list's lines is out of order";
             const bool ours = l.build == both_builds || l.build == own;
             line_of.push_back(ours ? index.line(function_named(l.line.function), l.line) : -1);
         }

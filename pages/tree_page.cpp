@@ -121,11 +121,9 @@ struct code {
         rek0_fn = index.add("tree/tree.cpp", tree, "print_tree_rek0");
         free_fn = index.add("tree/tree.cpp", tree, "tree_free");
         print_tree_fn = index.add("tree/stack.cpp", stack, "print_tree");
-        for (const code_line &line : tree_lines) {
-            if (line.id != static_cast<int>(line_of.size()) && index.fault.empty())
-                index.fault = "the table of the tree's lines is out of order";
+        // The table's order, by its names, is code_lines_test's to check.
+        for (const code_line &line : tree_lines)
             line_of.push_back(index.line(function_named(line.function), line));
-        }
     }
     int function_named(const std::string &name) const
     {

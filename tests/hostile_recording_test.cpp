@@ -201,12 +201,14 @@ void insert(std::vector<record> &records, std::size_t at, std::vector<record> ad
 
 struct hostile_case {
     const char *name;
+    const char *why;                                 // what the refusal's line says
     std::function<std::string(real_recording)> edit; // the hostile file's bytes
 };
 
 // Runs a page tool over recordings and checks that it refuses them as it
 // promises.
-void expect_refused(const std::vector<std::string> &argv, const std::string &tool)
+void expect_refused(const std::vector<std::string> &argv, const std::string &tool,
+                    const std::string &why)
 {
     const program_run run = run_built(argv);
     EXPECT_EQ(run.status, 1);
@@ -214,6 +216,7 @@ void expect_refused(const std::vector<std::string> &argv, const std::string &too
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_EQ(run.err.rfind(tool + ": ", 0), 0U) << run.err;
+    EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
 }
 
 TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
@@ -221,29 +224,29 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
     const real_recording own = record_program(TREEPRINT_RECORDED_PATH);
     const real_recording refused = record_program(TREEPRINT_RECORDED_PATH, "cell:10");
     const hostile_case cases[] = {
-        {"no watched global for bvs",
+        {"no watched global for bvs", "a store into a block that is not allocated",
          [](real_recording r) {
              r.records.erase(r.records.begin() + static_cast<std::ptrdiff_t>(r.find(tag_global)));
              return bytes_of(r.records);
          }},
-        {"the output's position past its end",
+        {"the output's position past its end", "the recorded output shrinks",
          [](real_recording r) {
              r.records[r.find(tag_written)].fields = number(1 << 20, width_written);
              return bytes_of(r.records);
          }},
-        {"a zarad call with no node",
+        {"a zarad call with no node", "not a run of treeprint: its event ",
          [](real_recording r) {
              const std::size_t at = r.call("print_tree");
              insert(r.records, at, {call_of(r.function("zarad")), return_of(r.function("zarad"))});
              return bytes_of(r.records);
          }},
-        {"a tree_put call with no node",
+        {"a tree_put call with no node", "not a run of treeprint: its event ",
          [](real_recording r) {
              insert(r.records, r.leave("print_tree_rek"),
                     {call_of(r.function("tree_put")), return_of(r.function("tree_put"))});
              return bytes_of(r.records);
          }},
-        {"a print_tree_rek0 call with no node",
+        {"a print_tree_rek0 call with no node", "not a run of treeprint: its event ",
          [](real_recording r) {
              insert(r.records, r.leave("print_tree_rek"),
                     {call_of(r.function("print_tree_rek0")),
@@ -251,6 +254,7 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
              return bytes_of(r.records);
          }},
         {"a leaf that links back to the root",
+         "its tree is not the one treeprint's code builds of its keys",
          [](real_recording r) {
              const std::vector<std::uint64_t> nodes = r.blocks(record_node);
              set_pointer(r.records[r.last_store(nodes.back())], offsetof(tree_node, lchild),
@@ -258,24 +262,25 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
              return bytes_of(r.records);
          }},
         {"a node that is its own child",
+         "its tree is not the one treeprint's code builds of its keys",
          [](real_recording r) {
              const std::vector<std::uint64_t> nodes = r.blocks(record_node);
              set_pointer(r.records[r.last_store(nodes[3])], offsetof(tree_node, rchild), nodes[3]);
              return bytes_of(r.records);
          }},
-        {"the root released",
+        {"the root released", "a release of a block that is not allocated",
          [](real_recording r) {
              insert(r.records, r.find(tag_end), {{tag_release, r.global_address()}});
              return bytes_of(r.records);
          }},
-        {"an allocation of four gigabytes",
+        {"an allocation of four gigabytes", "a store of more or fewer bytes than its block holds",
          [](real_recording r) {
              record &a = r.records[r.find(tag_allocation)];
              a.fields.replace(width_kind + width_address, width_block_size,
                               number(0xFFFFFFF0U, width_block_size));
              return bytes_of(r.records);
          }},
-        {"a node allocated after the walk",
+        {"a node allocated after the walk", "not a run of treeprint: its event ",
          [](real_recording r) {
              const std::uint16_t create = r.function("create_node");
              insert(
@@ -286,11 +291,11 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
                   return_of(create)});
              return bytes_of(r.records);
          }},
-        {"bytes after the last record",
+        {"bytes after the last record", "bytes follow the recording's end",
          [](const real_recording &r) { return bytes_of(r.records) + "E"; }},
-        {"two recordings in one file",
+        {"two recordings in one file", "bytes follow the recording's end",
          [](const real_recording &r) { return bytes_of(r.records) + bytes_of(r.records); }},
-        {"output written by main in many small steps",
+        {"output written by main in many small steps", "not a run of treeprint: its event ",
          [](real_recording r) {
              // Every byte of the output in a step of its own before the walk.
              std::size_t at = r.call("print_tree");
@@ -313,12 +318,12 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
                                 width_written);
              return bytes_of(r.records);
          }},
-        {"a return with no call",
+        {"a return with no call", "a return of a function whose call is not the innermost",
          [](real_recording r) {
              insert(r.records, r.find(tag_end), {return_of(r.function("zarad"))});
              return bytes_of(r.records);
          }},
-        {"a call that main leaves running",
+        {"a call that main leaves running", "main returns while a recorded call is still running",
          [](real_recording r) {
              insert(r.records, r.find(tag_end), {call_of(r.function("zarad"))});
              return bytes_of(r.records);
@@ -329,8 +334,9 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
         for (const real_recording *real : {&own, &refused}) {
             const scratch file("hostile");
             ASSERT_TRUE(write_file(file.path(), c.edit(*real)));
-            expect_refused({TREE_PAGE_PATH, "--recording=" + file.path()}, "tree_page");
-            expect_refused({TREE_PAGE_PATH, "--json", "--recording=" + file.path()}, "tree_page");
+            expect_refused({TREE_PAGE_PATH, "--recording=" + file.path()}, "tree_page", c.why);
+            expect_refused({TREE_PAGE_PATH, "--json", "--recording=" + file.path()}, "tree_page",
+                           c.why);
         }
     }
     // The real ones, untouched, make a page.
@@ -346,12 +352,12 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
     const real_recording place = record_program(CHAINPLACE_RECORDED_PATH);
     const real_recording splice = record_program(CHAINSPLICE_RECORDED_PATH);
     const hostile_case cases[] = {
-        {"no watched global for L",
+        {"no watched global for L", "a store into a block that is not allocated",
          [](real_recording r) {
              r.records.erase(r.records.begin() + static_cast<std::ptrdiff_t>(r.find(tag_global)));
              return bytes_of(r.records);
          }},
-        {"an item linked with no call running",
+        {"an item linked with no call running", "an item outside the list",
          [](real_recording r) {
              // L set to the last item between two listings.
              const std::vector<std::uint64_t> items = r.blocks(record_item);
@@ -361,31 +367,31 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
                                      pointer_bytes(items.back())}});
              return bytes_of(r.records);
          }},
-        {"an item whose link points to itself",
+        {"an item whose link points to itself", "an item outside the list",
          [](real_recording r) {
              const std::vector<std::uint64_t> items = r.blocks(record_item);
              set_pointer(r.records[r.last_store(items[1])], offsetof(list_item, link), items[1]);
              return bytes_of(r.records);
          }},
-        {"the head released",
+        {"the head released", "a release of a block that is not allocated",
          [](real_recording r) {
              insert(r.records, r.find(tag_end), {{tag_release, r.global_address()}});
              return bytes_of(r.records);
          }},
-        {"an extra insertion",
+        {"an extra insertion", "its event ",
          [](real_recording r) {
              const std::size_t at = r.call("freeList");
              insert(r.records, at, {call_of(r.function("zarad")), return_of(r.function("zarad"))});
              return bytes_of(r.records);
          }},
-        {"an allocation of four gigabytes",
+        {"an allocation of four gigabytes", "a store of more or fewer bytes than its block holds",
          [](real_recording r) {
              record &a = r.records[r.find(tag_allocation)];
              a.fields.replace(width_kind + width_address, width_block_size,
                               number(0xFFFFFFF0U, width_block_size));
              return bytes_of(r.records);
          }},
-        {"bytes after the last record",
+        {"bytes after the last record", "bytes follow the recording's end",
          [](const real_recording &r) { return bytes_of(r.records) + std::string(1, '\0'); }},
     };
     for (const hostile_case &c : cases) {
@@ -400,10 +406,10 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
         ASSERT_TRUE(write_file(real_splice.path(), bytes_of(splice.records)));
         expect_refused({LIST_PAGE_PATH, "--json", "--recording=" + hostile_place.path(),
                         "--recording=" + real_splice.path()},
-                       "list_page");
+                       "list_page", c.why);
         expect_refused({LIST_PAGE_PATH, "--recording=" + real_place.path(),
                         "--recording=" + hostile_splice.path()},
-                       "list_page");
+                       "list_page", c.why);
     }
 }
 
