@@ -160,19 +160,25 @@ TEST(tree, free_releases_every_node)
     tree_free(nullptr);
 }
 
-// Key sequences of many shapes: random with few or many distinct values, and
-// the sorted orders that make a chain.
-std::vector<std::vector<std::int32_t>> tree_shapes()
+// Key sequences of many shapes, each with a name for its test: random with
+// few or many distinct values, and the sorted orders that make a chain.
+struct tree_shape {
+    std::string name;
+    std::vector<std::int32_t> keys;
+};
+
+std::vector<tree_shape> tree_shapes()
 {
     std::mt19937 generator(20261222);
-    std::vector<std::vector<std::int32_t>> shapes;
+    std::vector<tree_shape> shapes;
     for (int size : {0, 1, 2, 3, 7, 16, 63, 100, 255, 400}) {
+        const std::string of_size = std::to_string(size) + "_keys";
         for (int range : {3, 50, 1000000}) {
             std::uniform_int_distribution<std::int32_t> key(-range, range);
             std::vector<std::int32_t> keys;
             for (int i = 0; i < size; ++i)
                 keys.push_back(key(generator));
-            shapes.push_back(keys);
+            shapes.push_back({of_size + "_within_" + std::to_string(range), keys});
         }
         std::vector<std::int32_t> ascending;
         std::vector<std::int32_t> descending;
@@ -180,16 +186,18 @@ std::vector<std::vector<std::int32_t>> tree_shapes()
             ascending.push_back(i);
             descending.push_back(size - i);
         }
-        shapes.push_back(ascending);
-        shapes.push_back(descending);
-        shapes.push_back(std::vector<std::int32_t>(static_cast<std::size_t>(size), 9));
+        shapes.push_back({of_size + "_ascending", ascending});
+        shapes.push_back({of_size + "_descending", descending});
+        shapes.push_back(
+            {of_size + "_equal", std::vector<std::int32_t>(static_cast<std::size_t>(size), 9)});
     }
     return shapes;
 }
 
 TEST(print_tree, matches_the_recursive_listing_on_many_trees)
 {
-    for (const std::vector<std::int32_t> &keys : tree_shapes()) {
+    for (const tree_shape &shape : tree_shapes()) {
+        const std::vector<std::int32_t> &keys = shape.keys;
         alloc_hook_reset(0);
         built_tree tree(keys);
         const long nodes = static_cast<long>(keys.size());
@@ -246,13 +254,33 @@ TEST(print_tree, failed_push_keeps_the_lines_before_it_and_frees_the_stack)
     EXPECT_EQ(alloc_hook_live(), 0);
 }
 
-TEST(print_tree, every_failed_push_on_many_trees)
+TEST(print_tree, every_failed_push_on_the_listing_cases)
 {
     for (const listing_case &c : listing_cases)
         check_every_failed_push(c.keys);
-    for (const std::vector<std::int32_t> &keys : tree_shapes())
-        if (keys.size() <= 100)
-            check_every_failed_push(keys);
 }
+
+// One test a shape: under an emulator the walks of the larger trees take
+// seconds each, and a shape that fails is named.
+std::vector<tree_shape> shapes_of_at_most_100_keys()
+{
+    std::vector<tree_shape> shapes;
+    for (const tree_shape &shape : tree_shapes())
+        if (shape.keys.size() <= 100)
+            shapes.push_back(shape);
+    return shapes;
+}
+
+void PrintTo(const tree_shape &shape, std::ostream *out) { *out << shape.name; }
+
+class every_failed_push : public testing::TestWithParam<tree_shape> {};
+
+TEST_P(every_failed_push, keeps_the_lines_before_it_and_frees_the_stack)
+{
+    check_every_failed_push(GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(trees, every_failed_push, testing::ValuesIn(shapes_of_at_most_100_keys()),
+                         [](const auto &param_info) { return param_info.param.name; });
 
 } // namespace
