@@ -245,6 +245,29 @@ class live_page(unittest.TestCase):
         self.wait_for(expected(self.own, middle), "#N: the page's own run")
         self.assert_nothing_loaded_and_no_error()
 
+    def test_refusals_typed_last_and_by_number(self):
+        """A refusal typed into the form, last or a number, is the native
+        tool's refusal of the same keys, and the address carries it."""
+        self.browser.get(self.url)
+        self.wait_for(expected(self.own, 0), "the page's own run")
+        self.open_keys()
+        for keys, refusal in [run for run in RUNS if run[1]]:
+            with self.subTest(keys=keys, refusal=refusal):
+                trace = native_trace(keys, refusal)
+                field = self.browser.find_element(By.ID, "keys")
+                field.clear()
+                field.send_keys(" ".join(map(str, keys)))
+                refuse = self.browser.find_element(By.ID, "refuse")
+                refuse.clear()
+                refuse.send_keys(refusal)
+                self.browser.find_element(By.CSS_SELECTOR, "#live-form button[type=submit]").click()
+                shown = self.wait_for(expected(trace, 0), "the first step")
+                self.assertEqual(shown["hash"],
+                                 f"#keys={','.join(map(str, keys))}&refuse={refusal}&step=1")
+                self.press("End", 35)
+                self.wait_for(expected(trace, len(trace["steps"]) - 1), "the last step")
+        self.assert_nothing_loaded_and_no_error()
+
     def test_bad_input_says_why_and_keeps_the_run(self):
         pushes = "The walk of these keys makes 2 pushes: refuse one of 1 to 2, or none."
         insertions = "These keys make 3 insertions: refuse one of 1 to 3, or none."

@@ -570,6 +570,55 @@ class page(unittest.TestCase):
         self.assert_shows(trace, steps - 1, "stays at the end")
         self.assertEqual(self.browser.find_element(By.ID, "play").text, "▶", "play has not stopped")
 
+    def test_play_at_the_end_starts_over(self):
+        url, trace = self.make_page()
+        steps = len(trace["steps"])
+        self.browser.get(f"{url}#{steps}")
+        self.assert_shows(trace, steps - 1)
+        self.body().send_keys(Keys.SPACE)
+        self.assert_shows(trace, 0, "play at the last step")
+        self.assert_shows(trace, 1, "and on from the first")
+        self.body().send_keys(Keys.SPACE)
+
+    def test_each_speed_is_its_interval(self):
+        """Play steps at the speed chosen (0.5× a step each 2 s, 4× each
+        250 ms), and a speed chosen while playing applies at once."""
+        url, trace = self.make_page()
+        self.browser.get(f"{url}#1")
+        self.assert_shows(trace, 0)
+        self.browser.execute_script("""
+            window.intervals = [];
+            const every = window.setInterval, clear = window.clearInterval;
+            window.running = new Set();
+            window.setInterval = (f, ms) => { const id = every(f, ms); window.intervals.push(ms);
+                                              window.running.add(id); return id; };
+            window.clearInterval = (id) => { window.running.delete(id); clear(id); };""")
+        speed = self.browser.find_element(By.ID, "speed")
+        play = self.browser.find_element(By.ID, "play")
+        values = [o.get_attribute("value") for o in speed.find_elements(By.TAG_NAME, "option")]
+        self.assertEqual(values, ["2000", "1000", "500", "250"])
+        for value in values:
+            speed.find_element(By.CSS_SELECTOR, f"option[value='{value}']").click()
+            play.click()
+            self.assertEqual(self.browser.execute_script("return window.intervals.at(-1);"), int(value))
+            play.click()
+            self.assertEqual(self.browser.execute_script("return window.running.size;"), 0, "paused")
+        play.click()
+        speed.find_element(By.CSS_SELECTOR, "option[value='500']").click()
+        self.assertEqual(self.browser.execute_script("return [window.intervals.at(-1), window.running.size];"),
+                         [500, 1], "the speed changed while playing")
+        play.click()
+
+    def test_an_address_past_either_end(self):
+        url, trace = self.make_page()
+        steps = len(trace["steps"])
+        for asked, shown in ((0, 0), (steps + 1, steps - 1), (10 ** 9, steps - 1)):
+            self.browser.get("about:blank")
+            self.browser.get(f"{url}#{asked}")
+            self.assert_shows(trace, shown, f"#{asked}")
+        self.press("ArrowRight")
+        self.assert_shows(trace, steps - 1, "a step past the last")
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])
