@@ -578,6 +578,13 @@ std::string czech_count(std::size_t n, const char *one, const char *few, const c
     return std::to_string(n) + " " + czech_form(n, one, few, many);
 }
 
+std::string offset_text(long offset)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "+0x%lx", static_cast<unsigned long>(offset));
+    return text;
+}
+
 int write_whole(const char *tool, const std::string &text)
 {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();

@@ -112,6 +112,9 @@ std::string czech_count(std::size_t n, const char *one, const char *few, const c
 // The form alone, as a verb or adjective agreeing with such a count takes it.
 const char *czech_form(std::size_t n, const char *one, const char *few, const char *many);
 
+// An offset from a run's lowest block as the pages write it: "+0x60".
+std::string offset_text(long offset);
+
 // The programs' Kamenický bytes as UTF-8 (the letters they use; any other
 // byte above 127 as U+FFFD).
 std::string utf8_of_kamenicky(const std::string &bytes);

@@ -1,0 +1,430 @@
+#include "explain/tree_steps.h"
+
+#include "tree/stack.h"
+#include "tree/tree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace tree_code;
+
+std::string key_text(const traced_walk &walk, int node)
+{
+    return node < 0 ? "?" : std::to_string(walk.nodes[static_cast<std::size_t>(node)].key);
+}
+
+namespace {
+
+// The steps of a recorded run of treeprint, read event by event.
+class run_reader {
+public:
+    run_reader(const recording &r, const traced_walk &walk) : r_(r), walk_(walk) {}
+
+    std::vector<tree_step> steps()
+    {
+        for (const recorded_event &e : r_.events)
+            if (e.kind == recorded_event::allocation && e.block_kind == record_node)
+                node_at_[e.address] = static_cast<int>(node_at_.size());
+        replay state(r_);
+        for (std::size_t k = 0; k < r_.events.size(); ++k) {
+            const recorded_event &e = r_.events[k];
+            event_ = k;
+            if (state.frames.empty() && e.written > written_)
+                main_wrote(e.written);
+            written_ = e.written;
+            const std::vector<int> frames = state.frames;
+            const std::string name =
+                e.function >= 0 ? r_.functions[static_cast<std::size_t>(e.function)].name : "";
+            state.apply(e);
+            if (e.kind == recorded_event::call && name == "print_tree" && frames.empty()) {
+                walk_phase();
+                while (k + 1 < r_.events.size() &&
+                       (r_.events[k].kind != recorded_event::leave ||
+                        r_.functions[static_cast<std::size_t>(r_.events[k].function)].name !=
+                            "print_tree"))
+                    state.apply(r_.events[++k]);
+                written_ = r_.events[k].written;
+                continue;
+            }
+            event(e, name, frames);
+        }
+        return steps_;
+    }
+
+private:
+    const recording &r_;
+    const traced_walk &walk_;
+    std::vector<tree_step> steps_;
+    std::map<std::uint64_t, int> node_at_;
+    std::size_t written_ = 0;
+    std::size_t event_ = 0; // the event being read
+    int separators_ = 0;
+    int rek_calls_ = 0;
+    int inserted_ = 0;
+    int fresh_ = -1;
+    bool linked_ = false;
+    std::vector<int> path_;
+    struct rek_frame {
+        int node;
+        std::size_t level;
+        bool written;
+    };
+    std::vector<rek_frame> rek_;
+    std::size_t released_ = 0;
+
+    // A step of kind, highlighting lines, with the structures as they stand.
+    tree_step &add(tree_step_kind kind, std::vector<tree_line> lines)
+    {
+        tree_step s;
+        s.kind = kind;
+        s.lines = std::move(lines);
+        s.written = written_;
+        s.event = static_cast<long>(event_);
+        s.inserted = inserted_;
+        s.fresh = fresh_;
+        s.linked = linked_;
+        s.path = path_;
+        for (auto f = rek_.rbegin(); f != rek_.rend(); ++f) {
+            s.open.push_back(f->node);
+            s.frames.push_back(rek0_call(f->node, f->level));
+        }
+        steps_.push_back(s);
+        return steps_.back();
+    }
+
+    std::string key(int node) const { return key_text(walk_, node); }
+    std::string rek0_call(int node, std::size_t level) const
+    {
+        return "print_tree_rek0(" + key(node) + ", " + std::to_string(level) + ")";
+    }
+
+    // The step's calls, innermost first: inner, the open print_tree_rek0
+    // calls, outer, and main.
+    static void frames_of(tree_step &s, const std::vector<std::string> &inner,
+                          const std::vector<std::string> &outer = {})
+    {
+        s.frames.insert(s.frames.begin(), inner.begin(), inner.end());
+        s.frames.insert(s.frames.end(), outer.begin(), outer.end());
+        s.frames.push_back("main()");
+    }
+
+    // Output written by main itself, between the modules' calls.
+    void main_wrote(std::size_t upto)
+    {
+        const std::string text = r_.output.substr(written_, upto - written_);
+        written_ = upto;
+        static const tree_line separators[] = {main_first_separator, main_second_separator,
+                                               main_third_separator};
+        if (text.find("---") != std::string::npos) {
+            frames_of(add(tree_step_kind::main_separator,
+                          {separators[separators_ < 2 ? separators_ : 2]}),
+                      {});
+            ++separators_;
+        } else {
+            frames_of(add(tree_step_kind::main_empty_line, {main_empty_line}), {});
+        }
+    }
+
+    void event(const recorded_event &e, const std::string &name, const std::vector<int> &frames)
+    {
+        switch (e.kind) {
+        case recorded_event::call:
+            called(name, frames.empty());
+            return;
+        case recorded_event::leave:
+            returned(name, frames.size());
+            return;
+        case recorded_event::allocation:
+            if (e.block_kind == record_node)
+                node_allocated(e);
+            return;
+        case recorded_event::store:
+            if (fresh_ >= 0 && !linked_ && stores_link(e))
+                node_linked(e);
+            return;
+        case recorded_event::release:
+            if (node_at_.count(e.address) != 0)
+                ++released_;
+            return;
+        case recorded_event::end: {
+            tree_step &s = add(tree_step_kind::end, {main_returns});
+            s.status = r_.status;
+            s.frames.clear(); // main has returned
+            return;
+        }
+        case recorded_event::refusal:
+        case recorded_event::jump:
+            return;
+        }
+    }
+
+    // A call of a recorded function; from_main: main made it.
+    void called(const std::string &name, bool from_main)
+    {
+        if (name == "print_tree_rek" && from_main)
+            listing_called();
+        else if (name == "zarad")
+            insertion_called();
+        else if (name == "tree_put")
+            comparisons();
+        else if (name == "print_tree_rek0")
+            rek0_called();
+        else if (name == "tree_free" && from_main)
+            frames_of(add(tree_step_kind::release, {main_releases}), {"tree_free(bvs)"});
+    }
+
+    // A return of a recorded function, depth the calls running before it.
+    void returned(const std::string &name, std::size_t depth)
+    {
+        if (name == "print_tree_rek" && rek_calls_ == 1) {
+            frames_of(add(tree_step_kind::empty_line, {rek_empty}), {"print_tree_rek(bvs)"});
+        } else if (name == "zarad") {
+            fresh_ = -1;
+            path_.clear();
+        } else if (name == "print_node" && !rek_.empty()) {
+            rek_line();
+        } else if (name == "print_tree_rek0" && !rek_.empty()) {
+            rek0_returned();
+        } else if (name == "tree_free" && depth == 1) {
+            inserted_ = 0;
+            tree_step &s = add(tree_step_kind::released, {free_releases});
+            s.count = released_;
+            frames_of(s, {});
+        }
+    }
+
+    // The son of node on one side.
+    int child_of(int node, bool left) const
+    {
+        const traced_node &n = walk_.nodes[static_cast<std::size_t>(node)];
+        return left ? n.left : n.right;
+    }
+
+    // main calls print_tree_rek: the empty tree, or the recursive listing.
+    void listing_called()
+    {
+        tree_step &s = rek_calls_ == 0 ? add(tree_step_kind::empty_listing, {main_lists_empty})
+                                       : add(tree_step_kind::listing, {main_lists_recursively});
+        ++rek_calls_;
+        frames_of(s, {"print_tree_rek(bvs)"});
+    }
+
+    // main calls zarad: an insertion begins.
+    void insertion_called()
+    {
+        fresh_ = -1; // no node until create_node allocates it
+        linked_ = false;
+        path_.clear();
+        tree_step &s = add(tree_step_kind::insertion, {main_inserts});
+        s.node = inserted_;
+        frames_of(s, {"zarad(&bvs, " + key(inserted_) + ")"});
+    }
+
+    // create_node allocates the new node.
+    void node_allocated(const recorded_event &e)
+    {
+        fresh_ = node_at_.at(e.address);
+        const std::string k = key(fresh_);
+        tree_step &s = add(tree_step_kind::allocation, {create_allocates});
+        s.node = fresh_;
+        frames_of(s, {"create_node(&node, " + k + ", NULL, NULL)", "zarad(&bvs, " + k + ")"});
+    }
+
+    // tree_put is called: its comparisons on the way down. tree_put's loop
+    // makes no call, so they are derived from the tree as it stands.
+    void comparisons()
+    {
+        const std::int32_t k = walk_.nodes[static_cast<std::size_t>(fresh_)].key;
+        int at = inserted_ == 0 ? -1 : walk_.root;
+        while (at >= 0 && at < inserted_) {
+            const bool left = k < walk_.nodes[static_cast<std::size_t>(at)].key;
+            tree_step &s = add(tree_step_kind::comparison, {put_compares});
+            s.node = fresh_;
+            s.compared = at;
+            s.left = left;
+            frames_of(s, {"tree_put(&bvs, " + std::to_string(k) + ")",
+                          "zarad(&bvs, " + std::to_string(k) + ")"});
+            path_.push_back(at);
+            const int next = child_of(at, left);
+            at = next >= 0 && next < inserted_ ? next : -1;
+        }
+    }
+
+    // A store links the new node into the tree.
+    void node_linked(const recorded_event &e)
+    {
+        const std::string k = key(fresh_);
+        linked_ = true;
+        ++inserted_;
+        tree_step &s = add(tree_step_kind::link, {put_links});
+        s.node = fresh_;
+        if (e.address != r_.roots.at(0).address) {
+            s.parent = node_at_.at(e.address);
+            s.left = pointer_of(e.bytes, offsetof(tree_node, lchild)) == address_of(fresh_);
+        }
+        frames_of(s, {"tree_put(&bvs, " + k + ")", "zarad(&bvs, " + k + ")"});
+    }
+
+    // A call of print_tree_rek0: its node and level.
+    void rek0_called()
+    {
+        int node = walk_.root;
+        std::size_t level = 0;
+        std::vector<tree_line> lines = {rek_calls};
+        if (!rek_.empty()) {
+            const rek_frame &parent = rek_.back();
+            node = child_of(parent.node, !parent.written);
+            level = parent.level + 1;
+            lines = {parent.written ? rek0_right : rek0_left};
+        }
+        rek_.push_back({node, level, false});
+        tree_step &s = add(tree_step_kind::rek0_call, lines);
+        s.node = node;
+        s.current = node;
+        s.level = level;
+        frames_of(s, {}, {"print_tree_rek(bvs)"});
+    }
+
+    // print_node returns to print_tree_rek0: the line is written.
+    void rek_line()
+    {
+        rek_frame &f = rek_.back();
+        f.written = true;
+        tree_step &s = add(tree_step_kind::rek0_line, {rek0_line});
+        s.node = f.node;
+        s.current = f.node;
+        s.level = f.level;
+        frames_of(s, {"print_node(" + key(f.node) + ", " + std::to_string(f.level) + ")"},
+                  {"print_tree_rek(bvs)"});
+    }
+
+    // print_tree_rek0 returns.
+    void rek0_returned()
+    {
+        const rek_frame f = rek_.back();
+        tree_step &s = add(tree_step_kind::rek0_return, {rek0_return});
+        s.node = f.node;
+        s.current = f.node;
+        s.level = f.level;
+        frames_of(s, {}, {"print_tree_rek(bvs)"});
+        rek_.pop_back();
+    }
+
+    // Whether the store e links the new node: bvs, or a son of a node, now
+    // points to it.
+    bool stores_link(const recorded_event &e) const
+    {
+        const std::uint64_t fresh = address_of(fresh_);
+        if (e.address == r_.roots.at(0).address)
+            return pointer_of(e.bytes, 0) == fresh;
+        return node_at_.count(e.address) != 0 && e.address != fresh &&
+               (pointer_of(e.bytes, offsetof(tree_node, lchild)) == fresh ||
+                pointer_of(e.bytes, offsetof(tree_node, rchild)) == fresh);
+    }
+
+    std::uint64_t address_of(int node) const
+    {
+        for (const auto &[address, index] : node_at_)
+            if (index == node)
+                return address;
+        return 0;
+    }
+
+    // Whether walk step i is on the way up: a line right after a pop, or the
+    // push (or the refused push) right after such a line.
+    bool climbing_at(std::size_t i) const
+    {
+        const std::vector<walk_step> &steps = walk_.steps;
+        if (i == 0)
+            return false;
+        const walk_step::kind_t kind = steps[i].kind;
+        const walk_step::kind_t before = steps[i - 1].kind;
+        const bool pushing = kind == walk_step::push || kind == walk_step::refused;
+        return (kind == walk_step::line && before == walk_step::pop) ||
+               (pushing && before == walk_step::line && i > 1 &&
+                steps[i - 2].kind == walk_step::pop);
+    }
+
+    // print_tree's depth after walk step s: the stack's height, -1 after a
+    // pop from the empty stack, indeterminate after the longjmp.
+    static void walk_depth(tree_step &out, const walk_step &s, long &depth, bool &jumped)
+    {
+        if (s.kind == walk_step::refused)
+            jumped = true;
+        if (s.kind == walk_step::empty_pop)
+            depth = -1;
+        else if (!jumped || s.kind == walk_step::refused)
+            depth = static_cast<long>(s.stack.size());
+        out.depth = depth;
+        out.depth_shown = !jumped || s.kind == walk_step::refused;
+    }
+
+    // The lines walk step s of print_tree highlights.
+    static std::vector<tree_line> walk_lines(const walk_step &s, bool climbing, bool after_line)
+    {
+        // The first of print_tree's pushes, the second after a line, the third climbing.
+        tree_line push = walk_left_push;
+        tree_line step = walk_left_step;
+        if (climbing) {
+            push = walk_climb_push;
+            step = walk_climb_step;
+        } else if (after_line) {
+            push = walk_right_push;
+            step = walk_right_step;
+        }
+        switch (s.kind) {
+        case walk_step::line:
+            return {climbing ? walk_climb_line : walk_line};
+        case walk_step::push:
+            return {push, step};
+        case walk_step::refused: // the push that failed
+            return {push};
+        case walk_step::pop:
+        case walk_step::empty_pop: // then the loop's condition, far above, ends it
+            return {walk_pop};
+        case walk_step::message: // where longjmp lands, and what follows
+            return {walk_lands, walk_message};
+        case walk_step::release:
+            return {walk_releases};
+        }
+        return {};
+    }
+
+    void walk_phase()
+    {
+        tree_step &call = add(tree_step_kind::walk_call, {main_lists_iteratively});
+        call.depth = 0;
+        call.depth_shown = true;
+        call.current = walk_.root;
+        frames_of(call, {"print_tree(bvs)"});
+        long depth = 0;
+        bool jumped = false;
+        for (std::size_t i = 0; i < walk_.steps.size(); ++i) {
+            const walk_step &s = walk_.steps[i];
+            const bool climbing = climbing_at(i);
+            const bool after_line = i > 0 && walk_.steps[i - 1].kind == walk_step::line;
+            written_ = s.written;
+            tree_step &out = add(tree_step_kind::walk, walk_lines(s, climbing, after_line));
+            out.event = s.event;
+            out.walk_kind = s.kind;
+            out.node = s.node;
+            out.current = s.current;
+            out.came_from = s.came_from;
+            out.climbing = climbing;
+            out.stack = s.stack;
+            walk_depth(out, s, depth, jumped);
+            frames_of(out, {"print_tree(bvs)"});
+        }
+        written_ = walk_.steps.empty() ? written_ : walk_.steps.back().written;
+    }
+};
+
+} // namespace
+
+std::vector<tree_step> tree_steps(const recording &r, const traced_walk &walk)
+{
+    return run_reader(r, walk).steps();
+}

@@ -1,0 +1,252 @@
+#include "pages/tree_captions.h"
+
+#include <cstddef>
+#include <string>
+
+namespace {
+
+using caption = page_caption;
+
+// English and Czech counts: 1 level, 2 levels; 1 úroveň, 2–4 úrovně, 5 úrovní.
+std::string levels_en(std::size_t n) { return std::to_string(n) + (n == 1 ? " level" : " levels"); }
+std::string levels_cs(std::size_t n) { return czech_count(n, "úroveň", "úrovně", "úrovní"); }
+std::string calls_en(std::size_t n)
+{
+    return n == 0
+               ? "no unfinished call waits beneath it"
+               : std::to_string(n) +
+                     (n == 1 ? " unfinished call waits" : " unfinished calls wait") + " beneath it";
+}
+std::string calls_cs(std::size_t n)
+{
+    if (n == 0)
+        return "pod ním nečeká žádné rozpracované volání";
+    return std::string("pod ním ") + czech_form(n, "čeká ", "čekají ", "čeká ") +
+           czech_count(n, "rozpracované volání", "rozpracovaná volání", "rozpracovaných volání");
+}
+
+// A node named for the page: its key and its offset, which tell equal keys
+// apart.
+std::string node_name(const traced_walk &walk, int node)
+{
+    return key_text(walk, node) + " (" +
+           offset_text(walk.nodes[static_cast<std::size_t>(node)].offset) + ")";
+}
+
+// One comparison of tree_put's loop: the new key against the node compared,
+// and the way it goes.
+caption comparison_caption(const traced_walk &walk, const tree_step &s)
+{
+    const std::string compared = std::to_string(walk.nodes[static_cast<std::size_t>(s.node)].key) +
+                                 (s.left ? " < " : " ≥ ") + key_text(walk, s.compared);
+    const std::string node = node_name(walk, s.compared);
+    return s.left ? caption{"tree_put: " + compared + ", so to the left son of " + node + ".",
+                            "tree_put: " + compared + ", tedy k levému synovi uzlu " + node + "."}
+                  : caption{"tree_put: " + compared + ", so to the right son of " + node + ".",
+                            "tree_put: " + compared + ", tedy k pravému synovi uzlu " + node + "."};
+}
+
+// *link = node: where the store went, bvs or a son's pointer of a node.
+caption link_caption(const traced_walk &walk, const tree_step &s)
+{
+    caption where = {"bvs", "bvs"};
+    if (s.parent >= 0) {
+        const std::string field = s.left ? "lchild" : "rchild";
+        where = {"the " + field + " of " + node_name(walk, s.parent),
+                 field + " uzlu " + node_name(walk, s.parent)};
+    }
+    const std::string node = node_name(walk, s.node);
+    const std::string depth = std::to_string(s.path.size());
+    return {"*link = node: " + where.en + " now points to " + node + ", a new leaf at depth " +
+                depth + ".",
+            "*link = node: " + where.cs + " teď ukazuje na " + node + ", nový list v hloubce " +
+                depth + "."};
+}
+
+caption walk_caption(const traced_walk &walk, const tree_step &s)
+{
+    const std::string key = key_text(walk, s.node);
+    const std::string current = key_text(walk, s.current);
+    switch (s.walk_kind) {
+    case walk_step::line:
+        return s.climbing ? caption{"print_node writes " + key +
+                                        ": its left subtree is done, so its line follows.",
+                                    "print_node vypíše " + key +
+                                        ": jeho levý podstrom je hotový, tak následuje jeho řádek."}
+                          : caption{"print_node writes " + key + ": it has no left son.",
+                                    "print_node vypíše " + key + ": nemá levého syna."};
+    case walk_step::push:
+        return walk.nodes[static_cast<std::size_t>(s.node)].left == s.current
+                   ? caption{"push " + key + ", and down to its left son " + current + ".",
+                             "push " + key + " a dolů k levému synovi " + current + "."}
+                   : caption{"push " + key + ", and down to its right son " + current + ".",
+                             "push " + key + " a dolů k pravému synovi " + current + "."};
+    case walk_step::pop:
+        return s.came_from == 0 ? caption{"pop " + key + ": back up from its left subtree.",
+                                          "pop " + key + ": zpět nahoru z jeho levého podstromu."}
+                                : caption{"pop " + key + ": back up from its right subtree.",
+                                          "pop " + key + ": zpět nahoru z jeho pravého podstromu."};
+    case walk_step::empty_pop:
+        return {
+            "pop: the stack is empty, current becomes NULL, and so the loop while (current != "
+            "nullptr) ends the walk.",
+            "pop: zásobník je prázdný, current je NULL, a tak cyklus while (current != nullptr) "
+            "průchod ukončí."};
+    case walk_step::refused:
+        return {"The push of " + key +
+                    " cannot allocate its cell: longjmp goes back to the setjmp.",
+                "Při push " + key + " se nepodaří alokovat buňku: longjmp se vrací k setjmp."};
+    case walk_step::message:
+        return {"longjmp lands at the setjmp, which now returns 1: the message follows the lines "
+                "already written, on standard output.",
+                "longjmp skončí u setjmp, které teď vrátí 1: chybová zpráva se vypíše za již "
+                "vypsané řádky, na standardní výstup."};
+    case walk_step::release:
+        return {"list_free releases the stack's cell holding node " + key + ".",
+                "list_free uvolní buňku zásobníku s uzlem " + key + "."};
+    }
+    return {};
+}
+
+// The captions of the recursive listing's steps.
+caption rek0_caption(const traced_walk &walk, const tree_step &s)
+{
+    const std::string key = key_text(walk, s.node);
+    const std::string call = "print_tree_rek0(" + key + ", " + std::to_string(s.level) + ")";
+    if (s.kind == tree_step_kind::rek0_call)
+        return {"call " + call + ".", "volání " + call + "."};
+    if (s.kind == tree_step_kind::rek0_line) {
+        const std::size_t waiting = s.open.size() - 1; // the calls beneath the line's
+        return {"print_node writes " + key + " indented by " + levels_en(s.level) + "; " +
+                    calls_en(waiting) + ".",
+                "print_node vypíše " + key + " odsazené o " + levels_cs(s.level) + "; " +
+                    calls_cs(waiting) + "."};
+    }
+    return s.open.size() == 1 ? caption{call + " returns: the listing is complete.",
+                                        call + " se vrací: výpis je úplný."}
+                              : caption{call + " returns to the call beneath it.",
+                                        call + " se vrací do volání pod ním."};
+}
+
+caption released_caption(std::size_t released)
+{
+    if (released == 1)
+        return {"tree_free has released the tree's one node.",
+                "tree_free uvolnil jediný uzel stromu."};
+    return {"tree_free has released all " + std::to_string(released) + " nodes.",
+            std::string("tree_free uvolnil ") + czech_form(released, "", "všechny ", "všech ") +
+                czech_count(released, "uzel", "uzly", "uzlů") + "."};
+}
+
+// What of walk step s is derived: where a pop came back from, or the
+// current node.
+caption walk_note(const traced_walk &walk, const tree_step &s)
+{
+    if (s.walk_kind == walk_step::pop)
+        return {std::string("Derived: where the walk came back from (") +
+                    (s.came_from == 0 ? "the left" : "the right") +
+                    " subtree), from the node just left; the pop is recorded.",
+                std::string("Odvozeno: odkud se průchod vrátil (z ") +
+                    (s.came_from == 0 ? "levého" : "pravého") +
+                    " podstromu), z právě opuštěného uzlu; pop je zaznamenaný."};
+    if (s.current >= 0)
+        return {"Derived: the current node " + key_text(walk, s.current) +
+                    ", from the tree and the steps before.",
+                "Odvozeno: aktuální uzel " + key_text(walk, s.current) +
+                    ", ze stromu a předchozích kroků."};
+    return {};
+}
+
+} // namespace
+
+page_caption tree_caption(const traced_walk &walk, const tree_step &s)
+{
+    const std::string key = key_text(walk, s.node);
+    switch (s.kind) {
+    case tree_step_kind::main_separator:
+        return {"main writes a separator line.", "main vypíše oddělovací čáru."};
+    case tree_step_kind::main_empty_line:
+        return {"main writes an empty line.", "main vypíše prázdný řádek."};
+    case tree_step_kind::empty_listing:
+        return {"main lists the still empty tree: print_tree_rek(bvs).",
+                "main vypíše dosud prázdný strom: print_tree_rek(bvs)."};
+    case tree_step_kind::empty_line:
+        return {"bvs is NULL, so print_tree_rek writes \"(prázdný strom)\".",
+                "bvs je NULL, a tak print_tree_rek vypíše „(prázdný strom)“."};
+    case tree_step_kind::insertion:
+        return {"main inserts " + key + ": zarad(&bvs, " + key + ").",
+                "main vloží " + key + ": zarad(&bvs, " + key + ")."};
+    case tree_step_kind::allocation: {
+        const std::string at = offset_text(walk.nodes[static_cast<std::size_t>(s.node)].offset);
+        return {"create_node allocates the node of " + key + " at " + at + ", with both sons NULL.",
+                "create_node alokuje uzel " + key + " na " + at + ", oba synové jsou NULL."};
+    }
+    case tree_step_kind::comparison:
+        return comparison_caption(walk, s);
+    case tree_step_kind::link:
+        return link_caption(walk, s);
+    case tree_step_kind::listing:
+        return {"main lists the tree recursively: print_tree_rek(bvs).",
+                "main vypíše strom rekurzivně: print_tree_rek(bvs)."};
+    case tree_step_kind::rek0_call:
+    case tree_step_kind::rek0_line:
+    case tree_step_kind::rek0_return:
+        return rek0_caption(walk, s);
+    case tree_step_kind::walk_call:
+        return {"main lists the tree again, without recursion: print_tree(bvs).",
+                "main vypíše strom znovu, bez rekurze: print_tree(bvs)."};
+    case tree_step_kind::walk:
+        return walk_caption(walk, s);
+    case tree_step_kind::release:
+        return {"main releases the tree: tree_free(bvs) frees the left subtree, the right "
+                "subtree, then the node.",
+                "main uvolní strom: tree_free(bvs) uvolní levý podstrom, pravý podstrom a pak "
+                "uzel."};
+    case tree_step_kind::released:
+        return released_caption(s.count);
+    case tree_step_kind::end: {
+        const std::string status = std::to_string(s.status);
+        return {"main returns " + status + ": the exit status is " + status + ".",
+                "main vrací " + status + ": návratový kód je " + status + "."};
+    }
+    }
+    return {};
+}
+
+page_caption tree_note(const traced_walk &walk, const tree_step &s)
+{
+    switch (s.kind) {
+    case tree_step_kind::comparison:
+        return {"Derived: the comparisons of tree_put's loop, from the tree as it stands.",
+                "Odvozeno: porovnání ve smyčce tree_put, ze stromu, jak právě stojí."};
+    case tree_step_kind::rek0_call:
+        return {"Derived: the calls' node and level, from the tree; the calls and returns are "
+                "recorded.",
+                "Odvozeno: uzel a úroveň volání, ze stromu; volání a návraty jsou zaznamenané."};
+    case tree_step_kind::rek0_line:
+        return {"Derived: the calls' node and level, from the tree; the line is the one written.",
+                "Odvozeno: uzel a úroveň volání, ze stromu; řádek je ten vypsaný."};
+    case tree_step_kind::rek0_return:
+        return {"Derived: the calls' node and level, from the tree; the return is recorded.",
+                "Odvozeno: uzel a úroveň volání, ze stromu; návrat je zaznamenaný."};
+    case tree_step_kind::walk:
+        return walk_note(walk, s);
+    default:
+        return {};
+    }
+}
+
+page_caption tree_depth_note(const tree_step &s)
+{
+    if (s.kind != tree_step_kind::walk)
+        return {};
+    if (!s.depth_shown)
+        return {"not shown: after longjmp the value of depth, a local that changed after setjmp "
+                "and is not volatile, is indeterminate.",
+                "nezobrazena: po longjmp je hodnota depth neurčitá, je to lokální proměnná "
+                "změněná po setjmp a není volatile."};
+    if (s.walk_kind == walk_step::empty_pop)
+        return {"pop_node lowers depth also when the stack is empty: -1.",
+                "pop_node sníží depth i při prázdném zásobníku: -1."};
+    return {};
+}
