@@ -1,0 +1,471 @@
+#include "explain/list_steps.h"
+
+#include "sorted_list/sorted_list.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace list_code;
+
+namespace {
+
+// The steps of one program's recorded run, read event by event.
+class run_reader {
+public:
+    run_reader(const recording &r, const std::vector<std::int32_t> &keys, list_build build)
+        : r_(r), keys_(keys), at_place_(build == place_build)
+    {
+    }
+
+    std::vector<list_step> steps(std::string &fault)
+    {
+        base_ = lowest_block(r_);
+        head_ = r_.roots.at(0).address;
+        replay state(r_);
+        for (std::size_t k = 0; k < r_.events.size(); ++k) {
+            const recorded_event &e = r_.events[k];
+            event_ = k;
+            written_ = e.written;
+            const std::vector<int> frames = state.frames;
+            const block_map before = state.memory;
+            if (e.kind == recorded_event::store) {
+                // The stores found at one event, as the code made them: the
+                // new item's own link before the link that leads to it.
+                std::vector<const recorded_event *> stores;
+                for (; k < r_.events.size() && r_.events[k].kind == recorded_event::store; ++k)
+                    stores.push_back(&r_.events[k]);
+                --k;
+                std::stable_partition(
+                    stores.begin(), stores.end(),
+                    [this](const recorded_event *s) { return s->address == fresh_; });
+                for (const recorded_event *s : stores) {
+                    event_ = static_cast<std::size_t>(s - r_.events.data());
+                    state.apply(*s);
+                    memory_ = state.memory;
+                    items_ = state.blocks_of(record_item);
+                    if (!store(*s, before)) {
+                        fault = r_.program + ": " + fault_;
+                        return {};
+                    }
+                }
+                continue;
+            }
+            state.apply(e);
+            memory_ = state.memory;
+            items_ = state.blocks_of(record_item);
+
+            const std::string name =
+                e.function >= 0 ? r_.functions[static_cast<std::size_t>(e.function)].name : "";
+            if (!event(e, name, frames, before)) {
+                fault = r_.program + ": " + fault_;
+                return {};
+            }
+            // Every item is in the list, but the new one until it is linked
+            // and those freeList has not yet reached.
+            const bool releasing = !calls_.empty() && calls_.front().function == "freeList";
+            if (!releasing && items_.size() != list().size() + (fresh_ != 0 && !linked_ ? 1 : 0)) {
+                fault = r_.program + ": an item outside the list";
+                return {};
+            }
+        }
+        return steps_;
+    }
+
+private:
+    const recording &r_;
+    const std::vector<std::int32_t> &keys_;
+    const bool at_place_; // chainplace's build, not chainsplice's
+    std::vector<list_step> steps_;
+    std::uint64_t base_ = 0;
+    std::uint64_t head_ = 0;
+    block_map memory_;
+    block_map items_;
+    std::size_t written_ = 0;
+    std::size_t event_ = 0; // the event being read
+    int segment_ = 0;
+    std::uint64_t fresh_ = 0;
+    bool linked_ = false;
+    bool link_set_ = false;   // the new item's link holds what the code stored
+    bool link_shown_ = false; // a step has shown zarad_rek setting it
+    bool empty_at_call_ = false;
+    bool refused_ = false;
+    struct frame {
+        std::string function; // the function's name, as recorded
+        std::string label;    // the call as the calls panel writes it
+        int position = -1;    // the position it works on (derived), for zarad_rek and zarad_rek2
+        int branch = -1;      // which way it went: 0 in front of the item, 1 behind the last, 2 on
+    };
+    std::vector<frame> calls_;
+    std::string fault_;
+    std::size_t releases_ = 0;
+
+    long offset(std::uint64_t address) const { return static_cast<long>(address - base_); }
+    std::int32_t key_at(std::uint64_t address) const
+    {
+        const auto found = memory_.find(address);
+        return found == memory_.end()
+                   ? 0
+                   : field_of<std::int32_t>(found->second, offsetof(list_item, key));
+    }
+    std::uint64_t link_at(std::uint64_t address) const
+    {
+        const auto found = memory_.find(address);
+        return found == memory_.end() ? 0 : pointer_of(found->second, offsetof(list_item, link));
+    }
+    list_step_item item_at(std::uint64_t address) const
+    {
+        list_step_item item;
+        item.offset = offset(address);
+        item.key = key_at(address);
+        return item;
+    }
+    std::int32_t key_now() const
+    {
+        return segment_ >= 1 && static_cast<std::size_t>(segment_) <= keys_.size()
+                   ? keys_[static_cast<std::size_t>(segment_ - 1)]
+                   : 0;
+    }
+    bool innermost_is(const char *function) const
+    {
+        return !calls_.empty() && calls_.back().function == function;
+    }
+
+    // The list from L, in memory as it stands: the addresses of its items.
+    std::vector<std::uint64_t> list() const
+    {
+        std::vector<std::uint64_t> order;
+        for (std::uint64_t at = pointer_of(memory_.at(head_), 0);
+             at != 0 && items_.count(at) != 0 && order.size() <= items_.size(); at = link_at(at))
+            order.push_back(at);
+        return order;
+    }
+
+    // The address a position holds: L's value, or the link of the item
+    // before it.
+    std::uint64_t at_position(int position) const
+    {
+        const std::vector<std::uint64_t> order = list();
+        if (position == 0)
+            return pointer_of(memory_.at(head_), 0);
+        return static_cast<std::size_t>(position) <= order.size()
+                   ? link_at(order[static_cast<std::size_t>(position - 1)])
+                   : 0;
+    }
+
+    // The item whose link a position is; none for L.
+    list_step_item owner_of(int position) const
+    {
+        if (position == 0)
+            return {};
+        return item_at(list().at(static_cast<std::size_t>(position - 1)));
+    }
+
+    // A step of kind, highlighting lines, with the list as it stands.
+    list_step &add(list_step_kind kind, std::vector<list_line> lines)
+    {
+        list_step s;
+        s.kind = kind;
+        s.lines = std::move(lines);
+        for (std::uint64_t address : list())
+            s.items.push_back(item_at(address));
+        if (fresh_ != 0) {
+            s.fresh.offset = offset(fresh_);
+            s.fresh.key = key_at(fresh_);
+            s.fresh.linked = linked_;
+            const std::uint64_t link = link_at(fresh_);
+            if (link_set_)
+                s.fresh.link = link == 0 ? -1 : offset(link);
+        }
+        s.fresh.refused = refused_;
+        s.written = written_;
+        s.event = static_cast<long>(event_);
+        for (auto f = calls_.rbegin(); f != calls_.rend(); ++f)
+            s.frames.push_back(f->label);
+        s.frames.push_back("main()");
+        s.segment = segment_;
+        s.key = key_now();
+        steps_.push_back(s);
+        return steps_.back();
+    }
+
+    bool fail(const std::string &why)
+    {
+        fault_ = why;
+        return false;
+    }
+
+    bool event(const recorded_event &e, const std::string &name, const std::vector<int> &frames,
+               const block_map &before)
+    {
+        switch (e.kind) {
+        case recorded_event::call:
+            return call(name, frames.empty());
+        case recorded_event::leave:
+            return exit(name, frames.size() == 1);
+        case recorded_event::allocation:
+            if (e.block_kind != record_item)
+                return fail("a block of another kind than a list item");
+            fresh_ = e.address;
+            linked_ = false;
+            if (innermost_is("create_item")) {
+                link_set_ = true;
+                add(list_step_kind::created, {create_allocates});
+            } else {
+                add(list_step_kind::allocated, {splice_allocates});
+            }
+            return true;
+        case recorded_event::refusal:
+            refused_ = true;
+            if (innermost_is("create_item"))
+                add(list_step_kind::refused_in_create, {create_refused});
+            else
+                add(list_step_kind::refused_in_zarad, {splice_refused});
+            return true;
+        case recorded_event::store:
+            return store(e, before);
+        case recorded_event::release:
+            ++releases_;
+            return true;
+        case recorded_event::end: {
+            segment_ = static_cast<int>(keys_.size()) + 1;
+            calls_.clear();
+            list_step &s = add(list_step_kind::end, {r_.status == 0 ? main_returns : main_fails});
+            s.status = r_.status;
+            s.frames.clear(); // main has returned
+            return true;
+        }
+        case recorded_event::jump:
+            return fail("a longjmp in the list module");
+        }
+        return true;
+    }
+
+    std::string keys_text() const
+    {
+        std::string text;
+        for (std::int32_t k : keys_)
+            text += (text.empty() ? "" : " ") + std::to_string(k);
+        return text;
+    }
+
+    bool call(const std::string &name, bool from_main)
+    {
+        const std::string key = std::to_string(key_now());
+        if (from_main && name == "zarad")
+            return insertion_called();
+        if (from_main && name == "vypis") {
+            calls_.push_back({name, "vypis(L)"});
+            return true;
+        }
+        if (from_main && name == "freeList")
+            return release_called();
+        if (name == "create_item") {
+            calls_.push_back({name, "create_item(" +
+                                        std::string(calls_.size() == 1 ? "head" : "&item") + ", " +
+                                        key + ", …)"});
+            return true;
+        }
+        if (name == "zarad_rek2" || name == "zarad_rek")
+            return rek_called(name);
+        return fail("an unexpected call of " + name);
+    }
+
+    // main calls zarad: the next key's insertion begins.
+    bool insertion_called()
+    {
+        ++segment_;
+        const std::string key = std::to_string(key_now());
+        fresh_ = 0;
+        linked_ = link_set_ = link_shown_ = false;
+        empty_at_call_ = list().empty();
+        calls_.push_back({"zarad", "zarad(&L, " + key + ")"});
+        add(list_step_kind::insertion, {main_inserts});
+        return true;
+    }
+
+    // main calls freeList.
+    bool release_called()
+    {
+        segment_ = static_cast<int>(keys_.size()) + 1;
+        calls_.push_back({"freeList", "freeList(L)"});
+        add(list_step_kind::release, {refused_ ? main_releases_after_failure : main_releases});
+        return true;
+    }
+
+    // A call of zarad_rek2 or zarad_rek: the position it works on (L from
+    // zarad, the link of the item looked at from a call of its own, derived
+    // from the list as it stands) and the way its comparison sends the item.
+    bool rek_called(const std::string &name)
+    {
+        const bool place = name == "zarad_rek2";
+        const int position =
+            calls_.empty() || calls_.back().position < 0 ? 0 : calls_.back().position + 1;
+        const std::uint64_t current = at_position(position);
+        if (current == 0 || items_.count(current) == 0)
+            return fail(name + " is called on a position that holds no item");
+        calls_.push_back({name,
+                          name + "(" + (position == 0 ? "head" : "&current->link") + ", " +
+                              (place ? std::to_string(key_now()) : "item") + ")",
+                          position, 0});
+        int branch = 2; // the new item goes in front (0), at the end (1) or further on (2)
+        if (key_at(current) > key_now())
+            branch = 0;
+        else if (link_at(current) == 0)
+            branch = 1;
+        calls_.back().branch = branch;
+        const list_line lines[] = {place ? rek2_front : rek_front, place ? rek2_last : rek_last,
+                                   place ? rek2_on : rek_on};
+        list_step &s = add(list_step_kind::looks, {lines[branch]});
+        s.rek2 = place;
+        s.branch = branch;
+        s.named = item_at(current);
+        s.owner = owner_of(position);
+        s.position = position;
+        s.looked = position;
+        return true;
+    }
+
+    bool exit(const std::string &name, bool to_main)
+    {
+        if (calls_.empty())
+            return fail("a return without its call");
+        if (to_main && name == "vypis")
+            add(list_step_kind::listed, {list().empty() ? vypis_empty : vypis_line});
+        else if (to_main && name == "zarad" && !insertion_returned())
+            return false;
+        else if (to_main && name == "freeList")
+            return released();
+        else if (name == "zarad_rek2" || name == "zarad_rek")
+            rek_returned(name);
+        calls_.pop_back();
+        return true;
+    }
+
+    // zarad returns to main: the result of the call that inserted, or its own.
+    bool insertion_returned()
+    {
+        if (!refused_ && (fresh_ == 0 || key_at(fresh_) != key_now()))
+            return fail("the recorded insertions are not of the keys " + keys_text());
+        list_line returns = refused_ ? splice_refused : splice_done;
+        if (at_place_)
+            returns = empty_at_call_ ? place_zarad_creates : place_zarad_walks;
+        add(list_step_kind::inserted, {returns});
+        fresh_ = 0;
+        return true;
+    }
+
+    // freeList returns to main: the list is released.
+    bool released()
+    {
+        calls_.pop_back();
+        add(list_step_kind::released, {free_releases}).count = releases_;
+        return true;
+    }
+
+    // zarad_rek2 or zarad_rek returns: zarad_rek2 from the branch it took, or
+    // with the result of the call after it; zarad_rek at its end.
+    void rek_returned(const std::string &name)
+    {
+        const bool place = name == "zarad_rek2";
+        const int branch = calls_.back().branch;
+        list_line from = rek_return;
+        if (place && branch == 2)
+            from = rek2_on;
+        else if (place && branch == 0)
+            from = refused_ ? rek2_front_refused : rek2_front_done;
+        else if (place)
+            from = refused_ ? rek2_last_refused : rek2_last_done;
+        list_step &s = add(list_step_kind::rek_returned, {from});
+        s.rek2 = place;
+        s.nested = calls_.size() > 2;
+    }
+
+    // The step of zarad_rek's store into the new item's link; unseen when
+    // the link held that value already, and then derived.
+    void link_step(bool unseen)
+    {
+        const std::uint64_t to = link_at(fresh_);
+        link_set_ = link_shown_ = true;
+        list_step &s = add(list_step_kind::link_set, {to == 0 ? rek_link_null : rek_link_current});
+        if (to != 0)
+            s.named = item_at(to);
+        s.unseen = unseen;
+    }
+
+    // A store that links the new item: L or an item's link now holds it, or
+    // the new item's own link is set.
+    bool store(const recorded_event &e, const block_map &before)
+    {
+        if (fresh_ == 0)
+            return true;
+        if (calls_.empty())
+            return fail("an item stored into with no call running");
+        if (e.address == fresh_) {
+            // The new item's link, set in zarad_rek (create_item sets its own).
+            const auto old = before.find(e.address);
+            if (innermost_is("zarad_rek") && old != before.end() &&
+                pointer_of(old->second, offsetof(list_item, link)) != link_at(fresh_))
+                link_step(false);
+            return true;
+        }
+        // zarad_rek sets the new item's link before it links the item in;
+        // a link that already held that value shows no change. Its step
+        // shows the list as it stood before this store.
+        if (innermost_is("zarad_rek") && !link_shown_) {
+            const block_map now = memory_;
+            memory_ = before;
+            link_step(true);
+            memory_ = now;
+        }
+        const std::uint64_t now = e.address == head_
+                                      ? pointer_of(e.bytes, 0)
+                                      : pointer_of(e.bytes, offsetof(list_item, link));
+        if (now == fresh_)
+            item_linked(e.address);
+        return true;
+    }
+
+    // The store into L or an item's link at address that links the new item
+    // in.
+    void item_linked(std::uint64_t address)
+    {
+        linked_ = link_set_ = true;
+        // Which position that is, in the list as it stands now.
+        int position = 0;
+        const std::vector<std::uint64_t> order = list();
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i] == address)
+                position = static_cast<int>(i) + 1;
+        list_step *s = nullptr;
+        if (innermost_is("create_item")) {
+            s = &add(list_step_kind::linked_by_create, {create_allocates});
+        } else if (innermost_is("zarad")) {
+            s = &add(list_step_kind::linked_by_zarad, {splice_links});
+        } else {
+            const bool at_position = calls_.back().position == position;
+            const bool place = innermost_is("zarad_rek2");
+            const list_line rek2_stores = at_position ? rek2_front_stores : rek2_last_stores;
+            const list_line rek_stores = at_position ? rek_front_stores : rek_last_stores;
+            s = &add(list_step_kind::linked_by_rek, {place ? rek2_stores : rek_stores});
+            s->rek2 = place;
+            s->at_position = at_position;
+            s->owner = owner_of(position);
+        }
+        s->stored = position;
+    }
+};
+
+} // namespace
+
+std::vector<list_step> list_steps(const recording &r, const std::vector<std::int32_t> &keys,
+                                  list_build build, std::string *fault)
+{
+    std::string why;
+    std::vector<list_step> steps = run_reader(r, keys, build).steps(why);
+    if (fault != nullptr)
+        *fault = why;
+    return steps;
+}

@@ -1,0 +1,83 @@
+#ifndef EXPLAIN_LIST_STEPS_H
+#define EXPLAIN_LIST_STEPS_H
+
+#include "record/list_lines.h"
+#include "record/recording.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A run of chainplace or chainsplice as steps of facts, with no words: what
+// each step does, the lines of code it highlights, the calls running, the
+// output written so far and the list as it stands. The list page's captions
+// are made of these facts (pages/list_captions.h).
+
+enum class list_step_kind {
+    insertion,         // main calls zarad(&L, key)
+    created,           // create_item allocates the new item and sets it (chainplace)
+    allocated,         // zarad allocates the new item before the walk (chainsplice)
+    refused_in_create, // create_item's allocation is refused
+    refused_in_zarad,  // zarad's allocation is refused
+    looks,             // zarad_rek2 or zarad_rek looks at looked: branch
+    link_set,          // zarad_rek: item->link = target, or nullptr (target.offset -1)
+    linked_by_create,  // create_item(head, …) stores the new item through head
+    linked_by_zarad,   // *head = item
+    linked_by_rek,     // zarad_rek2 or zarad_rek stores the new item at stored
+    rek_returned,      // zarad_rek2 or zarad_rek returns
+    inserted,          // zarad returns to main
+    listed,            // vypis writes the list
+    release,           // main calls freeList
+    released,          // freeList returns: count items are free
+    end,               // main returns status
+};
+
+struct list_step_item {
+    long offset = -1; // from the run's lowest item; -1: none
+    std::int32_t key = 0;
+};
+
+// The new item of an insertion.
+struct list_step_fresh {
+    long offset = -1; // -1: none yet
+    std::int32_t key = 0;
+    bool linked = false;
+    long link = -2; // where its link points: an item's offset, -1 NULL, -2 not set yet
+    bool refused = false;
+};
+
+struct list_step {
+    list_step_kind kind = list_step_kind::end;
+    std::vector<list_code::list_line> lines; // highlighted, all of one function
+    std::size_t written = 0;                 // bytes of the output by the step's end
+    long event = -1;                         // the recording's event the step is made at
+    int segment = 0; // 0 the start, k the k-th insertion, the keys' count + 1 the end
+
+    // The list as it stands.
+    std::vector<list_step_item> items; // from L
+    list_step_fresh fresh;
+    int position = -1;               // the position looked at: 0 L, i the link of items[i-1]
+    int looked = -1;                 // the item looked at
+    int stored = -1;                 // the position just stored into
+    std::vector<std::string> frames; // the calls running, innermost first, as code
+
+    // What the step's words name.
+    std::int32_t key = 0;     // the key being inserted
+    bool rek2 = false;        // looks, linked_by_rek, rek_returned: zarad_rek2's, not zarad_rek's
+    int branch = -1;          // looks: in front of looked (0), behind the last (1), on (2)
+    list_step_item named;     // looks: the item looked at; link_set: its target
+    list_step_item owner;     // looks, linked_by_rek: the item whose link position is
+    bool at_position = false; // linked_by_rek: *position = item, not current->link = item
+    bool nested = false;      // rek_returned: to a call of its own, not to zarad
+    bool unseen = false;      // link_set: the link held the value, and no store shows it
+    std::size_t count = 0;    // released: the items freeList released
+    int status = 0;           // end: main's return value
+};
+
+// The steps of a recorded run of build's program over keys, or none with
+// *fault saying why the recording is no such run.
+std::vector<list_step> list_steps(const recording &r, const std::vector<std::int32_t> &keys,
+                                  list_build build, std::string *fault);
+
+#endif

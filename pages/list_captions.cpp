@@ -1,0 +1,192 @@
+#include "pages/list_captions.h"
+
+#include <string>
+
+namespace {
+
+using caption = page_caption;
+
+// An item named for the page: its key and its offset, which tell equal keys
+// apart.
+std::string item_name(const list_step_item &item)
+{
+    return std::to_string(item.key) + " (" + offset_text(item.offset) + ")";
+}
+
+std::string fresh_name(const list_step &s)
+{
+    list_step_item item;
+    item.offset = s.fresh.offset;
+    item.key = s.fresh.key;
+    return item_name(item);
+}
+
+const char *walk_name(const list_step &s) { return s.rek2 ? "zarad_rek2" : "zarad_rek"; }
+
+// What zarad_rek2 or zarad_rek sees at the item looked at, and where that
+// sends the new item.
+caption looks_caption(const list_step &s)
+{
+    const std::string key = std::to_string(s.key);
+    const std::string name = walk_name(s);
+    const std::string compared =
+        std::to_string(s.named.key) + (s.named.key > s.key ? " > " : " ≤ ") + key;
+    const std::string looks = name + " looks at " + item_name(s.named) + ": " + compared;
+    const std::string sees = name + " se dívá na " + item_name(s.named) + ": " + compared;
+    if (s.branch == 0)
+        return {looks + ", so the new item goes in front of it.",
+                sees + ", nový prvek tedy patří před něj."};
+    if (s.branch == 1)
+        return {looks + " and it is the last item, so the new item goes behind it.",
+                sees + " a je poslední, nový prvek tedy patří za něj."};
+    return {looks + ", so it goes on along the link.", sees + ", pokračujeme tedy po ukazateli."};
+}
+
+caption refused_caption(const list_step &s)
+{
+    const std::string key = std::to_string(s.key);
+    if (s.kind == list_step_kind::refused_in_create)
+        return {"create_item cannot allocate the item of " + key +
+                    ": it returns 0, and so does zarad; the list stays as it was.",
+                "create_item nemůže alokovat prvek " + key +
+                    ": vrátí 0, a zarad také; seznam zůstane, jak byl."};
+    return {"zarad cannot allocate the item of " + key +
+                ", before any walk: it returns 0; the list stays as it was.",
+            "zarad nemůže alokovat prvek " + key +
+                ", ještě před průchodem: vrátí 0; seznam zůstane, jak byl."};
+}
+
+caption end_caption(const list_step &s)
+{
+    const std::string status = std::to_string(s.status);
+    if (s.status == 0)
+        return {"main returns " + status + ": the exit status is " + status + ".",
+                "main vrací " + status + ": návratový kód je " + status + "."};
+    return {"main has written \"Chyba.\" to standard error and returns " + status +
+                ": the exit status is " + status + ".",
+            "main vypsal „Chyba.“ na standardní chybový výstup a vrací " + status +
+                ": návratový kód je " + status + "."};
+}
+
+caption released_caption(std::size_t count)
+{
+    if (count == 1)
+        return {"freeList has released the list's one item.",
+                "freeList uvolnil jediný prvek seznamu."};
+    return {"freeList has released all " + std::to_string(count) + " items.",
+            std::string("freeList uvolnil ") + czech_form(count, "", "všechny ", "všech ") +
+                czech_count(count, "prvek", "prvky", "prvků") + "."};
+}
+
+// zarad_rek2 returns its result, zarad_rek nothing.
+caption rek_returned_caption(const list_step &s)
+{
+    const std::string name = walk_name(s);
+    const std::string value = s.rek2 ? (s.fresh.refused ? " 0" : " 1") : "";
+    if (s.nested)
+        return {name + " returns" + value + " to the call beneath it.",
+                name + " se vrací" + value + " do volání pod ním."};
+    return {name + " returns" + value + " to zarad.", name + " se vrací" + value + " do zarad."};
+}
+
+caption link_set_caption(const list_step &s)
+{
+    const std::string item = fresh_name(s);
+    if (s.named.offset < 0)
+        return {"item->link = nullptr: the new item " + item + " will be the last.",
+                "item->link = nullptr: nový prvek " + item + " bude poslední."};
+    return {
+        "item->link = current: the new item " + item + " now links to " + item_name(s.named) + ".",
+        "item->link = current: nový prvek " + item + " teď ukazuje na " + item_name(s.named) + "."};
+}
+
+// The store of zarad_rek2 or zarad_rek that links the new item in.
+caption linked_by_rek_caption(const list_step &s)
+{
+    const std::string item = fresh_name(s);
+    const std::string statement = s.at_position ? "*position = item" : "current->link = item";
+    const std::string en = s.stored == 0 ? "L" : "the link of " + item_name(s.owner);
+    const std::string cs = s.stored == 0 ? "L" : "ukazatel link prvku " + item_name(s.owner);
+    return {statement + ": " + en + " now points to " + item + ".",
+            statement + ": " + cs + " teď ukazuje na " + item + "."};
+}
+
+} // namespace
+
+page_caption list_caption(const list_step &s)
+{
+    const std::string key = std::to_string(s.key);
+    const std::string at = offset_text(s.fresh.offset);
+    switch (s.kind) {
+    case list_step_kind::insertion:
+        return {"main inserts " + key + ": zarad(&L, " + key + ").",
+                "main vloží " + key + ": zarad(&L, " + key + ")."};
+    case list_step_kind::created:
+        return {"create_item allocates the item of " + key + " at " + at +
+                    " and sets its key and link.",
+                "create_item alokuje prvek " + key + " na " + at +
+                    " a nastaví jeho klíč a ukazatel."};
+    case list_step_kind::allocated:
+        return {"zarad allocates the item of " + key + " at " + at +
+                    " before it looks at the list.",
+                "zarad alokuje prvek " + key + " na " + at + " ještě předtím, než projde seznam."};
+    case list_step_kind::refused_in_create:
+    case list_step_kind::refused_in_zarad:
+        return refused_caption(s);
+    case list_step_kind::looks:
+        return looks_caption(s);
+    case list_step_kind::link_set:
+        return link_set_caption(s);
+    case list_step_kind::linked_by_create:
+        return {"create_item(head, …) stores the new item's address through head: L now points "
+                "to " +
+                    fresh_name(s) + ".",
+                "create_item(head, …) uloží adresu nového prvku přes head: L teď ukazuje na " +
+                    fresh_name(s) + "."};
+    case list_step_kind::linked_by_zarad:
+        return {"*head = item: L now points to " + fresh_name(s) + ".",
+                "*head = item: L teď ukazuje na " + fresh_name(s) + "."};
+    case list_step_kind::linked_by_rek:
+        return linked_by_rek_caption(s);
+    case list_step_kind::rek_returned:
+        return rek_returned_caption(s);
+    case list_step_kind::inserted:
+        if (s.fresh.refused)
+            return {"zarad returns 0.", "zarad vrací 0."};
+        return {"zarad returns 1: " + key + " is in the list.",
+                "zarad vrací 1: " + key + " je v seznamu."};
+    case list_step_kind::listed:
+        if (s.items.empty())
+            return {"vypis(L): L is NULL, so it writes \"(prázdný)\".",
+                    "vypis(L): L je NULL, a tak vypíše „(prázdný)“."};
+        return {"vypis(L) writes the list on one line, each key in five characters.",
+                "vypis(L) vypíše seznam na jeden řádek, každý klíč na pět znaků."};
+    case list_step_kind::release:
+        return {"main releases the list: freeList(L) frees the items from the head on.",
+                "main uvolní seznam: freeList(L) uvolní prvky od začátku."};
+    case list_step_kind::released:
+        return released_caption(s.count);
+    case list_step_kind::end:
+        return end_caption(s);
+    }
+    return {};
+}
+
+page_caption list_note(const list_step &s)
+{
+    if (s.kind == list_step_kind::created)
+        return {"The item's key and link are stored as create_item returns.",
+                "Klíč a ukazatel prvku se uloží, než se create_item vrátí."};
+    if (s.kind == list_step_kind::looks) {
+        const std::string position = s.position == 0 ? "&L" : "&the link of " + item_name(s.owner);
+        return {"Derived: the position " + position +
+                    " and the comparison, from the list as it stands; the call is recorded.",
+                "Odvozeno: pozice " + position +
+                    " a porovnání, ze seznamu, jak právě stojí; volání je zaznamenané."};
+    }
+    if (s.kind == list_step_kind::link_set && s.unseen)
+        return {"Derived: the link already held this value, so the recording shows no store.",
+                "Odvozeno: ukazatel už tuto hodnotu obsahoval, záznam proto žádný zápis "
+                "neukazuje."};
+    return {};
+}
