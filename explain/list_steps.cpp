@@ -88,8 +88,10 @@ private:
     int segment_ = 0;
     std::uint64_t fresh_ = 0;
     bool linked_ = false;
-    bool link_set_ = false;   // the new item's link holds what the code stored
-    bool link_shown_ = false; // a step has shown zarad_rek setting it
+    bool key_shown_ = false;         // a step has shown the new item's key stored
+    bool link_set_ = false;          // the new item's link holds what the code stored
+    bool link_shown_ = false;        // a step has shown the code setting it
+    bool head_by_statement_ = false; // create_item has stored the new item into L, unrecorded yet
     bool empty_at_call_ = false;
     bool refused_ = false;
     struct frame {
@@ -169,12 +171,20 @@ private:
         list_step s;
         s.kind = kind;
         s.lines = std::move(lines);
-        for (std::uint64_t address : list())
+        const std::vector<std::uint64_t> order = list();
+        for (std::uint64_t address : order)
             s.items.push_back(item_at(address));
+        const bool in_list = std::find(order.begin(), order.end(), fresh_) != order.end();
+        if (head_by_statement_ && !in_list) // L was NULL: the new item is the whole list
+            s.items.insert(s.items.begin(), item_at(fresh_));
         if (fresh_ != 0) {
+            for (list_step_item &item : s.items)
+                if (item.offset == offset(fresh_) && !key_shown_)
+                    item.key = 0;
             s.fresh.offset = offset(fresh_);
-            s.fresh.key = key_at(fresh_);
-            s.fresh.linked = linked_;
+            s.fresh.key_set = key_shown_;
+            s.fresh.key = key_shown_ ? key_at(fresh_) : 0;
+            s.fresh.linked = linked_ || head_by_statement_;
             const std::uint64_t link = link_at(fresh_);
             if (link_set_)
                 s.fresh.link = link == 0 ? -1 : offset(link);
@@ -209,10 +219,14 @@ private:
             if (e.block_kind != record_item)
                 return fail("a block of another kind than a list item");
             fresh_ = e.address;
-            linked_ = false;
+            linked_ = key_shown_ = link_set_ = link_shown_ = false;
             if (innermost_is("create_item")) {
-                link_set_ = true;
-                add(list_step_kind::created, {create_allocates});
+                // create_item(head, …) from zarad: *item = malloc(…) stores into L.
+                head_by_statement_ = calls_.size() == 2;
+                list_step &s = add(list_step_kind::created, {create_allocates});
+                s.through_head = head_by_statement_;
+                if (head_by_statement_)
+                    s.stored = 0;
             } else {
                 add(list_step_kind::allocated, {splice_allocates});
             }
@@ -279,7 +293,7 @@ private:
         ++segment_;
         const std::string key = std::to_string(key_now());
         fresh_ = 0;
-        linked_ = link_set_ = link_shown_ = false;
+        linked_ = key_shown_ = link_set_ = link_shown_ = head_by_statement_ = false;
         empty_at_call_ = list().empty();
         calls_.push_back({"zarad", "zarad(&L, " + key + ")"});
         add(list_step_kind::insertion, {main_inserts});
@@ -301,6 +315,8 @@ private:
     bool rek_called(const std::string &name)
     {
         const bool place = name == "zarad_rek2";
+        if (!place && fresh_ != 0 && !key_shown_)
+            key_step(true); // zarad has set the key before it calls zarad_rek
         const int position =
             calls_.empty() || calls_.back().position < 0 ? 0 : calls_.back().position + 1;
         const std::uint64_t current = at_position(position);
@@ -332,6 +348,8 @@ private:
     {
         if (calls_.empty())
             return fail("a return without its call");
+        if (name == "create_item" && fresh_ != 0 && !refused_)
+            fields_shown(); // create_item has set both fields before it returns
         if (to_main && name == "vypis")
             add(list_step_kind::listed, {list().empty() ? vypis_empty : vypis_line});
         else if (to_main && name == "zarad" && !insertion_returned())
@@ -383,16 +401,57 @@ private:
         s.nested = calls_.size() > 2;
     }
 
-    // The step of zarad_rek's store into the new item's link; unseen when
-    // the link held that value already, and then derived.
+    // The step of the store into the new item's link, by zarad_rek, by
+    // chainsplice's zarad into the empty list, or by create_item; unseen
+    // when the link held that value already, and then derived.
     void link_step(bool unseen)
     {
         const std::uint64_t to = link_at(fresh_);
         link_set_ = link_shown_ = true;
-        list_step &s = add(list_step_kind::link_set, {to == 0 ? rek_link_null : rek_link_current});
+        list_step_kind kind = list_step_kind::link_set;
+        list_line line = to == 0 ? rek_link_null : rek_link_current;
+        if (innermost_is("create_item")) {
+            kind = list_step_kind::created_link;
+            line = create_sets_link;
+        } else if (innermost_is("zarad")) {
+            line = splice_link_null;
+        }
+        list_step &s = add(kind, {line});
         if (to != 0)
             s.named = item_at(to);
         s.unseen = unseen;
+    }
+
+    // The step of the store of the new item's key, by create_item or by
+    // chainsplice's zarad.
+    void key_step(bool unseen)
+    {
+        key_shown_ = true;
+        const bool in_create = innermost_is("create_item");
+        add(in_create ? list_step_kind::created_key : list_step_kind::key_set,
+            {in_create ? create_sets_key : splice_sets_key})
+            .unseen = unseen;
+    }
+
+    // Whether the function running sets the new item's link: create_item,
+    // zarad_rek, or chainsplice's zarad into the empty list. Elsewhere a
+    // change of the link's bytes is the C library's, not the code's.
+    bool sets_link() const
+    {
+        return innermost_is("create_item") || innermost_is("zarad_rek") ||
+               (innermost_is("zarad") && empty_at_call_);
+    }
+
+    // The new item's fields the code has set by now, each shown once: the
+    // key, and the link where the function running sets it (create_item,
+    // or chainsplice's zarad into the empty list); shown as derived, when
+    // no store showed them, because they held those values already.
+    void fields_shown()
+    {
+        if (!key_shown_)
+            key_step(true);
+        if (!link_shown_ && sets_link())
+            link_step(true);
     }
 
     // A store that links the new item: L or an item's link now holds it, or
@@ -404,26 +463,33 @@ private:
         if (calls_.empty())
             return fail("an item stored into with no call running");
         if (e.address == fresh_) {
-            // The new item's link, set in zarad_rek (create_item sets its own).
+            // The new item's own fields: its key, then its link.
             const auto old = before.find(e.address);
-            if (innermost_is("zarad_rek") && old != before.end() &&
-                pointer_of(old->second, offsetof(list_item, link)) != link_at(fresh_))
+            const bool known = old != before.end();
+            const bool key_changed =
+                !known ||
+                field_of<std::int32_t>(old->second, offsetof(list_item, key)) != key_at(fresh_);
+            const bool link_changed =
+                known && pointer_of(old->second, offsetof(list_item, link)) != link_at(fresh_);
+            if (!key_shown_ && !innermost_is("zarad_rek"))
+                key_step(!key_changed);
+            if (link_changed && !link_shown_ && sets_link())
                 link_step(false);
             return true;
         }
-        // zarad_rek sets the new item's link before it links the item in;
-        // a link that already held that value shows no change. Its step
-        // shows the list as it stood before this store.
-        if (innermost_is("zarad_rek") && !link_shown_) {
-            const block_map now = memory_;
-            memory_ = before;
-            link_step(true);
-            memory_ = now;
-        }
-        const std::uint64_t now = e.address == head_
-                                      ? pointer_of(e.bytes, 0)
-                                      : pointer_of(e.bytes, offsetof(list_item, link));
-        if (now == fresh_)
+        // The fields are set before the store that links the new item in;
+        // a field that already held its value shows no change. Those steps
+        // show the memory as it stood before this store.
+        const block_map now = memory_;
+        const auto old = before.find(e.address);
+        if (old != before.end())
+            memory_[e.address] = old->second;
+        fields_shown();
+        memory_ = now;
+        const std::uint64_t to = e.address == head_
+                                     ? pointer_of(e.bytes, 0)
+                                     : pointer_of(e.bytes, offsetof(list_item, link));
+        if (to == fresh_)
             item_linked(e.address);
         return true;
     }
@@ -440,9 +506,11 @@ private:
             if (order[i] == address)
                 position = static_cast<int>(i) + 1;
         list_step *s = nullptr;
-        if (innermost_is("create_item")) {
-            s = &add(list_step_kind::linked_by_create, {create_allocates});
-        } else if (innermost_is("zarad")) {
+        if (head_by_statement_) { // shown where create_item stored it
+            head_by_statement_ = false;
+            return;
+        }
+        if (innermost_is("zarad")) {
             s = &add(list_step_kind::linked_by_zarad, {splice_links});
         } else {
             const bool at_position = calls_.back().position == position;

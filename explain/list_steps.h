@@ -16,13 +16,15 @@
 
 enum class list_step_kind {
     insertion,         // main calls zarad(&L, key)
-    created,           // create_item allocates the new item and sets it (chainplace)
+    created,           // create_item allocates the new item into *item, through_head or not
+    created_key,       // create_item: (*item)->key = key
+    created_link,      // create_item: (*item)->link = link, to named (offset -1: NULL)
     allocated,         // zarad allocates the new item before the walk (chainsplice)
+    key_set,           // zarad: item->key = key (chainsplice)
     refused_in_create, // create_item's allocation is refused
     refused_in_zarad,  // zarad's allocation is refused
     looks,             // zarad_rek2 or zarad_rek looks at looked: branch
-    link_set,          // zarad_rek: item->link = target, or nullptr (target.offset -1)
-    linked_by_create,  // create_item(head, …) stores the new item through head
+    link_set,          // zarad or zarad_rek: item->link = named, or nullptr (named.offset -1)
     linked_by_zarad,   // *head = item
     linked_by_rek,     // zarad_rek2 or zarad_rek stores the new item at stored
     rek_returned,      // zarad_rek2 or zarad_rek returns
@@ -34,16 +36,17 @@ enum class list_step_kind {
 };
 
 struct list_step_item {
-    long offset = -1; // from the run's lowest item; -1: none
-    std::int32_t key = 0;
+    long offset = -1;     // from the run's lowest item; -1: none
+    std::int32_t key = 0; // 0 for the new item until its key is stored
 };
 
 // The new item of an insertion.
 struct list_step_fresh {
     long offset = -1; // -1: none yet
     std::int32_t key = 0;
-    bool linked = false;
-    long link = -2; // where its link points: an item's offset, -1 NULL, -2 not set yet
+    bool key_set = false; // its key is stored; until then key is 0
+    bool linked = false;  // L or an item's link points to it
+    long link = -2;       // where its link points: an item's offset, -1 NULL, -2 not set yet
     bool refused = false;
 };
 
@@ -63,16 +66,18 @@ struct list_step {
     std::vector<std::string> frames; // the calls running, innermost first, as code
 
     // What the step's words name.
-    std::int32_t key = 0;     // the key being inserted
-    bool rek2 = false;        // looks, linked_by_rek, rek_returned: zarad_rek2's, not zarad_rek's
-    int branch = -1;          // looks: in front of looked (0), behind the last (1), on (2)
-    list_step_item named;     // looks: the item looked at; link_set: its target
-    list_step_item owner;     // looks, linked_by_rek: the item whose link position is
-    bool at_position = false; // linked_by_rek: *position = item, not current->link = item
-    bool nested = false;      // rek_returned: to a call of its own, not to zarad
-    bool unseen = false;      // link_set: the link held the value, and no store shows it
-    std::size_t count = 0;    // released: the items freeList released
-    int status = 0;           // end: main's return value
+    std::int32_t key = 0;      // the key being inserted
+    bool rek2 = false;         // looks, linked_by_rek, rek_returned: zarad_rek2's, not zarad_rek's
+    int branch = -1;           // looks: in front of looked (0), behind the last (1), on (2)
+    list_step_item named;      // looks: the item looked at; link_set: its target
+    list_step_item owner;      // looks, linked_by_rek: the item whose link position is
+    bool at_position = false;  // linked_by_rek: *position = item, not current->link = item
+    bool nested = false;       // rek_returned: to a call of its own, not to zarad
+    bool through_head = false; // created: *item is L, which now points to the new item
+    bool unseen = false;       // created_*, key_set, link_set: the field held its value already,
+                               // and no store shows it
+    std::size_t count = 0;     // released: the items freeList released
+    int status = 0;            // end: main's return value
 };
 
 // The steps of a recorded run of build's program over keys, or none with

@@ -47,6 +47,9 @@
             make("line", {x1, y1, x2, y2, class: "arrow", "marker-end": `url(#head-${program})`}, svg);
         const nullMark = (svg, x, y) =>
             (make("text", {x, y, class: "null"}, svg).textContent = "NULL");
+        // A link the code has not set yet.
+        const unsetMark = (svg, x, y) =>
+            (make("text", {x, y, class: "unset"}, svg).textContent = "?");
 
         const drawColumn = (panel, program, column, language) => {
             const en = language === "en";
@@ -81,13 +84,16 @@
                     classes.push("looked");
                 const group = make("g", {class: classes.join(" "), "data-offset": item.offset}, svg);
                 make("rect", {x, y: row, width: keyWidth, height: 34, class: "box"}, group);
-                make("text", {x: x + keyWidth / 2, y: row + 22, class: "key"}, group).textContent = String(item.key);
+                make("text", {x: x + keyWidth / 2, y: row + 22, class: "key"}, group).textContent =
+                    fresh && !column.fresh.keySet ? "?" : String(item.key);
                 make("rect", {x: x + keyWidth, y: row, width: 26, height: 34, class: box(x + keyWidth, i + 1, "link"),
                     "data-position": i + 1}, group);
                 make("text", {x: x + (keyWidth + 26) / 2, y: row + 50, class: "address"}, group).textContent =
                     hex(item.offset);
                 if (i + 1 < column.items.length)
                     arrow(group, program, x + keyWidth + 13, row + 17, itemX(i + 1) - 2, row + 17);
+                else if (fresh && column.fresh.link === -2)
+                    unsetMark(group, x + keyWidth + 13, row - 6);
                 else
                     nullMark(group, x + keyWidth + 13, row - 6);
             });
@@ -97,7 +103,8 @@
                 const x = itemX(0);
                 const group = make("g", {class: "item new unlinked", "data-offset": fresh.offset}, svg);
                 make("rect", {x, y: aside, width: keyWidth, height: 34, class: "box"}, group);
-                make("text", {x: x + keyWidth / 2, y: aside + 22, class: "key"}, group).textContent = String(fresh.key);
+                make("text", {x: x + keyWidth / 2, y: aside + 22, class: "key"}, group).textContent =
+                    fresh.keySet ? String(fresh.key) : "?";
                 make("rect", {x: x + keyWidth, y: aside, width: 26, height: 34, class: "box link"}, group);
                 make("text", {x: x + keyWidth + 70, y: aside + 22, class: "address"}, group).textContent =
                     hex(fresh.offset);
@@ -112,13 +119,18 @@
             const scale = Math.min(1.6, Math.max(0.75, svg.parentElement.clientWidth / width));
             svg.setAttribute("width", String(Math.floor(width * scale)));
             svg.setAttribute("height", String(Math.floor(140 * scale)));
+            const keys = column.items.map((item) =>
+                item.offset === column.fresh.offset && !column.fresh.keySet ? "?" : item.key).join(", ");
             svg.setAttribute("aria-label", en
-                ? `${program}'s list: ${column.items.map((item) => item.key).join(", ") || "empty"}.`
-                : `Seznam programu ${program}: ${column.items.map((item) => item.key).join(", ") || "prázdný"}.`);
+                ? `${program}'s list: ${keys || "empty"}.`
+                : `Seznam programu ${program}: ${keys || "prázdný"}.`);
 
             const note = panel.querySelector(".fresh");
             const link = fresh.link === -2 ? (en ? "not set yet" : "zatím nenastaven")
                 : fresh.link === -1 ? "NULL" : hex(fresh.link);
+            // A field is shown from the step that stores it on.
+            const key = fresh.keySet ? String(fresh.key) : "";
+            const itsKey = fresh.keySet ? "" : (en ? "; its key: not set yet" : "; jeho klíč: zatím nenastaven");
             if (fresh.refused)
                 note.textContent = en
                     ? "The new item's allocation is refused: the list stays as it was."
@@ -127,11 +139,12 @@
                 note.textContent = "";
             else if (!fresh.linked)
                 note.textContent = en
-                    ? `New item ${fresh.key} at ${hex(fresh.offset)}, allocated, not yet in the list; its link: ${link}.`
-                    : `Nový prvek ${fresh.key} na ${hex(fresh.offset)}, alokovaný, ještě mimo seznam; jeho ukazatel: ${link}.`;
+                    ? `New item ${key ? `${key} ` : ""}at ${hex(fresh.offset)}, allocated, not yet in the list${itsKey}; its link: ${link}.`
+                    : `Nový prvek ${key ? `${key} ` : ""}na ${hex(fresh.offset)}, alokovaný, ještě mimo seznam${itsKey}; jeho ukazatel: ${link}.`;
             else
-                note.textContent = en ? `The new item ${fresh.key} (${hex(fresh.offset)}) is in the list.`
-                    : `Nový prvek ${fresh.key} (${hex(fresh.offset)}) je v seznamu.`;
+                note.textContent = en ? `The new item ${key ? `${key} ` : ""}(${hex(fresh.offset)}) is in the list${itsKey}.`
+                    : `Nový prvek ${key ? `${key} ` : ""}(${hex(fresh.offset)}) je v seznamu${itsKey}.`;
+            note.dataset.keySet = String(fresh.keySet);
             note.dataset.allocated = String(fresh.offset >= 0 ? 1 : 0);
             note.dataset.linked = String(fresh.linked);
             note.dataset.refused = String(fresh.refused);

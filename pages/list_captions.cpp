@@ -122,10 +122,27 @@ page_caption list_caption(const list_step &s)
         return {"main inserts " + key + ": zarad(&L, " + key + ").",
                 "main vloží " + key + ": zarad(&L, " + key + ")."};
     case list_step_kind::created:
+        if (s.through_head)
+            return {"create_item allocates the item of " + key + " at " + at +
+                        ", and *item = … stores its address through head: L now points to it.",
+                    "create_item alokuje prvek " + key + " na " + at +
+                        " a *item = … uloží jeho adresu přes head: L teď ukazuje na něj."};
         return {"create_item allocates the item of " + key + " at " + at +
-                    " and sets its key and link.",
+                    " and stores its address in zarad_rek2's item.",
                 "create_item alokuje prvek " + key + " na " + at +
-                    " a nastaví jeho klíč a ukazatel."};
+                    " a uloží jeho adresu do proměnné item funkce zarad_rek2."};
+    case list_step_kind::created_key:
+        return {"(*item)->key = key: the new item's key is " + key + ".",
+                "(*item)->key = key: klíč nového prvku je " + key + "."};
+    case list_step_kind::created_link:
+        if (s.named.offset < 0)
+            return {"(*item)->link = link: the new item's link is NULL.",
+                    "(*item)->link = link: ukazatel nového prvku je NULL."};
+        return {"(*item)->link = link: the new item now links to " + item_name(s.named) + ".",
+                "(*item)->link = link: nový prvek teď ukazuje na " + item_name(s.named) + "."};
+    case list_step_kind::key_set:
+        return {"item->key = key: the new item's key is " + key + ".",
+                "item->key = key: klíč nového prvku je " + key + "."};
     case list_step_kind::allocated:
         return {"zarad allocates the item of " + key + " at " + at +
                     " before it looks at the list.",
@@ -137,12 +154,6 @@ page_caption list_caption(const list_step &s)
         return looks_caption(s);
     case list_step_kind::link_set:
         return link_set_caption(s);
-    case list_step_kind::linked_by_create:
-        return {"create_item(head, …) stores the new item's address through head: L now points "
-                "to " +
-                    fresh_name(s) + ".",
-                "create_item(head, …) uloží adresu nového prvku přes head: L teď ukazuje na " +
-                    fresh_name(s) + "."};
     case list_step_kind::linked_by_zarad:
         return {"*head = item: L now points to " + fresh_name(s) + ".",
                 "*head = item: L teď ukazuje na " + fresh_name(s) + "."};
@@ -174,9 +185,34 @@ page_caption list_caption(const list_step &s)
 
 page_caption list_note(const list_step &s)
 {
-    if (s.kind == list_step_kind::created)
-        return {"The item's key and link are stored as create_item returns.",
-                "Klíč a ukazatel prvku se uloží, než se create_item vrátí."};
+    const bool field = s.kind == list_step_kind::created_key ||
+                       s.kind == list_step_kind::created_link ||
+                       s.kind == list_step_kind::key_set || s.kind == list_step_kind::link_set;
+    const bool key = s.kind == list_step_kind::created_key || s.kind == list_step_kind::key_set;
+    if (field && s.unseen)
+        return key ? caption{"Derived: the key already held this value, so the recording shows "
+                             "no store.",
+                             "Odvozeno: klíč už tuto hodnotu obsahoval, záznam proto žádný zápis "
+                             "neukazuje."}
+                   : caption{"Derived: the link already held this value, so the recording "
+                             "shows no store.",
+                             "Odvozeno: ukazatel už tuto hodnotu obsahoval, záznam proto žádný "
+                             "zápis neukazuje."};
+    if (s.kind == list_step_kind::created_key || s.kind == list_step_kind::created_link)
+        return {"Derived: the order of create_item's stores, from its statements; the recording "
+                "shows them as it returns.",
+                "Odvozeno: pořadí zápisů v create_item, z jeho příkazů; záznam je ukazuje, až "
+                "když se vrací."};
+    if (s.kind == list_step_kind::key_set)
+        return {"Derived: when the key is stored, from zarad's statements; the recording shows "
+                "the store at zarad's next call or return.",
+                "Odvozeno: kdy se klíč uloží, z příkazů zarad; záznam ten zápis ukazuje až při "
+                "dalším volání nebo návratu."};
+    if (s.kind == list_step_kind::created && s.through_head)
+        return {"Derived: L is stored here, by *item = …; the recording shows the store as "
+                "create_item returns.",
+                "Odvozeno: L se uloží zde, příkazem *item = …; záznam ten zápis ukazuje, až když "
+                "se create_item vrací."};
     if (s.kind == list_step_kind::looks) {
         const std::string position = s.position == 0 ? "&L" : "&the link of " + item_name(s.owner);
         return {"Derived: the position " + position +
@@ -184,9 +220,5 @@ page_caption list_note(const list_step &s)
                 "Odvozeno: pozice " + position +
                     " a porovnání, ze seznamu, jak právě stojí; volání je zaznamenané."};
     }
-    if (s.kind == list_step_kind::link_set && s.unseen)
-        return {"Derived: the link already held this value, so the recording shows no store.",
-                "Odvozeno: ukazatel už tuto hodnotu obsahoval, záznam proto žádný zápis "
-                "neukazuje."};
     return {};
 }

@@ -173,6 +173,7 @@ void write_column(json_writer &out, const code &program, const column &c)
     out.key("fresh").open_object();
     out.key("offset").number(s.fresh.offset);
     out.key("key").number(s.fresh.key);
+    out.key("keySet").boolean(s.fresh.key_set);
     out.key("linked").boolean(s.fresh.linked);
     out.key("link").number(s.fresh.link);
     out.key("refused").boolean(s.fresh.refused);
@@ -200,12 +201,14 @@ void write_column(json_writer &out, const code &program, const column &c)
 // script: its list from L and the last line written.
 std::string shows_of(const list_step &s, const std::string &output)
 {
+    // The new item's key is "?" until it is stored.
+    const std::string fresh_key = s.fresh.key_set ? std::to_string(s.fresh.key) : "?";
     std::string text = "L";
     for (const list_step_item &item : s.items)
-        text += " → " + std::to_string(item.key);
+        text += " → " + (item.offset == s.fresh.offset ? fresh_key : std::to_string(item.key));
     text += " → NULL";
     if (s.fresh.offset >= 0 && !s.fresh.linked && !s.fresh.refused)
-        text += "; new item / nový prvek " + std::to_string(s.fresh.key);
+        text += "; new item / nový prvek " + fresh_key;
     const std::string written = utf8_of_kamenicky(output.substr(0, s.written));
     const std::size_t end = written.find_last_not_of("\r\n");
     if (end != std::string::npos) {

@@ -18,10 +18,14 @@ enum list_line : int {
     vypis_line,  // vypis: a key of the line
     create_allocates,
     create_refused,      // create_item: return 0 when malloc fails
+    create_sets_key,     // create_item: (*item)->key = key
+    create_sets_link,    // create_item: (*item)->link = link
     place_zarad_creates, // chainplace's zarad: an empty list's item
     place_zarad_walks,   // chainplace's zarad: zarad_rek2 on a list
     splice_allocates,    // chainsplice's zarad: its malloc
     splice_refused,      // chainsplice's zarad: return 0 when malloc fails
+    splice_sets_key,     // chainsplice's zarad: item->key = key
+    splice_link_null,    // chainsplice's zarad: item->link = nullptr, into the empty list
     splice_links,        // chainsplice's zarad: *head = item
     splice_done,         // chainsplice's zarad: return 1
     rek2_front,          // zarad_rek2: the new item goes in front of current

@@ -104,6 +104,14 @@ return parts.filter((e) => !inView(e)).map((e) => e.id || e.className)
 """
 
 
+def list_keys(column):
+    """The keys of a column's list as the page names them: "?" for the new
+    item's key until it is stored."""
+    fresh = column["fresh"]
+    return ["?" if i["offset"] == fresh["offset"] and not fresh["keySet"] else str(i["key"])
+            for i in column["items"]]
+
+
 def expected(trace, index):
     """What the page shows of step index of the native trace, offsets left out."""
     step = trace["steps"][index]
@@ -127,7 +135,7 @@ def expected(trace, index):
             "titles": [source_title(trace, c["function"], "en") for c in columns],
             "terminals": [trace["output"][p][:c["written"]] for p, c in zip(PROGRAMS, columns)],
             "frames": [c["frames"] for c in columns],
-            "lists": [f"{p}'s list: {', '.join(str(i['key']) for i in c['items']) or 'empty'}."
+            "lists": [f"{p}'s list: {', '.join(list_keys(c)) or 'empty'}."
                       for p, c in zip(PROGRAMS, columns)],
         })
     return shown

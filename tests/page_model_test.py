@@ -382,23 +382,32 @@ class ListModel:
             refused = number == self.refuse
             self.step("call", "main", "zarad(&L, key)")
             empty = not self.items
+            # The new item's fields, each shown from the statement that
+            # stores it on: key_set, and link (None: not set yet, "NULL",
+            # or the key of the item it points to).
             if not place:
                 if refused:
                     self.step("refused", "zarad", "return 0;", 1)
                     self.step("return", "zarad", "return 0;", 1)
                     break
-                self.step("allocate", "zarad", "malloc(")
+                self.step("allocate", "zarad", "malloc(", key_set=False, link=None)
+                self.step("key", "zarad", "item->key = key;", key_set=True, link=None)
             if empty:
                 if place:
                     if refused:
                         self.step("refused", "create_item", "return 0;")
                         self.step("return", "zarad", "return create_item(head")
                         break
-                    self.step("allocate", "create_item", "malloc(")
-                    self.items.insert(0, key)
-                    self.step("store", "create_item", "malloc(", stored=0)
+                    # *item = malloc(…) is L: the item is in the list at once.
+                    self.items.insert(0, "?")
+                    self.step("allocate", "create_item", "malloc(", stored=0, key_set=False,
+                              link=None)
+                    self.items[0] = key
+                    self.step("key", "create_item", "(*item)->key = key;", key_set=True, link=None)
+                    self.step("link", "create_item", "(*item)->link = link;", link="NULL")
                     self.step("return", "zarad", "return create_item(head")
                 else:
+                    self.step("link", "zarad", "item->link = nullptr;", link="NULL")
                     self.items.insert(0, key)
                     self.step("store", "zarad", "*head = item;", stored=0)
                     self.step("return", "zarad", "return 1;")
@@ -419,6 +428,7 @@ class ListModel:
                     break
                 position += 1
             at = position if branches[-1] == 0 else position + 1  # where the new item goes
+            target = self.items[position] if branches[-1] == 0 else "NULL"
             if place:
                 if refused:
                     self.step("refused", "create_item", "return 0;")
@@ -429,10 +439,12 @@ class ListModel:
                             self.step("return", rek, "return zarad_rek2(&current->link")
                     self.step("return", "zarad", "return zarad_rek2(head")
                     break
-                self.step("allocate", "create_item", "malloc(")
+                self.step("allocate", "create_item", "malloc(", key_set=False, link=None)
+                self.step("key", "create_item", "(*item)->key = key;", key_set=True, link=None)
+                self.step("link", "create_item", "(*item)->link = link;", link=target)
             else:
                 self.step("link", rek, "item->link = current;" if branches[-1] == 0
-                          else "item->link = nullptr;")
+                          else "item->link = nullptr;", link=target)
             self.items.insert(at, key)
             statement = "*position = item;" if branches[-1] == 0 else "current->link = item;"
             self.step("store", rek, statement, stored=at, statement=statement.rstrip(";"))
@@ -476,8 +488,17 @@ class list_page(unittest.TestCase):
                 self.assertIsNotNone(line, f"{where}: the model's line is not in the source")
                 self.assertEqual(got["lines"], [line], where)
                 self.assertEqual(got["written"], want["written"], where)
-                self.assertEqual([i["key"] for i in got["items"]],
+                fresh = got["fresh"]
+                unset = {fresh["offset"]} if not fresh["keySet"] else set()
+                self.assertEqual([i["key"] if i["offset"] not in unset else "?" for i in got["items"]],
                                  want.get("items_after", want["items"]), where)
+                if "key_set" in want:
+                    self.assertEqual(fresh["keySet"], want["key_set"], f"{where}: the key set")
+                if "link" in want:
+                    link = {-2: None, -1: "NULL"}.get(fresh["link"])
+                    if fresh["link"] >= 0:
+                        link = next(i["key"] for i in got["items"] if i["offset"] == fresh["link"])
+                    self.assertEqual(link, want["link"], f"{where}: the new item's link")
                 for fact in ("looked", "position", "stored"):
                     if fact in want:
                         self.assertEqual(got[fact], want[fact], f"{where}: {fact}")

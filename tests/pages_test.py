@@ -132,6 +132,7 @@ const column = (program) => {
         position: at(".box.position"),
         stored: at(".box.stored"),
         unlinked: [...panel.querySelectorAll(".item.unlinked")].map((g) => Number(g.dataset.offset)),
+        newKeys: [...panel.querySelectorAll(".item.new .key")].map((t) => t.textContent),
         allocated: fresh.dataset.allocated === "1",
         linked: fresh.dataset.linked === "true",
         refused: fresh.dataset.refused === "true",
@@ -267,6 +268,9 @@ def list_expected(trace, index, language):
             "stored": c["stored"],
             "unlinked": [fresh["offset"]] if fresh["offset"] >= 0 and not fresh["linked"]
             and not fresh["refused"] else [],
+            # The new item's key is drawn from the step that stores it on.
+            "newKeys": [str(fresh["key"]) if fresh["keySet"] else "?"]
+            if fresh["offset"] >= 0 and not fresh["refused"] else [],
             "allocated": fresh["offset"] >= 0,
             "linked": fresh["linked"] is True,
             "refused": fresh["refused"] is True,
@@ -460,12 +464,19 @@ class page(unittest.TestCase):
                     const items = [...panel.querySelectorAll(".item:not(.unlinked)")];
                     return {head: panel.querySelectorAll("svg.list > .arrow").length,
                             items: items.map((g) => [g.querySelectorAll(".arrow").length,
-                                                     g.querySelectorAll(".null").length])};""",
+                                                     g.querySelectorAll(".null").length,
+                                                     g.querySelectorAll(".unset").length])};""",
                                                     program)
-                count = len(step[program]["items"])
+                column = step[program]
+                count = len(column["items"])
                 where = f"{program}, step {index + 1}"
                 self.assertEqual(drawn["head"], 1 if count else 0, where)
-                self.assertEqual(drawn["items"], [[1, 0]] * (count - 1) + [[0, 1]] * (count > 0), where)
+                # The last item's link is NULL, or "?" while it is the new
+                # item's and not set yet.
+                unset = count > 0 and column["items"][-1]["offset"] == column["fresh"]["offset"] \
+                    and column["fresh"]["link"] == -2
+                last = [[0, 0, 1]] if unset else [[0, 1, 0]]
+                self.assertEqual(drawn["items"], [[1, 0, 0]] * (count - 1) + last * (count > 0), where)
 
     def resize(self, width, height):
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
