@@ -56,7 +56,7 @@
         const y = (node) => 34 + depth[node] * 60;
 
         const width = 20 + pill + Math.max(0, nodes.length - 1) * column;
-        const height = 60 + deepest * 60;
+        const height = 60 + (deepest + 1) * 60;
         svg.replaceChildren();
         svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
         const edges = [];
@@ -84,12 +84,23 @@
             svg.setAttribute("height", String(Math.floor(height * scale)));
             return scale;
         };
-        const focus = (node) => {
+        // Where a node stands at a step. A new node stands apart until
+        // *link = node links it: one row beneath the node it is compared
+        // with (the root before the first comparison; the first node, into
+        // the empty tree, has its one place), never at the place it will take. Each column holds one node, and no edge crosses that
+        // spot: a son lies in a column of its own.
+        const placeOf = (node, step) => {
+            const under = step.compared >= 0 ? step.compared : step.inserted > 0 ? trace.root : -1;
+            return node === step.fresh && !step.linked && under >= 0 ? [x(under), y(under) + 60]
+                : [x(node), y(node)];
+        };
+        const focus = (node, step) => {
             if (!(node >= 0))
                 return;
             const scale = fit();
-            drawing.scrollLeft = Math.max(0, x(node) * scale - drawing.clientWidth / 2);
-            drawing.scrollTop = Math.max(0, y(node) * scale - drawing.clientHeight / 2);
+            const [atX, atY] = placeOf(node, step);
+            drawing.scrollLeft = Math.max(0, atX * scale - drawing.clientWidth / 2);
+            drawing.scrollTop = Math.max(0, atY * scale - drawing.clientHeight / 2);
         };
         document.getElementById("origin").dataset.en = originOf(trace, "en");
         document.getElementById("origin").dataset.cs = originOf(trace, "cs");
@@ -116,6 +127,11 @@
                 if (onStack.has(node))
                     classes.push("on-stack");
                 group.setAttribute("class", classes.join(" "));
+                const [atX, atY] = placeOf(node, step);
+                if (atX !== x(node) || atY !== y(node))
+                    group.setAttribute("transform", `translate(${atX - x(node)}, ${atY - y(node)})`);
+                else
+                    group.removeAttribute("transform");
             });
             edges.forEach((edge, child) => {
                 if (!edge)
@@ -154,7 +170,7 @@
                 trace.functions[step.function], step.lines, language);
             document.getElementById("derived").textContent = en ? step.noteEn : step.noteCs;
             fit();
-            focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0));
+            focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0), step);
         };
         fitNow = fit;
         return render;

@@ -99,6 +99,22 @@ return {
     current: one("#tree .node.current"),
     fresh: one("#tree .node.new"),
     unlinked: one("#tree .node.unlinked"),
+    // A new node not yet linked stands apart: right beneath the node it is
+    // compared with (the root before that), clear of every other node.
+    apart: (() => {
+        const fresh = document.querySelector("#tree .node.unlinked rect");
+        if (!fresh)
+            return null;
+        const box = fresh.getBoundingClientRect();
+        const under = document.querySelector(`#tree .node[data-node="${arguments[0]}"] rect`);
+        if (!under) // the first node, into the empty tree
+            return "alone";
+        const at = under.getBoundingClientRect();
+        const clear = [...document.querySelectorAll("#tree .node:not(.hidden):not(.unlinked) rect")].every(
+            (r) => { const o = r.getBoundingClientRect();
+                     return o.right < box.left || o.left > box.right || o.bottom < box.top || o.top > box.bottom; });
+        return {beneath: Math.abs(at.left - box.left) < 1 && at.bottom < box.top, clear};
+    })(),
     compared: one("#tree .node.compared"),
     path: nodes("#tree .node.path").sort((a, b) => a - b),
     shown: nodes("#tree .node:not(.hidden)").length,
@@ -242,6 +258,8 @@ def tree_expected(trace, index, language):
         "current": step["current"] if step["current"] in shown else -1,
         "fresh": step["fresh"],
         "unlinked": step["fresh"] if step["fresh"] >= 0 and not step["linked"] else -1,
+        "apart": None if step["fresh"] < 0 or step["linked"]
+        else {"beneath": True, "clear": True} if step["inserted"] > 0 else "alone",
         "compared": step["compared"],
         "path": sorted(step["path"]),
         "shown": len(shown),
@@ -321,17 +339,27 @@ class page(unittest.TestCase):
             out.write(html)
         return "file://" + path, trace
 
-    def state(self):
-        return self.browser.execute_script(TREE_STATE if KIND == "tree" else LIST_STATE)
+    def state(self, trace=None, index=0):
+        """What the page shows; of the tree, the node a new node stands under
+        at step index of trace (the one compared, else the root)."""
+        if KIND != "tree":
+            return self.browser.execute_script(LIST_STATE)
+        step = trace["steps"][index] if trace else None
+        under = -1
+        if step and step["compared"] >= 0:
+            under = step["compared"]
+        elif step and step["inserted"] > 0:
+            under = trace["root"]
+        return self.browser.execute_script(TREE_STATE, under)
 
     def assert_shows(self, trace, index, message=None):
         """The page shows step index, once it has handled the last input."""
         expected = (tree_expected if KIND == "tree" else list_expected)(trace, index, LANGUAGE)
         deadline = time.monotonic() + 5
-        shown = self.state()
+        shown = self.state(trace, index)
         while shown != expected and time.monotonic() < deadline:
             time.sleep(0.02)
-            shown = self.state()
+            shown = self.state(trace, index)
         self.maxDiff = None
         self.assertEqual(shown, expected, message or f"step {index + 1}")
 
