@@ -322,10 +322,13 @@ private:
         const std::uint64_t current = at_position(position);
         if (current == 0 || items_.count(current) == 0)
             return fail(name + " is called on a position that holds no item");
-        calls_.push_back({name,
-                          name + "(" + (position == 0 ? "head" : "&current->link") + ", " +
-                              (place ? std::to_string(key_now()) : "item") + ")",
-                          position, 0});
+        calls_.push_back(
+            {name,
+             name + "(" +
+                 (position == 0 ? "head"
+                                : "&(→" + std::to_string(owner_of(position).key) + ")->link") +
+                 ", " + (place ? std::to_string(key_now()) : "item") + ")",
+             position, 0});
         int branch = 2; // the new item goes in front (0), at the end (1) or further on (2)
         if (key_at(current) > key_now())
             branch = 0;

@@ -16,6 +16,11 @@ std::string key_text(const traced_walk &walk, int node)
     return node < 0 ? "?" : std::to_string(walk.nodes[static_cast<std::size_t>(node)].key);
 }
 
+std::string pointer_text(const traced_walk &walk, int node)
+{
+    return node < 0 ? "NULL" : "→" + key_text(walk, node);
+}
+
 namespace {
 
 // The steps of a recorded run of treeprint, read event by event.
@@ -98,7 +103,7 @@ private:
     std::string key(int node) const { return key_text(walk_, node); }
     std::string rek0_call(int node, std::size_t level) const
     {
-        return "print_tree_rek0(" + key(node) + ", " + std::to_string(level) + ")";
+        return "print_tree_rek0(" + pointer_text(walk_, node) + ", " + std::to_string(level) + ")";
     }
 
     // The step's calls, innermost first: inner, the open print_tree_rek0
@@ -245,7 +250,7 @@ private:
             s.node = fresh_;
             s.compared = at;
             s.left = left;
-            frames_of(s, {"tree_put(&bvs, " + std::to_string(k) + ")",
+            frames_of(s, {"tree_put(&bvs, " + pointer_text(walk_, fresh_) + ")",
                           "zarad(&bvs, " + std::to_string(k) + ")"});
             path_.push_back(at);
             const int next = child_of(at, left);
@@ -265,7 +270,8 @@ private:
             s.parent = node_at_.at(e.address);
             s.left = pointer_of(e.bytes, offsetof(tree_node, lchild)) == address_of(fresh_);
         }
-        frames_of(s, {"tree_put(&bvs, " + k + ")", "zarad(&bvs, " + k + ")"});
+        frames_of(
+            s, {"tree_put(&bvs, " + pointer_text(walk_, fresh_) + ")", "zarad(&bvs, " + k + ")"});
     }
 
     // A call of print_tree_rek0: its node and level.
@@ -297,8 +303,9 @@ private:
         s.node = f.node;
         s.current = f.node;
         s.level = f.level;
-        frames_of(s, {"print_node(" + key(f.node) + ", " + std::to_string(f.level) + ")"},
-                  {"print_tree_rek(bvs)"});
+        frames_of(
+            s, {"print_node(" + pointer_text(walk_, f.node) + ", " + std::to_string(f.level) + ")"},
+            {"print_tree_rek(bvs)"});
     }
 
     // print_tree_rek0 returns.

@@ -72,4 +72,7 @@ std::vector<tree_step> tree_steps(const recording &r, const traced_walk &walk);
 // A node's key as text: "27", "?" for no node.
 std::string key_text(const traced_walk &walk, int node);
 
+// A pointer to a node as the calls panel writes an argument: "→27", "NULL".
+std::string pointer_text(const traced_walk &walk, int node);
+
 #endif

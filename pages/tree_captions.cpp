@@ -10,19 +10,23 @@ using caption = page_caption;
 // English and Czech counts: 1 level, 2 levels; 1 úroveň, 2–4 úrovně, 5 úrovní.
 std::string levels_en(std::size_t n) { return std::to_string(n) + (n == 1 ? " level" : " levels"); }
 std::string levels_cs(std::size_t n) { return czech_count(n, "úroveň", "úrovně", "úrovní"); }
-std::string calls_en(std::size_t n)
+// The calls beneath a print_tree_rek0 call, as the calls panel lists them:
+// more print_tree_rek0 calls, then print_tree_rek and main.
+std::string beneath_en(std::size_t n)
 {
-    return n == 0
-               ? "no unfinished call waits beneath it"
-               : std::to_string(n) +
-                     (n == 1 ? " unfinished call waits" : " unfinished calls wait") + " beneath it";
+    const std::string rest = ", then print_tree_rek and main";
+    if (n == 0)
+        return "beneath its print_tree_rek0 call wait only print_tree_rek and main";
+    return std::string("beneath its print_tree_rek0 call ") + (n == 1 ? "waits " : "wait ") +
+           std::to_string(n) + " more print_tree_rek0 " + (n == 1 ? "call" : "calls") + rest;
 }
-std::string calls_cs(std::size_t n)
+std::string beneath_cs(std::size_t n)
 {
     if (n == 0)
-        return "pod ním nečeká žádné rozpracované volání";
-    return std::string("pod ním ") + czech_form(n, "čeká ", "čekají ", "čeká ") +
-           czech_count(n, "rozpracované volání", "rozpracovaná volání", "rozpracovaných volání");
+        return "pod jeho voláním print_tree_rek0 čekají už jen print_tree_rek a main";
+    return std::string("pod jeho voláním print_tree_rek0 ") +
+           czech_form(n, "čeká", "čekají", "čeká") + " ještě " + std::to_string(n) +
+           " volání print_tree_rek0, pak print_tree_rek a main";
 }
 
 // A node named for the page: its key and its offset, which tell equal keys
@@ -112,15 +116,16 @@ caption walk_caption(const traced_walk &walk, const tree_step &s)
 caption rek0_caption(const traced_walk &walk, const tree_step &s)
 {
     const std::string key = key_text(walk, s.node);
-    const std::string call = "print_tree_rek0(" + key + ", " + std::to_string(s.level) + ")";
+    const std::string call =
+        "print_tree_rek0(" + pointer_text(walk, s.node) + ", " + std::to_string(s.level) + ")";
     if (s.kind == tree_step_kind::rek0_call)
         return {"call " + call + ".", "volání " + call + "."};
     if (s.kind == tree_step_kind::rek0_line) {
         const std::size_t waiting = s.open.size() - 1; // the calls beneath the line's
         return {"print_node writes " + key + " indented by " + levels_en(s.level) + "; " +
-                    calls_en(waiting) + ".",
+                    beneath_en(waiting) + ".",
                 "print_node vypíše " + key + " odsazené o " + levels_cs(s.level) + "; " +
-                    calls_cs(waiting) + "."};
+                    beneath_cs(waiting) + "."};
     }
     return s.open.size() == 1 ? caption{call + " returns: the listing is complete.",
                                         call + " se vrací: výpis je úplný."}

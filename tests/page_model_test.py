@@ -87,11 +87,12 @@ class TreeModel:
             self.step("call", "main", "zarad(&bvs", fresh=-1, inserted=node)
             self.step("allocate", "create_node", "malloc(", fresh=node, inserted=node,
                       frames=[f"create_node(&node, {key}, NULL, NULL)", f"zarad(&bvs, {key})", "main()"])
+            put = [f"tree_put(&bvs, →{key})", f"zarad(&bvs, {key})", "main()"]
             for at in t.paths[node]:
-                self.step("compare", "tree_put", "link = node->key <", compared=at,
+                self.step("compare", "tree_put", "link = node->key <", compared=at, frames=put,
                           sign="<" if key < t.keys[at] else "≥",
                           side="left" if key < t.keys[at] else "right")
-            self.step("store", "tree_put", "*link = node;", fresh=node, inserted=node + 1,
+            self.step("store", "tree_put", "*link = node;", fresh=node, inserted=node + 1, frames=put,
                       parent=t.parent[node], leaf_depth=len(t.paths[node]))
         self.output += RULE
         self.step("main", "main", "std::fputs(separator", 0)
@@ -109,7 +110,8 @@ class TreeModel:
 
     def recursive(self, node, level, below, caller):
         t = self.tree
-        name = f"print_tree_rek0({t.keys[node]}, {level})"
+        # A pointer argument names the node it points to: →33.
+        name = f"print_tree_rek0(→{t.keys[node]}, {level})"
         frames = [name, *below]
         outer = ["print_tree_rek(bvs)", "main()"]
         self.step("call", "print_tree_rek" if level == 0 else "print_tree_rek0", caller,
@@ -118,7 +120,7 @@ class TreeModel:
             self.recursive(t.left[node], level + 1, frames, "print_tree_rek0(node->lchild")
         self.line(node, level)
         self.step("line", "print_tree_rek0", "print_node(node, level);",
-                  frames=[f"print_node({t.keys[node]}, {level})", *frames, *outer], current=node,
+                  frames=[f"print_node(→{t.keys[node]}, {level})", *frames, *outer], current=node,
                   level=level, waiting=len(frames) - 1)
         if t.right[node] >= 0:
             self.recursive(t.right[node], level + 1, frames, "print_tree_rek0(node->rchild")
@@ -258,12 +260,19 @@ def assert_tree_facts(test, trace, got, want, where):
         test.assertIn(f"print_node writes {key} indented by {levels}; ", en, where)
         test.assertIn(f"print_node vypíše {key} odsazené o {czech(level, 'úroveň', 'úrovně', 'úrovní')}; ",
                       cs, where)
+        # The calls beneath, as many as the calls panel lists below the
+        # line's print_tree_rek0 call and print_node.
+        test.assertEqual(waiting + 4, len(got["frames"]), f"{where}: the calls panel")
         if waiting == 0:
-            test.assertIn("pod ním nečeká žádné rozpracované volání", cs, where)
+            test.assertIn("beneath its print_tree_rek0 call wait only print_tree_rek and main.", en, where)
+            test.assertIn("pod jeho voláním print_tree_rek0 čekají už jen print_tree_rek a main.", cs, where)
         else:
+            calls = "call" if waiting == 1 else "calls"
+            test.assertIn(f" {waiting} more print_tree_rek0 {calls}, then print_tree_rek and main.",
+                          en, where)
             verb = "čekají" if 2 <= waiting <= 4 else "čeká"
-            calls = czech(waiting, "rozpracované volání", "rozpracovaná volání", "rozpracovaných volání")
-            test.assertIn(f"pod ním {verb} {calls}", cs, where)
+            test.assertIn(f"pod jeho voláním print_tree_rek0 {verb} ještě {waiting} volání "
+                          "print_tree_rek0, pak print_tree_rek a main.", cs, where)
     if want["kind"] == "line" and want["function"] == "print_tree":
         test.assertTrue(en.startswith(f"print_node writes {keys[want['current']]}: "), where)
         test.assertTrue(cs.startswith(f"print_node vypíše {keys[want['current']]}: "), where)

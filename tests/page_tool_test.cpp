@@ -217,9 +217,9 @@ TEST(page_tools, count_in_czech_in_every_form)
     const program_run tree = run_built({TREE_PAGE_PATH, "--json", "6", "5", "4", "3", "2", "1"});
     ASSERT_EQ(tree.status, 0) << tree.err;
     for (const char *said :
-         {"pod ním nečeká žádné rozpracované volání", "pod ním čeká 1 rozpracované volání",
-          "pod ním čekají 2 rozpracovaná volání", "pod ním čekají 4 rozpracovaná volání",
-          "pod ním čeká 5 rozpracovaných volání", "odsazené o 1 úroveň", "odsazené o 3 úrovně",
+         {"čekají už jen print_tree_rek a main", "čeká ještě 1 volání print_tree_rek0",
+          "čekají ještě 2 volání print_tree_rek0", "čekají ještě 4 volání print_tree_rek0",
+          "čeká ještě 5 volání print_tree_rek0", "odsazené o 1 úroveň", "odsazené o 3 úrovně",
           "odsazené o 5 úrovní", "tree_free uvolnil všech 6 uzlů."})
         EXPECT_NE(tree.out.find(said), std::string::npos) << said;
     const program_run three = run_built({TREE_PAGE_PATH, "--json", "2", "1", "3"});
