@@ -93,7 +93,8 @@ private:
     bool link_shown_ = false;        // a step has shown the code setting it
     bool head_by_statement_ = false; // create_item has stored the new item into L, unrecorded yet
     bool empty_at_call_ = false;
-    bool refused_ = false;
+    bool refused_ = false;  // an allocation was refused: the run stops
+    bool refusing_ = false; // and the insertion it refused is running
     struct frame {
         std::string function; // the function's name, as recorded
         std::string label;    // the call as the calls panel writes it
@@ -189,7 +190,7 @@ private:
             if (link_set_)
                 s.fresh.link = link == 0 ? -1 : offset(link);
         }
-        s.fresh.refused = refused_;
+        s.fresh.refused = refusing_;
         s.written = written_;
         s.event = static_cast<long>(event_);
         for (auto f = calls_.rbegin(); f != calls_.rend(); ++f)
@@ -232,7 +233,7 @@ private:
             }
             return true;
         case recorded_event::refusal:
-            refused_ = true;
+            refused_ = refusing_ = true;
             if (innermost_is("create_item"))
                 add(list_step_kind::refused_in_create, {create_refused});
             else
@@ -375,6 +376,7 @@ private:
             returns = empty_at_call_ ? place_zarad_creates : place_zarad_walks;
         add(list_step_kind::inserted, {returns});
         fresh_ = 0;
+        refusing_ = false;
         return true;
     }
 

@@ -47,7 +47,7 @@ struct list_step_fresh {
     bool key_set = false; // its key is stored; until then key is 0
     bool linked = false;  // L or an item's link points to it
     long link = -2;       // where its link points: an item's offset, -1 NULL, -2 not set yet
-    bool refused = false;
+    bool refused = false; // its allocation was refused, in the insertion running
 };
 
 struct list_step {

@@ -79,6 +79,12 @@ private:
     };
     std::vector<rek_frame> rek_;
     std::size_t released_ = 0;
+    struct free_frame {
+        int node;      // the node the call frees, or -1 for a NULL son
+        int calls = 0; // the calls it has made on its sons
+    };
+    std::vector<free_frame> frees_; // tree_free's calls running, outermost first
+    std::vector<int> freed_;
 
     // A step of kind, highlighting lines, with the structures as they stand.
     tree_step &add(tree_step_kind kind, std::vector<tree_line> lines)
@@ -92,6 +98,7 @@ private:
         s.fresh = fresh_;
         s.linked = linked_;
         s.path = path_;
+        s.freed = freed_;
         for (auto f = rek_.rbegin(); f != rek_.rend(); ++f) {
             s.open.push_back(f->node);
             s.frames.push_back(rek0_call(f->node, f->level));
@@ -152,7 +159,7 @@ private:
             return;
         case recorded_event::release:
             if (node_at_.count(e.address) != 0)
-                ++released_;
+                node_freed(node_at_.at(e.address));
             return;
         case recorded_event::end: {
             tree_step &s = add(tree_step_kind::end, {main_returns});
@@ -177,8 +184,38 @@ private:
             comparisons();
         else if (name == "print_tree_rek0")
             rek0_called();
-        else if (name == "tree_free" && from_main)
+        else if (name == "tree_free")
+            free_called(from_main);
+    }
+
+    // A call of tree_free: main's on bvs, or one on a son of the node its
+    // caller frees (the left son first), derived from the tree.
+    void free_called(bool from_main)
+    {
+        if (from_main) {
+            frees_ = {{walk_.root}};
             frames_of(add(tree_step_kind::release, {main_releases}), {"tree_free(bvs)"});
+            return;
+        }
+        if (frees_.empty() || frees_.back().node < 0)
+            return; // tree_free(NULL) makes no call
+        free_frame &caller = frees_.back();
+        frees_.push_back({child_of(caller.node, caller.calls++ == 0)});
+    }
+
+    // tree_free frees a node: the one its innermost call frees.
+    void node_freed(int node)
+    {
+        ++released_;
+        freed_.push_back(node);
+        tree_step &s = add(tree_step_kind::node_freed, {free_releases});
+        s.node = node;
+        std::vector<std::string> calls;
+        for (auto f = frees_.rbegin(); f != frees_.rend(); ++f)
+            calls.push_back("tree_free(" + pointer_text(walk_, f->node) + ")");
+        if (!calls.empty())
+            calls.back() = "tree_free(bvs)";
+        frames_of(s, calls);
     }
 
     // A return of a recorded function, depth the calls running before it.
@@ -193,12 +230,20 @@ private:
             rek_line();
         } else if (name == "print_tree_rek0" && !rek_.empty()) {
             rek0_returned();
-        } else if (name == "tree_free" && depth == 1) {
-            inserted_ = 0;
-            tree_step &s = add(tree_step_kind::released, {free_releases});
-            s.count = released_;
-            frames_of(s, {});
+        } else if (name == "tree_free" && !frees_.empty()) {
+            frees_.pop_back();
+            if (depth == 1)
+                tree_released();
         }
+    }
+
+    // tree_free returns to main: the tree is released.
+    void tree_released()
+    {
+        inserted_ = 0;
+        tree_step &s = add(tree_step_kind::released, {free_releases});
+        s.count = released_;
+        frames_of(s, {});
     }
 
     // The son of node on one side.
@@ -404,8 +449,7 @@ private:
     {
         tree_step &call = add(tree_step_kind::walk_call, {main_lists_iteratively});
         call.depth = 0;
-        call.depth_shown = true;
-        call.current = walk_.root;
+        call.depth_shown = true; // print_tree sets current to root as it starts
         frames_of(call, {"print_tree(bvs)"});
         long depth = 0;
         bool jumped = false;

@@ -30,6 +30,7 @@ enum class tree_step_kind {
     walk_call,       // main calls print_tree
     walk,            // a step of print_tree's walk (walk_kind)
     release,         // main calls tree_free
+    node_freed,      // tree_free frees node, after its subtrees
     released,        // tree_free returns: released nodes are free
     end,             // main returns status
 };
@@ -49,6 +50,7 @@ struct tree_step {
     int current = -1;                // the walk's current node, or the recursive call's
     std::vector<int> open;           // nodes whose print_tree_rek0 calls are open, innermost first
     std::vector<traced_cell> stack;  // the walk's cells, top first
+    std::vector<int> freed;          // the nodes tree_free has freed, in order
     std::vector<std::string> frames; // the calls running, innermost first, as code
     long depth = 0;                  // print_tree's depth, in the walk
     bool depth_shown = false;        // false outside the walk and where it is indeterminate

@@ -111,9 +111,10 @@
             const en = language === "en";
             const onStack = new Set([...step.open, ...step.stack.map((cell) => cell.node)]);
             const path = new Set(step.path);
+            const freed = new Set(step.freed);
             circles.forEach((group, node) => {
                 const classes = ["node"];
-                const shown = node < step.inserted || node === step.fresh;
+                const shown = (node < step.inserted || node === step.fresh) && !freed.has(node);
                 if (!shown)
                     classes.push("hidden");
                 if (node === step.fresh)
@@ -137,7 +138,7 @@
                 if (!edge)
                     return;
                 edge.setAttribute("class", `edge${path.has(child) || child === step.fresh ? " path" : ""}`);
-                edge.style.display = child < step.inserted ? "" : "none";
+                edge.style.display = child < step.inserted && !freed.has(child) ? "" : "none";
             });
             const current = step.current >= 0 ? keyOf(step.current) : "";
             svg.setAttribute("aria-label", en

@@ -207,6 +207,15 @@ page_caption tree_caption(const traced_walk &walk, const tree_step &s)
                 "subtree, then the node.",
                 "main uvolní strom: tree_free(bvs) uvolní levý podstrom, pravý podstrom a pak "
                 "uzel."};
+    case tree_step_kind::node_freed: {
+        const traced_node &n = walk.nodes[static_cast<std::size_t>(s.node)];
+        const std::string node = node_name(walk, s.node);
+        if (n.left < 0 && n.right < 0)
+            return {"tree_free frees the node " + node + ", a leaf.",
+                    "tree_free uvolní uzel " + node + ", list stromu."};
+        return {"tree_free frees the node " + node + ", after its subtrees.",
+                "tree_free uvolní uzel " + node + ", až po jeho podstromech."};
+    }
     case tree_step_kind::released:
         return released_caption(s.count);
     case tree_step_kind::end: {

@@ -121,6 +121,8 @@ step_names names_of(const tree_step &s)
         return {"walk", walk_kinds[s.walk_kind]};
     case tree_step_kind::release:
         return {"end", "call"};
+    case tree_step_kind::node_freed:
+        return {"end", "free"};
     case tree_step_kind::released:
         return {"end", "return"};
     case tree_step_kind::end:
@@ -167,6 +169,8 @@ void write_step(json_writer &out, const code &c, const traced_walk &walk, const 
     out.key("current").number(s.current);
     out.key("open");
     write_numbers(out, s.open);
+    out.key("freed");
+    write_numbers(out, s.freed);
     out.key("stack").open_array();
     for (const traced_cell &cell : s.stack) {
         out.open_object();

@@ -125,7 +125,8 @@ def expected(trace, index):
             "terminals": [trace["output"][:step["written"]]],
             "statuses": [ended(trace["status"], "en") if step["kind"] == "end" else ""],
             "frames": [step["frames"]],
-            "shown": [n for n in range(nodes) if n < step["inserted"] or n == step["fresh"]],
+            "shown": [n for n in range(nodes) if (n < step["inserted"] or n == step["fresh"])
+                      and n not in step["freed"]],
             "current": [step["current"]] if step["current"] >= 0 else [],
         })
     else:

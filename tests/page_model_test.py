@@ -100,11 +100,21 @@ class TreeModel:
         self.recursive(0, 0, [], "print_tree_rek0(root")
         self.output += RULE
         self.step("main", "main", "std::fputs(separator", 1)
-        self.step("call", "main", "print_tree(bvs);")
+        # main's call line: print_tree has not yet set its current.
+        self.step("call", "main", "print_tree(bvs);", current=-1)
         self.walk()
         self.output += RULE
         self.step("main", "main", "std::fputs(separator", 2)
         self.step("call", "main", "tree_free(bvs);", 1)
+        # Each node freed after its subtrees, in the calls of its path.
+        def free(node, calls):
+            if node < 0:
+                return
+            calls = [f"tree_free(→{t.keys[node]})", *calls] if calls else ["tree_free(bvs)"]
+            free(t.left[node], calls)
+            free(t.right[node], calls)
+            self.step("free", "tree_free", "std::free(root);", frames=calls + ["main()"], node=node)
+        free(0 if t.keys else -1, [])
         self.step("return", "tree_free", "std::free(root);", released=len(t.keys))
         self.step("end", "main", "return output_status();")
 
@@ -325,6 +335,8 @@ class tree_page(unittest.TestCase):
             for fact in ("fresh", "inserted", "compared", "current", "frames"):
                 if fact in want:
                     self.assertEqual(got[fact], want[fact], f"{where}: {fact}")
+            if want["kind"] == "free":
+                self.assertEqual(got["freed"][-1], want["node"], f"{where}: the node freed")
             if "stack" in want:
                 self.assertEqual([c["node"] for c in got["stack"]], want["stack"], f"{where}: stack")
                 self.assertEqual(got["depth"], want["depth"], f"{where}: depth")
@@ -396,8 +408,8 @@ class ListModel:
             # or the key of the item it points to).
             if not place:
                 if refused:
-                    self.step("refused", "zarad", "return 0;", 1)
-                    self.step("return", "zarad", "return 0;", 1)
+                    self.step("refused", "zarad", "return 0;", 1, refused=True)
+                    self.step("return", "zarad", "return 0;", 1, refused=True)
                     break
                 self.step("allocate", "zarad", "malloc(", key_set=False, link=None)
                 self.step("key", "zarad", "item->key = key;", key_set=True, link=None)
@@ -467,9 +479,11 @@ class ListModel:
             self.step("return", "zarad", "return zarad_rek2(head" if place else "return 1;")
             self.vypis()
         failed = 0 < self.refuse <= len(self.keys)
-        self.step("call", "main", "freeList(L);", 0 if failed else 1)
-        self.step("return", "freeList", "std::free(head);", items_after=[])
-        self.step("end", "main", "return 1;" if failed else "return output_status();", items_after=[])
+        # A refusal is the insertion's: once zarad has returned, it is over.
+        self.step("call", "main", "freeList(L);", 0 if failed else 1, refused=False)
+        self.step("return", "freeList", "std::free(head);", items_after=[], refused=False)
+        self.step("end", "main", "return 1;" if failed else "return output_status();", items_after=[],
+                  refused=False)
 
 
 class list_page(unittest.TestCase):
@@ -501,6 +515,8 @@ class list_page(unittest.TestCase):
                 unset = {fresh["offset"]} if not fresh["keySet"] else set()
                 self.assertEqual([i["key"] if i["offset"] not in unset else "?" for i in got["items"]],
                                  want.get("items_after", want["items"]), where)
+                if "refused" in want:
+                    self.assertEqual(fresh["refused"], want["refused"], f"{where}: refused")
                 if "key_set" in want:
                     self.assertEqual(fresh["keySet"], want["key_set"], f"{where}: the key set")
                 if "link" in want:

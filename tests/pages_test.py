@@ -240,7 +240,8 @@ def tree_expected(trace, index, language):
     step = trace["steps"][index]
     en = language == "en"
     nodes = len(trace["nodes"])
-    shown = [n for n in range(nodes) if n < step["inserted"] or n == step["fresh"]]
+    shown = [n for n in range(nodes) if (n < step["inserted"] or n == step["fresh"])
+             and n not in step["freed"]]
     return {
         "lang": language,
         "title": [trace["title"][language]] * 2,
@@ -263,7 +264,8 @@ def tree_expected(trace, index, language):
         "compared": step["compared"],
         "path": sorted(step["path"]),
         "shown": len(shown),
-        "edges": len([n for n in range(nodes) if n < step["inserted"] and n != trace["root"]]),
+        "edges": len([n for n in range(nodes) if n < step["inserted"] and n != trace["root"]
+                      and n not in step["freed"]]),
         "sourceTitle": source_title(trace, step["function"], language),
         "active": source_rows(trace, step["function"], step["lines"]),
         "inView": True,
