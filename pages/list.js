@@ -1,4 +1,4 @@
-/* global startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showOutput, hex */
+/* global startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showOutput, hex, kamenicky */
 /* The list page: for each program the list as its items stand, linked
  * from L, the position (L or an item's link) that the running call works
  * on and the item it looks at, the new item from its allocation on, the
@@ -37,8 +37,8 @@
         const keyWidth = Math.max(40, 10 * longest + 12);
         const itemX = (i) => 60 + i * (keyWidth + 44);
         const width = itemX(most) + 20;
-        document.getElementById("origin").dataset.en = originOf(trace, "en");
-        document.getElementById("origin").dataset.cs = originOf(trace, "cs");
+        document.getElementById("origin").dataset.en = originOf(trace, "en") + kamenicky.en;
+        document.getElementById("origin").dataset.cs = originOf(trace, "cs") + kamenicky.cs;
     if (typeof showPlatform === "function") // a page with the module (live.js)
         showPlatform(trace);
 
@@ -191,5 +191,7 @@
 
     const page = startPage(setUp);
     if (typeof startLive === "function")
-        startLive(page, {tool: TRACE.tool, largest: 100, own: TRACE.keys});
+        startLive(page, {tool: TRACE.tool, largest: 100, own: TRACE.keys,
+            refused: TRACE.refusedInsertion.chainplace === TRACE.refusedInsertion.chainsplice
+                ? TRACE.refusedInsertion.chainplace : 0});
 }());

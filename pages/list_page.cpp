@@ -310,6 +310,20 @@ int run_keys(const page_arguments &args, const std::vector<std::int32_t> &keys,
     return 0;
 }
 
+// The insertion whose allocation a run refused, from 1; 0: none. Each
+// insertion allocates once.
+long refused_insertion(const recording &r)
+{
+    long allocations = 0;
+    for (const recorded_event &e : r.events) {
+        if (e.kind == recorded_event::allocation)
+            ++allocations;
+        if (e.kind == recorded_event::refusal)
+            return allocations + 1;
+    }
+    return 0;
+}
+
 // Both programs' columns side by side, segment by segment: the shorter side
 // of a segment stays at its last step, saying nothing more. Each step is
 // written into out; with captions, what a page without script lists of it.
@@ -389,6 +403,10 @@ std::string trace_of(const source_index &sources, const code (&codes)[2],
     out.key("status").open_object();
     out.key("chainplace").number(runs[0].status);
     out.key("chainsplice").number(runs[1].status);
+    out.close();
+    out.key("refusedInsertion").open_object();
+    out.key("chainplace").number(refused_insertion(runs[0]));
+    out.key("chainsplice").number(refused_insertion(runs[1]));
     out.close();
     out.key("steps").open_array();
     write_side_by_side(out, codes, place, splice, runs, captions);

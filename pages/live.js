@@ -44,7 +44,9 @@ function showPlatform(trace) {
     } else {
         line.dataset.en = `shown is a run in this browser (${trace.platform})`;
         line.dataset.cs = `zobrazen je běh v tomto prohlížeči (32bitové WebAssembly)`;
-        const keys = trace.program ? [", and rand draws other keys", " a rand zde dává jiné klíče"] : ["", ""];
+        // Only treeprint draws its keys; the list programs insert fixed ones.
+        const keys = trace.program === "treeprint" ? [", and rand draws other keys", " a rand zde dává jiné klíče"]
+            : ["", ""];
         why.dataset.en = `In the browser a pointer has ${trace.pointer} bytes, so sizes and offsets differ from those of ${TRACE.platform}${keys[0]}.`;
         why.dataset.cs = `V prohlížeči má ukazatel ${czechCount(trace.pointer, "bajt", "bajty", "bajtů")}, takže se velikosti a posuny liší od těch na ${TRACE.platform}${keys[1]}.`;
     }
@@ -52,7 +54,8 @@ function showPlatform(trace) {
 
 // config: the tool's facts from the page's trace (tool: its name, option,
 // most keys, the syntax of keys and counts, its programs), the largest
-// random key and the page's own keys.
+// random key, the page's own keys and the allocation its run refused
+// (refused, 0: none), which the form starts with.
 function startLive(page, config) {
     const tool = config.tool;
     const element = (id) => document.getElementById(id);
@@ -227,6 +230,7 @@ function startLive(page, config) {
         event.target.value = "";
     });
     field.value = config.own.join(" ");
+    refusal.value = config.refused > 0 ? String(config.refused) : ""; // the page's own refusal
     element("live-form").addEventListener("submit", (event) => {
         event.preventDefault();
         runKeys(field.value, refusal.value, 0, false);

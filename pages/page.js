@@ -5,13 +5,20 @@
  * page, RUN saying how: live.js), so a link can point at a step and the
  * browser's back button works. The texts are in English or in Czech: the
  * address's (?lang=cs), the one last chosen, or the browser's. */
-/* exported startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount,
+/* exported kamenicky, startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount,
    browserPlatformCs */
 "use strict";
 
 // The platform of the pages' module (pages/live, live.js) as Czech says
 // "compiled to" it; its traces name it in English.
 const browserPlatformCs = "32bitového WebAssembly";
+
+// What the output and the code's strings are: the programs write Czech in
+// the Kamenický code page.
+const kamenicky = {
+    en: " The programs write Czech in the Kamenický code page: the output panel shows the letters its bytes stand for, and a string's escapes in the code are those bytes (\\xA0 is á, \\x98 is ý, \\x88 is ě).",
+    cs: " Programy píší česky v kódování Kamenických: panel výstupu ukazuje písmena, která jeho bajty znamenají, a únikové sekvence v řetězcích kódu jsou právě tyto bajty (\\xA0 je á, \\x98 je ý, \\x88 je ě).",
+};
 
 // An offset as the pages write it: +0x2a0.
 const hex = (offset) => `+0x${offset.toString(16)}`;

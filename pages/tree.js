@@ -1,4 +1,4 @@
-/* global startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showFrames, showOutput, hex, czechCount */
+/* global startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showFrames, showOutput, hex, czechCount, kamenicky */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -27,6 +27,22 @@
                 : `Toto jsou moduly stromu spuštěné nástrojem tree_page nad klíči ${trace.keys.join(" ")}, s kroky programu treeprint, tam, kde byla tato stránka vytvořena (${trace.platform}): posuny jsou z vlastní haldy tree_page.`;
         return en ? `These are the tree's modules run over the keys ${trace.keys.join(" ")} by tree_page's own code, compiled to ${trace.platform} and run in this browser: the steps are those the tool makes where the page was made, but the offsets are from the browser's heap, where a pointer has ${trace.pointer} bytes, so sizes and offsets differ from those of ${TRACE.platform}.`
             : `Toto jsou moduly stromu spuštěné nad klíči ${trace.keys.join(" ")} vlastním kódem nástroje tree_page, přeloženým do ${browserPlatformCs} a spuštěným v tomto prohlížeči: kroky jsou tytéž, jaké nástroj dělá tam, kde byla stránka vytvořena, ale posuny jsou z haldy prohlížeče, kde má ukazatel ${czechCount(trace.pointer, "bajt", "bajty", "bajtů")}, takže se velikosti a posuny liší od těch na ${TRACE.platform}.`;
+    };
+    // What a refused push is: made on purpose, and how.
+    const refusalOf = (trace, language) => {
+        const n = trace.refusedPush;
+        if (!(n > 0))
+            return "";
+        let how = [`tree_page was asked for it (${trace.tool.option}=${n})`,
+            `vyžádal si ho nástroj tree_page (${trace.tool.option}=${n})`];
+        if (trace.inBrowser)
+            how = ["the form above asked for it", "vyžádal si ho formulář nahoře"];
+        else if (trace.program === "treeprint")
+            how = [`the recording asked for it (RECORDING_REFUSE=cell:${n})`,
+                `vyžádal si ho záznam (RECORDING_REFUSE=cell:${n})`];
+        return language === "en"
+            ? ` The walk's push ${n} is refused on purpose: ${how[0]}. malloc returns NULL for its cell, as it would if the heap were full, and the program takes the path it has for that; every allocation before it the program made itself.`
+            : ` Push č. ${n} průchodu je odmítnut záměrně: ${how[1]}. malloc pro jeho buňku vrátí NULL, jako kdyby byla halda plná, a program se vydá cestou, kterou pro to má; všechny alokace před ním provedl program sám.`;
     };
     window.addEventListener("resize", () => fitNow());
 
@@ -102,8 +118,10 @@
             drawing.scrollLeft = Math.max(0, atX * scale - drawing.clientWidth / 2);
             drawing.scrollTop = Math.max(0, atY * scale - drawing.clientHeight / 2);
         };
-        document.getElementById("origin").dataset.en = originOf(trace, "en");
-        document.getElementById("origin").dataset.cs = originOf(trace, "cs");
+        document.getElementById("origin").dataset.en = originOf(trace, "en") + refusalOf(trace, "en") +
+            kamenicky.en;
+        document.getElementById("origin").dataset.cs = originOf(trace, "cs") + refusalOf(trace, "cs") +
+            kamenicky.cs;
     if (typeof showPlatform === "function") // a page with the module (live.js)
         showPlatform(trace);
 
@@ -179,5 +197,5 @@
 
     const page = startPage(setUp);
     if (typeof startLive === "function")
-        startLive(page, {tool: TRACE.tool, largest: 50, own: TRACE.keys});
+        startLive(page, {tool: TRACE.tool, largest: 50, own: TRACE.keys, refused: TRACE.refusedPush});
 }());

@@ -351,10 +351,14 @@ int make_trace(const page_arguments &args, page_made &made)
     if (!walk.fault.empty())
         return fail((own ? args.recordings[0] + ": " : std::string()) + walk.fault, 1);
     const std::vector<tree_step> steps = tree_steps(run, walk);
+    // A refused push is named on the page's face: it is made on purpose.
+    const std::string push = std::to_string(refuse);
     made.title = {std::string(own ? "treeprint" : "treeprint's modules") +
-                      (refuse > 0 ? ": the walk runs out of memory" : ": the tree step by step"),
+                      (refuse > 0 ? ": the walk's push " + push + " refused, as with a full heap"
+                                  : ": the tree step by step"),
                   std::string(own ? "treeprint" : "moduly programu treeprint") +
-                      (refuse > 0 ? ": průchodu dojde paměť" : ": strom krok za krokem")};
+                      (refuse > 0 ? ": push č. " + push + " průchodu odmítnut, jako při plné haldě"
+                                  : ": strom krok za krokem")};
     made.trace = trace_of(c, run, walk, steps, made.title, own, refuse);
     if (!args.json) // what a page lists without script; the trace has no use for it
         for (const tree_step &s : steps)

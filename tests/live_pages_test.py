@@ -277,6 +277,30 @@ class live_page(unittest.TestCase):
                 self.wait_for(expected(trace, len(trace["steps"]) - 1), "the last step")
         self.assert_nothing_loaded_and_no_error()
 
+    def test_a_refused_run_says_so_and_its_form_keeps_the_refusal(self):
+        """A recording that refused an allocation on purpose: the page names
+        the refusal and how it was made, and its form starts with it, so
+        that running its keys again makes the same run."""
+        refuse = {"tree": "cell:10", "list": "item:3"}[KIND]
+        recordings = []
+        for program, recorded in zip(PROGRAMS, RECORDED):
+            path = os.path.join(self.folder, program + ".refused.recording")
+            run([recorded], {"RECORDING": path, "RECORDING_REFUSE": refuse})
+            recordings.append(f"--recording={path}")
+        page = os.path.join(self.folder, KIND + "-refused.html")
+        with open(page, "wb") as out:
+            out.write(run([TOOL, *recordings, f"--module={MODULE}"]))
+        self.browser.get("file://" + page)
+        self.open_keys()
+        self.assertEqual(self.browser.find_element(By.ID, "refuse").get_attribute("value"),
+                         refuse.split(":")[1])
+        if KIND == "tree":
+            self.assertIn("push 10 refused", self.browser.find_element(By.ID, "title").text)
+            origin = self.browser.execute_script("return document.getElementById('origin').dataset.en;")
+            self.assertIn("refused on purpose: the recording asked for it (RECORDING_REFUSE=cell:10)",
+                          origin)
+        self.assert_nothing_loaded_and_no_error()
+
     def test_bad_input_says_why_and_keeps_the_run(self):
         pushes = "The walk of these keys makes 2 pushes: refuse one of 1 to 2, or none."
         insertions = "These keys make 3 insertions: refuse one of 1 to 3, or none."
