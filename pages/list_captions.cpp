@@ -39,7 +39,7 @@ caption looks_caption(const list_step &s)
     if (s.branch == 1)
         return {looks + " and it is the last item, so the new item goes behind it.",
                 sees + " a je poslední, nový prvek tedy patří za něj."};
-    return {looks + ", so it goes on along the link.", sees + ", pokračujeme tedy po ukazateli."};
+    return {looks + ", so it goes on along the link.", sees + ", hledání tedy pokračuje po ukazateli."};
 }
 
 caption refused_caption(const list_step &s)
@@ -83,10 +83,12 @@ caption rek_returned_caption(const list_step &s)
 {
     const std::string name = walk_name(s);
     const std::string value = s.rek2 ? (s.fresh.refused ? " 0" : " 1") : "";
+    // Czech says what it returns and where it goes back apart: "vrátí 1 a vrací se do".
+    const std::string back = s.rek2 ? name + " vrátí" + value + " a vrací se" : name + " se vrací";
     if (s.nested)
         return {name + " returns" + value + " to the call beneath it.",
-                name + " se vrací" + value + " do volání pod ním."};
-    return {name + " returns" + value + " to zarad.", name + " se vrací" + value + " do zarad."};
+                back + " do volání pod ním."};
+    return {name + " returns" + value + " to zarad.", back + " do zarad."};
 }
 
 caption link_set_caption(const list_step &s)
@@ -218,7 +220,7 @@ page_caption list_note(const list_step &s)
         return {"Derived: the position " + position +
                     " and the comparison, from the list as it stands; the call is recorded.",
                 "Odvozeno: pozice " + position +
-                    " a porovnání, ze seznamu, jak právě stojí; volání je zaznamenané."};
+                    " a porovnání, z okamžitého stavu seznamu; volání je zaznamenané."};
     }
     return {};
 }

@@ -76,7 +76,7 @@ function startLive(page, config) {
         element("live").hidden = true;
         element("live-off").hidden = false;
         say(element("live-off"), `Typing keys needs WebAssembly, which ${why.en}; the recorded run stays as it is.`,
-            `Psaní klíčů potřebuje WebAssembly, které ${why.cs}; zaznamenaný běh zůstává, jak je.`);
+            `Pro psaní klíčů je třeba WebAssembly, které ${why.cs}; zaznamenaný běh zůstává, jak je.`);
     };
     if (typeof WebAssembly !== "object" || typeof window.DecompressionStream !== "function") {
         unavailable({en: "this browser has turned off or lacks", cs: "tento prohlížeč vypnul nebo nemá"});
@@ -124,7 +124,7 @@ function startLive(page, config) {
         const asked = refuse.trim();
         if (asked !== "" && asked !== "last" && !countSyntax.test(asked))
             return {en: `“${asked}”: the allocation to refuse is a number from 1, or last.`,
-                cs: `„${asked}“: odmítnutá alokace je číslo od 1, nebo last.`};
+                cs: `„${asked}“: odmítnutá alokace je číslo od 1 nebo last.`};
         return {keys: words.map(Number), refuse: asked};
     };
 
@@ -147,9 +147,9 @@ function startLive(page, config) {
                 : [`refuse one of 1 to ${n}`, `odmítnout lze 1 až ${n}`];
             return tool.name === "tree_page"
                 ? {en: `The walk of these keys makes ${n} ${n === 1 ? "push" : "pushes"}: ${range[0]}, or none.`,
-                    cs: `Průchod těmito klíči uloží na zásobník ${n}×: ${range[1]}, nebo nic.`}
+                    cs: `Průchod těmito klíči uloží na zásobník ${czechCount(n, "buňku", "buňky", "buněk")}: ${range[1]} nebo nic.`}
                 : {en: `These keys make ${n} ${n === 1 ? "insertion" : "insertions"}: ${range[0]}, or none.`,
-                    cs: `Tyto klíče se vkládají ${n}×: ${range[1]}, nebo nic.`};
+                    cs: `S těmito klíči ${n >= 2 && n <= 4 ? "proběhnou" : "proběhne"} ${n} vložení: ${range[1]} nebo nic.`};
         }
         return {en: `The run failed: ${run.err.trim() || `exit status ${run.status}`}`,
             cs: `Běh selhal: ${run.err.trim() || `návratový kód ${run.status}`}`};

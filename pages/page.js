@@ -125,7 +125,7 @@ function startPage(setUp) {
     // the language.
     const label = (node) => {
         const text = node.dataset[language];
-        if (node.tagName === "BUTTON" || node.tagName === "INPUT") {
+        if (node.tagName === "BUTTON" || node.tagName === "INPUT" || node.tagName === "SELECT") {
             node.title = text;
             node.setAttribute("aria-label", text);
         } else {

@@ -232,7 +232,7 @@ page_caption tree_note(const traced_walk &walk, const tree_step &s)
     switch (s.kind) {
     case tree_step_kind::comparison:
         return {"Derived: the comparisons of tree_put's loop, from the tree as it stands.",
-                "Odvozeno: porovnání ve smyčce tree_put, ze stromu, jak právě stojí."};
+                "Odvozeno: porovnání ve smyčce tree_put, z okamžitého stavu stromu."};
     case tree_step_kind::rek0_call:
         return {"Derived: the calls' node and level, from the tree; the calls and returns are "
                 "recorded.",
@@ -255,9 +255,9 @@ page_caption tree_depth_note(const tree_step &s)
     if (s.kind != tree_step_kind::walk)
         return {};
     if (!s.depth_shown)
-        return {"not shown: after longjmp the value of depth, a local that changed after setjmp "
+        return {"Not shown: after longjmp the value of depth, a local that changed after setjmp "
                 "and is not volatile, is indeterminate.",
-                "nezobrazena: po longjmp je hodnota depth neurčitá, je to lokální proměnná "
+                "Nezobrazena: po longjmp je hodnota depth neurčitá, je to lokální proměnná "
                 "změněná po setjmp a není volatile."};
     if (s.walk_kind == walk_step::empty_pop)
         return {"pop_node lowers depth also when the stack is empty: -1.",

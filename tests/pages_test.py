@@ -579,6 +579,9 @@ class page(unittest.TestCase):
         self.assertEqual(self.browser.execute_script("return document.documentElement.lang;"), other)
         self.browser.refresh()
         self.assertEqual(self.browser.execute_script("return document.documentElement.lang;"), other)
+        # Czech writes a decimal comma.
+        half = self.browser.find_element(By.CSS_SELECTOR, "#speed option[value='2000']").text
+        self.assertEqual(half, "0,5×" if other == "cs" else "0.5×")
         self.assertEqual(self.state()["caption"], trace["steps"][4][other])
         self.browser.execute_script("window.localStorage.clear();")
         self.browser.get(f"{url}?lang={other}#7")
