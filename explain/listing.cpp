@@ -60,6 +60,25 @@ std::string read_input(const char *tool, int argc, char **argv)
     return bytes;
 }
 
+std::string shown(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> split_lines(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -153,7 +172,7 @@ std::string read_listed_line(const std::string &line, std::size_t number,
     std::size_t at = spaces;
     std::int32_t key;
     if (!read_key(line, at, key) || at != line.size())
-        return line_fault(number, "not a key of the listing: \"" + line + "\"");
+        return line_fault(number, "not a key of the listing: \"" + shown(line) + "\"");
     if (spaces % 2 != 0)
         return line_fault(number, "indented by an odd number of spaces");
     if (!nodes.empty() && key < nodes.back().key)
@@ -237,7 +256,7 @@ reading<std::vector<std::vector<std::int32_t>>> read_list_lines(const std::strin
             while (at < line.size() && read_key(line, at, key))
                 keys.push_back(key);
             if (keys.empty() || at != line.size()) {
-                read.fault = line_fault(number, "not a list of keys: \"" + line + "\"");
+                read.fault = line_fault(number, "not a list of keys: \"" + shown(line) + "\"");
                 return read;
             }
         }

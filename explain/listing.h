@@ -14,6 +14,10 @@ std::string read_input(const char *tool, int argc, char **argv);
 // byte reached standard output, otherwise 1 after a line on standard error.
 int output_status(const char *tool);
 
+// Text as an error line quotes it: a control byte, a backslash and a
+// double quote escaped (\x1b, \\, \"), other bytes as they are.
+std::string shown(const std::string &text);
+
 // The lines of text, without their "\n" or "\r\n".
 std::vector<std::string> split_lines(const std::string &text);
 

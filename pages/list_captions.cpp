@@ -39,7 +39,8 @@ caption looks_caption(const list_step &s)
     if (s.branch == 1)
         return {looks + " and it is the last item, so the new item goes behind it.",
                 sees + " a je poslední, nový prvek tedy patří za něj."};
-    return {looks + ", so it goes on along the link.", sees + ", hledání tedy pokračuje po ukazateli."};
+    return {looks + ", so it goes on along the link.",
+            sees + ", hledání tedy pokračuje po ukazateli."};
 }
 
 caption refused_caption(const list_step &s)

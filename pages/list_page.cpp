@@ -15,6 +15,7 @@
 // same code.
 
 #include "explain/list_steps.h"
+#include "explain/listing.h"
 #include "pages/list_assets.h"
 #include "pages/list_captions.h"
 #include "pages/page_tool.h"
@@ -256,21 +257,23 @@ int read_own_run(const page_arguments &args, std::size_t i, recording &r, std::s
     std::string bytes;
     std::string error;
     if (!read_argument_file(args.recording_at[i], file, bytes))
-        return fail("cannot read " + file, 1);
+        return fail("cannot read " + shown(file), 1);
     if (!read_recording(bytes, r, &error))
-        return fail(file + ": " + error, 1);
+        return fail(shown(file) + ": " + error, 1);
     if (r.program != "chainplace" && r.program != "chainsplice")
-        return fail(file + ": a recording of " + r.program + ", not of chainplace or chainsplice",
+        return fail(shown(file) + ": a recording of " + shown(r.program) +
+                        ", not of chainplace or chainsplice",
                     1);
     side = r.program == "chainplace" ? 0 : 1;
     recorded_refusal refusal;
     recording made;
     if (!refusal_of(r, refusal) || refusal.kind != (refusal.at > 0 ? record_item : record_none))
-        return fail(file + ": not a run of " + r.program + ": another refusal than one item's", 1);
+        return fail(
+            shown(file) + ": not a run of " + r.program + ": another refusal than one item's", 1);
     if (!record_run(side == 0 ? place_run : splice_run, programs_keys, refusal.at, made, error))
         return fail(error, 1);
     if (!same_run(r, made, &error))
-        return fail(file + ": not a run of " + r.program + ": " + error, 1);
+        return fail(shown(file) + ": not a run of " + r.program + ": " + error, 1);
     return 0;
 }
 

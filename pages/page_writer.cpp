@@ -1,5 +1,7 @@
 #include "pages/page_writer.h"
 
+#include "explain/listing.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -54,8 +56,8 @@ struct argument_reader {
     bool refusal(const std::string &argument, const std::string &value)
     {
         if (counted) {
-            std::fprintf(stderr, "%s: \"%s\": %s is given twice\n", tool.name, argument.c_str(),
-                         tool.option);
+            std::fprintf(stderr, "%s: \"%s\": %s is given twice\n", tool.name,
+                         shown(argument).c_str(), tool.option);
             return false;
         }
         counted = true;
@@ -63,7 +65,7 @@ struct argument_reader {
             args.refuse_last = true;
         } else if (!read_count(value, args.refuse)) {
             std::fprintf(stderr, "%s: \"%s\": %s takes %s's number from 1, or last\n", tool.name,
-                         argument.c_str(), tool.option, tool.what);
+                         shown(argument).c_str(), tool.option, tool.what);
             return false;
         }
         return true;
@@ -73,12 +75,12 @@ struct argument_reader {
     bool recording(const std::string &argument, const std::string &file, int at)
     {
         if (file.empty()) {
-            std::fprintf(stderr, "%s: \"%s\" names no file\n", tool.name, argument.c_str());
+            std::fprintf(stderr, "%s: \"%s\" names no file\n", tool.name, shown(argument).c_str());
             return false;
         }
         if (args.recordings.size() == tool.most_recordings) {
             std::fprintf(stderr, "%s: \"%s\": %s reads at most %zu %s\n", tool.name,
-                         argument.c_str(), tool.name, tool.most_recordings,
+                         shown(argument).c_str(), tool.name, tool.most_recordings,
                          tool.most_recordings == 1 ? "recording" : "recordings");
             return false;
         }
@@ -92,7 +94,7 @@ struct argument_reader {
     {
         if (file.empty() || !args.module.empty()) {
             std::fprintf(stderr, "%s: \"%s\": give --module=FILE once\n", tool.name,
-                         argument.c_str());
+                         shown(argument).c_str());
             return false;
         }
         args.module = file;
@@ -108,14 +110,14 @@ struct argument_reader {
             std::fprintf(stderr,
                          "%s: \"%s\" is not a key: a key is an integer from %ld to %ld "
                          "(--help lists the options)\n",
-                         tool.name, argument.c_str(), static_cast<long>(INT32_MIN),
+                         tool.name, shown(argument).c_str(), static_cast<long>(INT32_MIN),
                          static_cast<long>(INT32_MAX));
             return false;
         }
         args.keys.push_back(key);
         if (args.keys.size() > tool.most_keys) {
             std::fprintf(stderr, "%s: \"%s\": a page draws at most %zu keys legibly\n", tool.name,
-                         argument.c_str(), tool.most_keys);
+                         shown(argument).c_str(), tool.most_keys);
             return false;
         }
         return true;

@@ -13,6 +13,7 @@
 // into the page, which then runs keys typed into it through the same code.
 // --json writes the trace the page is made of.
 
+#include "explain/listing.h"
 #include "explain/tree_steps.h"
 #include "explain/walk.h"
 #include "pages/page_tool.h"
@@ -255,13 +256,14 @@ int read_own_run(const page_arguments &args, recording &run, long &refuse)
     std::string bytes;
     std::string error;
     if (!read_argument_file(args.recording_at[0], file, bytes))
-        return fail("cannot read " + file, 1);
+        return fail("cannot read " + shown(file), 1);
     if (!read_recording(bytes, run, &error))
-        return fail(file + ": " + error, 1);
+        return fail(shown(file) + ": " + error, 1);
     if (run.program != "treeprint")
-        return fail(file + ": a recording of " + run.program + ", not of treeprint", 1);
+        return fail(shown(file) + ": a recording of " + shown(run.program) + ", not of treeprint",
+                    1);
     if (!is_treeprint_run(run, tool.most_keys, &error))
-        return fail(file + ": not a run of treeprint: " + error, 1);
+        return fail(shown(file) + ": not a run of treeprint: " + error, 1);
     for (const recorded_event &e : run.events)
         if (e.kind == recorded_event::refusal)
             refuse = pushes_of(run);
@@ -349,7 +351,7 @@ int make_trace(const page_arguments &args, page_made &made)
         return status;
     const traced_walk walk = walk_of(run);
     if (!walk.fault.empty())
-        return fail((own ? args.recordings[0] + ": " : std::string()) + walk.fault, 1);
+        return fail((own ? shown(args.recordings[0]) + ": " : std::string()) + walk.fault, 1);
     const std::vector<tree_step> steps = tree_steps(run, walk);
     // A refused push is named on the page's face: it is made on purpose.
     const std::string push = std::to_string(refuse);

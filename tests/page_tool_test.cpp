@@ -49,7 +49,11 @@ TEST(tree_page, refuses_a_bad_argument_with_one_line_and_status_2)
         {{"--refuse-push=0"},
          "tree_page: \"--refuse-push=0\": --refuse-push takes a push's number from 1, or last\n"},
         {{"--refuse-push=\t3"},
-         "tree_page: \"--refuse-push=\t3\": --refuse-push takes a push's number from 1, or last\n"},
+         "tree_page: \"--refuse-push=\\x093\": --refuse-push takes a push's number from 1, or "
+         "last\n"},
+        // A control byte, a quote and a backslash of an argument are written escaped.
+        {{"5\x1b[2J"}, "tree_page: \"5\\x1b[2J\" is not a key" + range},
+        {{"\"5\\"}, "tree_page: \"\\\"5\\\\\" is not a key" + range},
         {{"--refuse-push=+3"},
          "tree_page: \"--refuse-push=+3\": --refuse-push takes a push's number from 1, or last\n"},
         {{"--refuse-push", "3"},
