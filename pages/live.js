@@ -10,7 +10,7 @@
  * fails to start, the page's own run stays as it is and one line says why
  * nothing can be typed. */
 /* exported startLive, showPlatform */
-/* global makePageModule, pageModuleWasm, czechCount */
+/* global makePageModule, pageModuleWasm, czechCount, readAddress */
 "use strict";
 
 // The module compiled once, from the page's gzip in base64.
@@ -75,8 +75,13 @@ function startLive(page, config) {
     const unavailable = (why) => {
         element("live").hidden = true;
         element("live-off").hidden = false;
-        say(element("live-off"), `Typing keys needs WebAssembly, which ${why.en}; the recorded run stays as it is.`,
-            `Pro psaní klíčů je třeba WebAssembly, které ${why.cs}; zaznamenaný běh zůstává, jak je.`);
+        // A link to typed keys, or to the programs' run here, cannot be followed.
+        const linked = readAddress(window.location.hash).run !== ""
+            ? ["The address names a run this page makes in the browser, which could not be made. ",
+                "Adresa udává běh, který stránka dělá v prohlížeči a který nešlo udělat. "]
+            : ["", ""];
+        say(element("live-off"), `${linked[0]}Typing keys needs WebAssembly, which ${why.en}; the recorded run stays as it is.`,
+            `${linked[1]}Pro psaní klíčů je třeba WebAssembly, které ${why.cs}; zaznamenaný běh zůstává, jak je.`);
     };
     if (typeof WebAssembly !== "object" || typeof window.DecompressionStream !== "function") {
         unavailable({en: "this browser has turned off or lacks", cs: "tento prohlížeč vypnul nebo nemá"});
@@ -109,10 +114,20 @@ function startLive(page, config) {
     const keySyntax = new RegExp(`^-?\\d{1,${tool.keyDigits}}$`);
     const countSyntax = new RegExp(`^[1-9]\\d{0,${tool.countDigits - 1}}$`);
     const readForm = (text, refuse) => {
-        const words = text.split(/[\s,;]+/).filter((word) => word !== "");
-        if (words.length === 0)
+        // Keys stand between spaces or commas, as the field's hint says; a
+        // comma with no key on one side is an empty entry.
+        const trimmed = text.trim();
+        if (trimmed === "")
             return {en: "Type at least one key.", cs: "Napište aspoň jeden klíč."};
+        const entries = trimmed.split(",").map((entry) => entry.trim());
+        if (entries.includes(""))
+            return {en: "An empty entry: a comma stands between two keys.",
+                cs: "Prázdná položka: čárka stojí mezi dvěma klíči."};
+        const words = entries.flatMap((entry) => entry.split(/\s+/));
         for (const word of words) {
+            if (/^-?\d+$/.test(word) && word.replace("-", "").length > tool.keyDigits)
+                return {en: `“${word}” is not a key: a key has at most ${tool.keyDigits} digits.`,
+                    cs: `„${word}“ není klíč: klíč má nejvýše ${tool.keyDigits} číslic.`};
             const value = keySyntax.test(word) ? Number(word) : NaN;
             if (!(value >= tool.leastKey && value <= tool.greatestKey))
                 return {en: `“${word}” is not a key: a key is a whole number from ${tool.leastKey} to ${tool.greatestKey}.`,
@@ -164,14 +179,17 @@ function startLive(page, config) {
     const aborted = (error) => fail({en: `The run stopped: ${error}`, cs: `Běh se zastavil: ${error}`});
 
     // Runs keys and shows the run from step; fromAddress: the address
-    // already names it, else it goes into the history.
+    // already names it, else it goes into the history. Resolves true once
+    // the run is shown.
     const runKeys = (text, refuse, step, fromAddress) => {
         const read = readForm(text, refuse);
-        if (!read.keys)
-            return Promise.resolve(fail(read));
+        if (!read.keys) {
+            fail(read);
+            return Promise.resolve(false);
+        }
         return started.then(() => {
             if (!tools)
-                return;
+                return false;
             let made = null;
             try {
                 made = traceOf(read.keys, read.refuse);
@@ -179,15 +197,18 @@ function startLive(page, config) {
                 tools = null;
                 start();
                 aborted(error);
-                return;
+                return false;
             }
-            if (!made.trace)
-                return fail(made);
+            if (!made.trace) {
+                fail(made);
+                return false;
+            }
             say(message, "", "");
             field.value = read.keys.join(" ");
             refusal.value = read.refuse;
             const refused = read.refuse === "" ? "" : `&refuse=${read.refuse}`;
             page.load(made.trace, `keys=${read.keys.join(",")}${refused}`, step, fromAddress);
+            return true;
         });
     };
 
@@ -233,7 +254,8 @@ function startLive(page, config) {
     refusal.value = config.refused > 0 ? String(config.refused) : ""; // the page's own refusal
     element("live-form").addEventListener("submit", (event) => {
         event.preventDefault();
-        runKeys(field.value, refusal.value, 0, false);
+        // Once the run is shown, the arrow keys step it: the field lets go.
+        runKeys(field.value, refusal.value, 0, false).then((shown) => shown && document.activeElement.blur());
     });
     const button = element("run-programs").firstElementChild;
     say(button, `Run ${tool.programs.join(" and ")} in this browser`,

@@ -6,7 +6,7 @@
  * browser's back button works. The texts are in English or in Czech: the
  * address's (?lang=cs), the one last chosen, or the browser's. */
 /* exported kamenicky, startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount,
-   browserPlatformCs */
+   browserPlatformCs, readAddress */
 "use strict";
 
 // The platform of the pages' module (pages/live, live.js) as Czech says
@@ -272,7 +272,11 @@ function startPage(setUp) {
         slider.max = String(steps.length - 1);
         translate();
         show(inRange(step));
-        if (!followed)
+        // The address names what is shown: a step past the end as the last;
+        // the run shown already is no new entry of the history.
+        if (followed || address() === window.location.hash)
+            window.history.replaceState(null, "", address());
+        else
             window.history.pushState(null, "", address());
     };
 
@@ -284,6 +288,8 @@ function startPage(setUp) {
     // the page's own, from its first step.
     const first = readAddress(window.location.hash);
     show(inRange(first.run === "" ? first.step : 0));
+    if (first.run === "" && window.location.hash !== "" && window.location.hash !== address())
+        window.history.replaceState(null, "", address()); // #0, or a step past the last
     return {
         load,
         onRun: (handler) => {

@@ -240,7 +240,7 @@ class live_page(unittest.TestCase):
         field = self.browser.find_element(By.ID, "keys")
         field.clear()
         field.send_keys(", ".join(map(str, keys)))
-        self.browser.find_element(By.CSS_SELECTOR, "#live-form button[type=submit]").click()
+        field.send_keys("\ue007")  # Enter
         shown = self.wait_for(expected(trace, 0), "the typed keys' first step")
         self.assertEqual(shown["hash"], f"#keys={','.join(map(str, keys))}&step=1")
         self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"live-{KIND}-typed.png"))
@@ -253,6 +253,29 @@ class live_page(unittest.TestCase):
         self.browser.get(f"{self.url}#{middle + 1}")
         self.wait_for(expected(self.own, middle), "#N: the page's own run")
         self.assert_nothing_loaded_and_no_error()
+
+    def test_after_enter_the_arrows_step_and_the_same_keys_add_no_entry(self):
+        keys, refusal = RUNS[1]
+        trace = native_trace(keys, refusal)
+        self.browser.get(self.url)
+        self.wait_for(expected(self.own, 0), "the page's own run")
+        self.open_keys()
+        field = self.browser.find_element(By.ID, "keys")
+        field.clear()
+        field.send_keys(" ".join(map(str, keys)) + "\ue007")  # Enter
+        self.wait_for(expected(trace, 0), "the typed keys' first step")
+        # The arrow keys step the run at once: the field has let go.
+        self.press("ArrowRight", 39)
+        self.wait_for(expected(trace, 1), "ArrowRight after Enter")
+        self.press("ArrowLeft", 37)
+        self.wait_for(expected(trace, 0), "ArrowLeft")
+        # The same keys again: the run shown, and no new entry of the history.
+        time.sleep(0.3)  # the address follows the last step
+        entries = self.browser.execute_script("return window.history.length;")
+        self.browser.find_element(By.CSS_SELECTOR, "#live-form button[type=submit]").click()
+        self.wait_for(expected(trace, 0), "the same keys again")
+        time.sleep(0.3)
+        self.assertEqual(self.browser.execute_script("return window.history.length;"), entries)
 
     def test_refusals_typed_last_and_by_number(self):
         """A refusal typed into the form, last or a number, is the native
@@ -308,6 +331,11 @@ class live_page(unittest.TestCase):
             ("5 x 7", "", "“x” is not a key: a key is a whole number from -2147483648 to 2147483647."),
             ("2147483648", "", "“2147483648” is not a key: a key is a whole number from -2147483648 to 2147483647."),
             ("5 --3", "", "“--3” is not a key: a key is a whole number from -2147483648 to 2147483647."),
+            ("5;3", "", "“5;3” is not a key: a key is a whole number from -2147483648 to 2147483647."),
+            ("00000000001", "", "“00000000001” is not a key: a key has at most 10 digits."),
+            ("3,,4", "", "An empty entry: a comma stands between two keys."),
+            ("5,", "", "An empty entry: a comma stands between two keys."),
+            (", 5", "", "An empty entry: a comma stands between two keys."),
             ("  ", "", "Type at least one key."),
             (" ".join(["1"] * (MOST + 1)), "", f"At most {MOST} keys: the page draws no more legibly."),
             ("1 2 3", "0", "“0”: the allocation to refuse is a number from 1, or last."),
@@ -382,6 +410,7 @@ class live_page(unittest.TestCase):
                         time.sleep(0.05)
                         line = browser.find_element(By.ID, "live-off").text
                     self.assertIn("Typing keys needs WebAssembly", line)
+                    self.assertNotIn("could not be made", line)
                     self.assertFalse(browser.find_element(By.ID, "live").is_displayed())
                     browser.find_element(By.ID, "forward").click()
                     self.assertEqual(browser.find_element(By.ID, "position").text,
@@ -390,6 +419,16 @@ class live_page(unittest.TestCase):
                                      self.own["steps"][1]["en"])
                     browser.save_screenshot(
                         os.path.join(SCREENSHOTS, f"live-{KIND}-webassembly-{case}.png"))
+                    # A link to typed keys says they could not be run.
+                    browser.get("about:blank")
+                    browser.get(self.url + "#keys=5,3&step=2")
+                    deadline = time.monotonic() + 10
+                    line = ""
+                    while "could not be made" not in line and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                        line = browser.find_element(By.ID, "live-off").text
+                    self.assertIn("The address names a run this page makes in the browser, which "
+                                  "could not be made.", line)
                     errors = [e for e in browser.get_log("browser")
                               if e["level"] in ("SEVERE", "ERROR")]
                     self.assertEqual(errors, [])

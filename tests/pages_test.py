@@ -660,6 +660,8 @@ class page(unittest.TestCase):
             self.browser.get("about:blank")
             self.browser.get(f"{url}#{asked}")
             self.assert_shows(trace, shown, f"#{asked}")
+            self.assertEqual(self.browser.execute_script("return window.location.hash;"),
+                             f"#{shown + 1}", "the address names the step shown")
         self.press("ArrowRight")
         self.assert_shows(trace, steps - 1, "a step past the last")
 
