@@ -4,7 +4,8 @@
  * the page's own run, TRACE; #RUN&step=1 the first of a run made in the
  * page, RUN saying how: live.js), so a link can point at a step and the
  * browser's back button works. The texts are in English or in Czech: the
- * address's (?lang=cs), the one last chosen, or the browser's. */
+ * address's (#1&lang=cs; readAddress), the one last chosen, or the
+ * browser's. */
 /* exported kamenicky, startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount,
    browserPlatformCs, readAddress */
 "use strict";
@@ -79,14 +80,26 @@ function svgElement(name, attributes, parent) {
     return made;
 }
 
-// The run and the step an address names: {run: "" (the page's own) or RUN,
-// step: from 0}.
+// What an address names, all in its hash, each part kept when another
+// changes: the run ("" the page's own, else its parts, keys=5,3,8&refuse=2
+// or browser), the step (from 0; step=N, or N alone for the page's own
+// run) and the language (lang=cs; "" for none named). #4 is step 4 of the
+// page's own run, #keys=5,3&step=2&lang=cs a run of typed keys in Czech.
 function readAddress(hash) {
-    const own = /^#(\d+)$/.exec(hash);
-    if (own)
-        return {run: "", step: Number(own[1]) - 1};
-    const made = /^#(.+?)(?:&step=(\d+))?$/.exec(hash);
-    return made ? {run: made[1], step: made[2] ? Number(made[2]) - 1 : 0} : {run: "", step: 0};
+    const run = [];
+    let step = 0;
+    let lang = "";
+    for (const part of hash.replace(/^#/, "").split("&").filter((p) => p !== "")) {
+        const number = /^(?:step=)?(\d+)$/.exec(part);
+        const language = /^lang=(en|cs)$/.exec(part);
+        if (number)
+            step = Number(number[1]) - 1;
+        else if (language)
+            lang = language[1];
+        else
+            run.push(part);
+    }
+    return {run: run.join("&"), step, lang};
 }
 
 // Starts the controls over the page's own run: setUp(trace) draws what a
@@ -104,9 +117,12 @@ function startPage(setUp) {
     const element = (id) => document.getElementById(id);
     const slider = element("slider");
     const play = element("play");
-    // The language: the address's (?lang=cs), the one chosen before, the
-    // browser's.
-    const asked = new URLSearchParams(window.location.search).get("lang");
+    // The language: the address's (#…&lang=cs, or ?lang=cs of older links),
+    // the one chosen before, the browser's. Once named or chosen, the
+    // address carries it.
+    const asked = readAddress(window.location.hash).lang ||
+        new URLSearchParams(window.location.search).get("lang");
+    let named = asked === "en" || asked === "cs";
     let remembered = null;
     try {
         remembered = window.localStorage.getItem("pages.language");
@@ -119,7 +135,7 @@ function startPage(setUp) {
     let timer = null;
 
     const inRange = (step) => Math.max(0, Math.min(step, steps.length - 1));
-    const address = () => `#${run ? `${run}&step=` : ""}${index + 1}`;
+    const address = () => `#${run ? `${run}&step=` : ""}${index + 1}${named ? `&lang=${language}` : ""}`;
 
     // A control's name (a button's or a slider's), or an element's text, in
     // the language.
@@ -216,7 +232,8 @@ function startPage(setUp) {
         } catch (error) {
             // not remembered; the address still carries it
         }
-        window.history.replaceState(null, "", `?lang=${language}${window.location.hash}`);
+        named = true;
+        window.history.replaceState(null, "", window.location.pathname + address());
         translate();
         show(index);
     });
@@ -227,6 +244,12 @@ function startPage(setUp) {
             addressing = null;
         }
         const asked = readAddress(window.location.hash);
+        if (asked.lang !== "" && asked.lang !== language) {
+            language = asked.lang;
+            named = true;
+            translate();
+            show(index);
+        }
         if (asked.run !== run) {
             if (asked.run === "")
                 load(TRACE, "", asked.step, true);

@@ -577,6 +577,12 @@ class page(unittest.TestCase):
         self.browser.get(f"{url}#5")
         self.browser.find_element(By.ID, "language").click()
         self.assertEqual(self.browser.execute_script("return document.documentElement.lang;"), other)
+        self.assertEqual(self.browser.execute_script("return window.location.hash;"), f"#5&lang={other}")
+        self.press("ArrowRight")  # the address keeps the language as the step changes
+        time.sleep(0.2)
+        self.assertEqual(self.browser.execute_script("return window.location.hash;"), f"#6&lang={other}")
+        self.press("ArrowLeft")
+        time.sleep(0.2)
         self.browser.refresh()
         self.assertEqual(self.browser.execute_script("return document.documentElement.lang;"), other)
         # Czech writes a decimal comma.
@@ -586,6 +592,9 @@ class page(unittest.TestCase):
         self.browser.execute_script("window.localStorage.clear();")
         self.browser.get(f"{url}?lang={other}#7")
         self.assertEqual(self.state()["caption"], trace["steps"][6][other])
+        self.browser.get("about:blank")
+        self.browser.get(f"{url}#8&lang={other}")
+        self.assertEqual(self.state()["caption"], trace["steps"][7][other], "the language in the hash")
         self.browser.get(f"{url}?lang={LANGUAGE}#7")
         self.assertEqual(self.state()["caption"], trace["steps"][6][LANGUAGE])
         self.browser.execute_script("window.localStorage.clear();")
