@@ -64,13 +64,13 @@ std::string shown(const std::string &text)
 {
     std::string out;
     for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+        const auto code = static_cast<unsigned char>(c);
         if (c == '\\' || c == '"') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
+        } else if (code < 0x20 || code == 0x7f) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            std::snprintf(escape, sizeof escape, "\\x%02x", code);
             out += escape;
         } else {
             out += c;

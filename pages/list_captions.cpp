@@ -83,7 +83,9 @@ caption released_caption(std::size_t count)
 caption rek_returned_caption(const list_step &s)
 {
     const std::string name = walk_name(s);
-    const std::string value = s.rek2 ? (s.fresh.refused ? " 0" : " 1") : "";
+    std::string value; // zarad_rek returns nothing
+    if (s.rek2)
+        value = s.fresh.refused ? " 0" : " 1";
     // Czech says what it returns and where it goes back apart: "vrátí 1 a vrací se do".
     const std::string back = s.rek2 ? name + " vrátí" + value + " a vrací se" : name + " se vrací";
     if (s.nested)

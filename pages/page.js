@@ -264,8 +264,10 @@ function startPage(setUp) {
     document.addEventListener("keydown", (event) => {
         if (event.target.tagName === "SELECT" || event.target.tagName === "INPUT")
             return;
-        // Space and Enter press a focused button, as everywhere.
-        if (event.target.tagName === "BUTTON" && (event.key === " " || event.key === "Enter"))
+        // Space and Enter press a focused button and open a focused
+        // summary (About this page, Keys of your own), as everywhere.
+        const pressable = event.target.tagName === "BUTTON" || event.target.tagName === "SUMMARY";
+        if (pressable && (event.key === " " || event.key === "Enter"))
             return;
         const moves = {
             ArrowLeft: () => go(index - 1),

@@ -13,8 +13,10 @@ pages_test.py CASE SCREENSHOT_DIR TREE_PAGE LIST_PAGE TREEPRINT_RECORDED
               CHAINPLACE_RECORDED CHAINSPLICE_RECORDED
 
 CASE is one of the pages in CASES."""
+import base64
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -564,6 +566,14 @@ class page(unittest.TestCase):
         self.assert_shows(trace, 4, "Enter on the forward button")
         time.sleep(1.2)
         self.assert_shows(trace, 4, "Space on a button started play")
+        # Space on a focused summary opens it, and plays nothing.
+        summary = self.browser.find_element(By.CSS_SELECTOR, ".about summary")
+        summary.send_keys(Keys.SPACE)
+        self.assertTrue(self.browser.execute_script(
+            "return document.querySelector('.about').open;"), "Space opens About")
+        time.sleep(1.2)
+        self.assert_shows(trace, 4, "Space on a summary started play")
+        summary.send_keys(Keys.SPACE)
         # The play button says what it does.
         play = self.browser.find_element(By.ID, "play")
         names = {"en": ("Play", "Pause"), "cs": ("Přehrát", "Pozastavit")}[LANGUAGE]
@@ -622,6 +632,52 @@ class page(unittest.TestCase):
         time.sleep(0.8)
         self.assert_shows(trace, steps - 1, "stays at the end")
         self.assertEqual(self.browser.find_element(By.ID, "play").text, "▶", "play has not stopped")
+
+    def test_without_script_the_page_scrolls_to_its_last_step(self):
+        if CASE not in ("tree", "list"):
+            self.skipTest("a page whose listing without script is not checked")
+        url, trace = self.make_page()
+        browser = start_chromium(CHROMIUM, DRIVER, os.path.join(self.folder, "noscript"),
+                                 window="1366,768", flags=["--blink-settings=scriptEnabled=false"])
+        try:
+            browser.get(url)
+            # The wheel, as a reader scrolls, until the page's end.
+            for _ in range(200):
+                before = browser.execute_cdp_cmd("Page.getLayoutMetrics", {})["cssVisualViewport"]["pageY"]
+                browser.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                    "type": "mouseWheel", "x": 600, "y": 400, "deltaX": 0, "deltaY": 3000})
+                time.sleep(0.02)
+                metrics = browser.execute_cdp_cmd("Page.getLayoutMetrics", {})
+                if metrics["cssVisualViewport"]["pageY"] == before:
+                    break
+            document = browser.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
+            last = browser.execute_cdp_cmd("DOM.querySelector", {
+                "nodeId": document, "selector": "ol.all-steps > li:last-child"})["nodeId"]
+            self.assertNotEqual(last, 0, "the listing of the steps")
+            quad = browser.execute_cdp_cmd("DOM.getBoxModel", {"nodeId": last})["model"]["border"]
+            top, bottom = quad[1] + metrics["cssVisualViewport"]["pageY"], quad[5] + metrics["cssVisualViewport"]["pageY"]
+            view = metrics["cssVisualViewport"]
+            self.assertGreaterEqual(bottom, view["pageY"], "the last step is above the view")
+            self.assertLessEqual(top, view["pageY"] + view["clientHeight"], "the last step is beyond reach")
+            count = browser.execute_cdp_cmd("DOM.querySelectorAll", {
+                "nodeId": document, "selector": "ol.all-steps > li"})["nodeIds"]
+            self.assertEqual(len(count), len(trace["steps"]))
+        finally:
+            browser.quit()
+
+    def test_a_step_prints_on_one_landscape_page(self):
+        url, trace = self.make_page()
+        steps = len(trace["steps"])
+        for step in sorted({1, steps // 2, steps}):
+            self.browser.get("about:blank")
+            self.browser.get(f"{url}#{step}")
+            self.assert_shows(trace, step - 1)
+            pdf = base64.b64decode(self.browser.execute_cdp_cmd(
+                "Page.printToPDF", {"preferCSSPageSize": True})["data"])
+            self.assertEqual(re.findall(rb"/Count (\d+)", pdf), [b"1"], f"step {step}: one page")
+            width, height = map(float, re.search(rb"/MediaBox \[0 0 ([\d.]+) ([\d.]+)\]", pdf).groups())
+            self.assertGreater(width, height, "landscape")
+            self.assertAlmostEqual(width / 72 * 25.4, 297, delta=1, msg="A4")
 
     def test_play_at_the_end_starts_over(self):
         url, trace = self.make_page()
