@@ -210,14 +210,9 @@ std::string shows_of(const list_step &s, const std::string &output)
     text += " → NULL";
     if (s.fresh.offset >= 0 && !s.fresh.linked && !s.fresh.refused)
         text += "; new item / nový prvek " + fresh_key;
-    const std::string written = utf8_of_kamenicky(output.substr(0, s.written));
-    const std::size_t end = written.find_last_not_of("\r\n");
-    if (end != std::string::npos) {
-        const std::size_t start = written.find_last_of('\n', end);
-        text +=
-            "; vypis: " + written.substr(start == std::string::npos ? 0 : start + 1,
-                                         end + 1 - (start == std::string::npos ? 0 : start + 1));
-    }
+    const std::string line = newest_line(utf8_of_kamenicky(output.substr(0, s.written)));
+    if (!line.empty())
+        text += "; vypis: " + line;
     return text + "\n";
 }
 

@@ -580,6 +580,16 @@ std::string czech_count(std::size_t n, const char *one, const char *few, const c
     return std::to_string(n) + " " + czech_form(n, one, few, many);
 }
 
+std::string newest_line(const std::string &text)
+{
+    const std::size_t end = text.find_last_not_of("\r\n");
+    if (end == std::string::npos)
+        return "";
+    const std::size_t start = text.find_last_of('\n', end);
+    const std::size_t first = start == std::string::npos ? 0 : start + 1;
+    return text.substr(first, end + 1 - first);
+}
+
 std::string offset_text(long offset)
 {
     char text[24];

@@ -112,6 +112,10 @@ std::string czech_count(std::size_t n, const char *one, const char *few, const c
 // The form alone, as a verb or adjective agreeing with such a count takes it.
 const char *czech_form(std::size_t n, const char *one, const char *few, const char *many);
 
+// The last line of text that holds more than its line end, without it;
+// "" when there is none. What a page without script shows of the output.
+std::string newest_line(const std::string &text);
+
 // An offset from a run's lowest block as the pages write it: "+0x60".
 std::string offset_text(long offset);
 

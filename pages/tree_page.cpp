@@ -229,9 +229,13 @@ std::string shows_of(const traced_walk &walk, const tree_step &s, const std::str
             text += " " + frame;
         text += "\n";
     }
-    const std::string written = utf8_of_kamenicky(output.substr(0, s.written));
-    if (!written.empty())
-        text += "standard output / standardní výstup:\n" + written;
+    // The newest line alone: the steps before it show the lines before, and
+    // the whole output at every step would grow the page with its square.
+    const std::string line = newest_line(utf8_of_kamenicky(output.substr(0, s.written)));
+    if (!line.empty())
+        text +=
+            "standard output, its newest line / standardní výstup, jeho nejnovější řádek: " + line +
+            "\n";
     return text;
 }
 

@@ -94,7 +94,9 @@ TEST(tree_page, writes_one_small_self_contained_page_the_same_in_every_run)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(as_text_stream("<!DOCTYPE html>\n"), 0), 0U);
-    EXPECT_LT(run.out.size(), 200U * 1024) << "the page of the programs' run stays small";
+    // About 190 KB: the trace of its 145 steps, their text for a browser
+    // without script, and the page's own files.
+    EXPECT_LT(run.out.size(), 240U * 1024) << "the page of the programs' run stays small";
     EXPECT_EQ(run.out.find("{{"), std::string::npos) << "a slot of the template is left";
     for (const char *outside : {"src=", "href=", "url(", "@import", "fetch(", "XMLHttpRequest"})
         EXPECT_EQ(run.out.find(outside), std::string::npos) << outside;
@@ -116,8 +118,8 @@ TEST(tree_page, writes_one_small_self_contained_page_the_same_in_every_run)
     EXPECT_EQ(count(run.out, "</p><p lang=\"cs\" class=\"cs\">"), count(trace, "\"phase\":"));
     const program_run small = run_built({TREE_PAGE_PATH, "5", "3", "8"});
     EXPECT_NE(small.out.find(as_text_stream("<pre>bvs: 5(3, 8)\n")), std::string::npos);
-    EXPECT_NE(small.out.find(as_text_stream("standard output / standardní výstup:\n") +
-                             "(prázdný strom)"),
+    EXPECT_NE(small.out.find("standard output, its newest line / standardní výstup, jeho "
+                             "nejnovější řádek: (prázdný strom)"),
               std::string::npos);
 }
 

@@ -551,6 +551,17 @@ class page(unittest.TestCase):
                     if width < 500:  # one column, and no line wider than the screen
                         self.assertLessEqual(self.browser.execute_script(
                             "return document.documentElement.scrollWidth;"), width + 1)
+                        # Every panel reached by scrolling the page; the list's
+                        # columns whole, not squeezed into scrolling boxes.
+                        reach = self.browser.execute_script("""
+                            const end = document.documentElement.scrollHeight;
+                            const panels = [...document.querySelectorAll(".panel")];
+                            return {scrolls: getComputedStyle(document.body).overflowY !== "hidden",
+                                    within: panels.every((p) => p.getBoundingClientRect().bottom + scrollY <= end + 1),
+                                    whole: [...document.querySelectorAll(".columns .panel")].every(
+                                        (p) => p.scrollHeight <= p.clientHeight + 1)};""")
+                        self.assertEqual(reach, {"scrolls": True, "within": True, "whole": True},
+                                         f"{width}×{height}, step {step}")
         finally:
             self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
