@@ -189,7 +189,24 @@
         return render;
     };
 
-    const page = startPage(setUp);
+    // Where the phases of the runs begin: the start, each insertion, the
+    // release and the end.
+    const marksOf = (trace) => {
+        const marks = [];
+        trace.steps.forEach((step, index) => {
+            if (index > 0 && step.segment === trace.steps[index - 1].segment)
+                return;
+            const key = trace.keys[step.segment - 1];
+            if (step.segment === 0)
+                marks.push({step: index, en: "start", cs: "začátek"});
+            else if (step.segment <= trace.keys.length)
+                marks.push({step: index, en: `insert ${key}`, cs: `vložení ${key}`});
+            else
+                marks.push({step: index, en: "the release and the end", cs: "uvolnění a konec"});
+        });
+        return marks;
+    };
+    const page = startPage(setUp, marksOf);
     if (typeof startLive === "function")
         startLive(page, {tool: TRACE.tool, largest: 100, own: TRACE.keys,
             refused: TRACE.refusedInsertion.chainplace === TRACE.refusedInsertion.chainsplice

@@ -104,15 +104,18 @@ function readAddress(hash) {
 
 // Starts the controls over the page's own run: setUp(trace) draws what a
 // trace's steps share and returns render(step, index, language), which
-// shows one step. Returns the page: load(trace, run, step) shows another
+// shows one step; marksOf(trace) names the steps where its phases begin
+// ([{step, en, cs}]), marked on the slider, listed to jump to, and reached
+// with Page Up and Page Down. Returns the page: load(trace, run, step) shows another
 // run from its step, run naming it in the address; onRun(handler) has
 // handler(run, step) called when the address names a run not shown;
 // language() is the page's language.
-function startPage(setUp) {
+function startPage(setUp, marksOf) {
     let trace = TRACE;
     let steps = trace.steps;
     let run = "";
     let render = setUp(trace);
+    let marks = marksOf(trace);
     let runAsked = null;
     const element = (id) => document.getElementById(id);
     const slider = element("slider");
@@ -148,6 +151,25 @@ function startPage(setUp) {
             node.textContent = text;
         }
     };
+
+    // The phases' marks on the slider and in the list to jump to.
+    const showMarks = () => {
+        const ticks = element("phase-marks");
+        ticks.replaceChildren(...marks.map((mark) => Object.assign(document.createElement("option"),
+            {value: String(mark.step)})));
+        const choice = element("phase");
+        const first = Object.assign(document.createElement("option"), {value: ""});
+        first.dataset.en = "phase…";
+        first.dataset.cs = "fáze…";
+        choice.replaceChildren(first, ...marks.map((mark) => {
+            const option = Object.assign(document.createElement("option"), {value: String(mark.step)});
+            option.dataset.en = mark.en;
+            option.dataset.cs = mark.cs;
+            return option;
+        }));
+    };
+    const markAfter = (at) => marks.find((mark) => mark.step > at);
+    const markBefore = (at) => [...marks].reverse().find((mark) => mark.step < at);
 
     const translate = () => {
         document.documentElement.lang = language;
@@ -225,6 +247,11 @@ function startPage(setUp) {
         }
     });
     slider.addEventListener("input", () => go(Number(slider.value)));
+    element("phase").addEventListener("change", (event) => {
+        if (event.target.value !== "")
+            go(Number(event.target.value));
+        event.target.value = "";
+    });
     element("language").addEventListener("click", () => {
         language = language === "en" ? "cs" : "en";
         try {
@@ -274,6 +301,8 @@ function startPage(setUp) {
             ArrowRight: () => go(index + 1),
             Home: () => go(0),
             End: () => go(steps.length - 1),
+            PageDown: () => go((markAfter(index) || {step: steps.length - 1}).step),
+            PageUp: () => go((markBefore(index) || {step: 0}).step),
             " ": toggle,
         };
         if (moves[event.key]) {
@@ -294,6 +323,8 @@ function startPage(setUp) {
         steps = trace.steps;
         run = name;
         render = setUp(trace);
+        marks = marksOf(trace);
+        showMarks();
         slider.max = String(steps.length - 1);
         translate();
         show(inRange(step));
@@ -307,6 +338,7 @@ function startPage(setUp) {
 
     element("page").hidden = false;
     element("language").hidden = false;
+    showMarks();
     slider.max = String(steps.length - 1);
     translate();
     // A run the address names is shown once it is made (onRun); until then

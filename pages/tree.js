@@ -195,7 +195,29 @@
         return render;
     };
 
-    const page = startPage(setUp);
+    // Where the phases of a run begin: the start, each insertion, the
+    // recursive listing, the walk, the release and the end.
+    const marksOf = (trace) => {
+        const marks = [{step: 0, en: "start", cs: "začátek"}];
+        const names = {recursive: ["the recursive listing", "rekurzivní výpis"],
+            walk: ["the walk", "průchod"]};
+        trace.steps.forEach((step, index) => {
+            const before = index > 0 ? trace.steps[index - 1] : null;
+            let name = null;
+            if (step.phase === "insert" && step.kind === "call")
+                name = [`insert ${trace.keys[step.inserted]}`, `vložení ${trace.keys[step.inserted]}`];
+            else if (before && step.phase !== before.phase && names[step.phase])
+                name = names[step.phase];
+            else if (step.phase === "end" && step.kind === "call")
+                name = ["the release", "uvolnění"];
+            else if (step.kind === "end")
+                name = ["the end", "konec"];
+            if (name)
+                marks.push({step: index, en: name[0], cs: name[1]});
+        });
+        return marks;
+    };
+    const page = startPage(setUp, marksOf);
     if (typeof startLive === "function")
         startLive(page, {tool: TRACE.tool, largest: 50, own: TRACE.keys, refused: TRACE.refusedPush});
 }());

@@ -384,7 +384,7 @@ class page(unittest.TestCase):
     # long, and a run has thousands.
     def press(self, key):
         """Presses key (ArrowRight, ArrowLeft) on whatever has the focus."""
-        code = {"ArrowLeft": 37, "ArrowRight": 39}[key]
+        code = {"ArrowLeft": 37, "ArrowRight": 39, "PageUp": 33, "PageDown": 34}[key]
         for kind in ("rawKeyDown", "keyUp"):
             self.browser.execute_cdp_cmd("Input.dispatchKeyEvent", {
                 "type": kind, "key": key, "code": key, "windowsVirtualKeyCode": code})
@@ -689,6 +689,35 @@ class page(unittest.TestCase):
             width, height = map(float, re.search(rb"/MediaBox \[0 0 ([\d.]+) ([\d.]+)\]", pdf).groups())
             self.assertGreater(width, height, "landscape")
             self.assertAlmostEqual(width / 72 * 25.4, 297, delta=1, msg="A4")
+
+    def test_the_phases_are_marked_and_reached_by_page_down(self):
+        url, trace = self.make_page()
+        steps = trace["steps"]
+        if KIND == "tree":  # the start, each insertion, the listing, the walk, the release, the end
+            starts = [0] + [i for i, s in enumerate(steps) if i > 0 and (
+                (s["phase"] == "insert" and s["kind"] == "call")
+                or (s["phase"] in ("recursive", "walk") and steps[i - 1]["phase"] != s["phase"])
+                or (s["phase"] == "end" and s["kind"] in ("call", "end")))]
+            self.assertEqual(len(starts), len(trace["keys"]) + 5, starts)
+        else:  # the start, each insertion, the release and the end
+            starts = [i for i, s in enumerate(steps) if i == 0 or s["segment"] != steps[i - 1]["segment"]]
+        self.browser.get(f"{url}#1")
+        self.assert_shows(trace, 0)
+        ticks = self.browser.execute_script(
+            "return [...document.querySelectorAll('#phase-marks option')].map((o) => Number(o.value));")
+        self.assertEqual(ticks, starts, "the slider's marks")
+        for start in starts[1:]:
+            self.press("PageDown")
+            self.assert_shows(trace, start, f"Page Down to step {start + 1}")
+        self.press("PageDown")
+        self.assert_shows(trace, len(steps) - 1, "Page Down at the last phase")
+        self.press("PageUp")
+        self.assert_shows(trace, starts[-1] if starts[-1] < len(steps) - 1 else starts[-2], "Page Up")
+        choice = self.browser.find_element(By.ID, "phase")
+        options = choice.find_elements(By.TAG_NAME, "option")
+        self.assertEqual(len(options), len(starts) + 1)
+        options[2].click()  # the second phase
+        self.assert_shows(trace, starts[1], "chosen in the list")
 
     def test_play_at_the_end_starts_over(self):
         url, trace = self.make_page()
