@@ -338,6 +338,13 @@ function startPage(setUp, marksOf) {
 
     element("page").hidden = false;
     element("language").hidden = false;
+    // Each panel that scrolls takes the focus, so that a keyboard can
+    // scroll it too.
+    for (const node of element("page").querySelectorAll("*")) {
+        const style = window.getComputedStyle(node);
+        if ([style.overflowX, style.overflowY].some((o) => o === "auto" || o === "scroll") && node.tabIndex < 0)
+            node.tabIndex = 0;
+    }
     showMarks();
     slider.max = String(steps.length - 1);
     translate();

@@ -64,6 +64,11 @@ CASES.update({
     "list-20-keys": ("list", {}, KEYS_20, "en", []),
 })
 KIND, RECORDINGS, ARGUMENTS, LANGUAGE, SHOTS = CASES[CASE]
+# axe-core, the accessibility engine of the browsers' own audits (npm's
+# axe-core; .ci/run installs it where CI keeps its state).
+AXE_CORE = os.environ.get("AXE_CORE") or os.path.join(
+    os.environ.get("CI_STATE", "/var/cache/linked_structures-ci"), "npm", "node_modules", "axe-core",
+    "axe.min.js")
 # The pages whose layout is checked at a projector's sizes: at every step, or
 # at the steps given.
 LAYOUT = {"tree": None, "tree-failure": None, "list": None,
@@ -675,6 +680,26 @@ class page(unittest.TestCase):
             self.assertEqual(len(count), len(trace["steps"]))
         finally:
             browser.quit()
+
+    def test_no_serious_accessibility_violation(self):
+        if not os.path.exists(AXE_CORE):
+            self.skipTest(f"axe-core (npm) is not at {AXE_CORE}: set AXE_CORE")
+        url, trace = self.make_page()
+        with open(AXE_CORE, encoding="utf-8") as source:
+            axe = source.read()
+        steps = len(trace["steps"])
+        self.browser.set_script_timeout(60)
+        for step in sorted({1, steps // 2, steps}):
+            self.browser.get("about:blank")
+            self.browser.get(f"{url}#{step}")
+            self.assert_shows(trace, step - 1)
+            self.browser.execute_script(axe)
+            found = self.browser.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                axe.run(document, {resultTypes: ["violations"]}).then((r) => done(
+                    r.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+                        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)));""")
+            self.assertEqual(found, [], f"step {step}")
 
     def test_a_step_prints_on_one_landscape_page(self):
         url, trace = self.make_page()
