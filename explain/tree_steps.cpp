@@ -211,6 +211,7 @@ private:
         tree_step &s = add(tree_step_kind::node_freed, {free_releases});
         s.node = node;
         std::vector<std::string> calls;
+        calls.reserve(frees_.size());
         for (auto f = frees_.rbegin(); f != frees_.rend(); ++f)
             calls.push_back("tree_free(" + pointer_text(walk_, f->node) + ")");
         if (!calls.empty())

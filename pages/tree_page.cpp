@@ -157,6 +157,7 @@ void write_step(json_writer &out, const code &c, const traced_walk &walk, const 
     out.key("event").number(s.event);
     out.key("function").number(c.function_of[static_cast<std::size_t>(s.lines.front())]);
     std::vector<int> lines;
+    lines.reserve(s.lines.size());
     for (tree_line line : s.lines)
         lines.push_back(c.line_of[static_cast<std::size_t>(line)]);
     out.key("lines");
