@@ -150,7 +150,7 @@
             note.dataset.refused = String(fresh.refused);
             panel.querySelector(".said").textContent = en ? column.en : column.cs;
             panel.querySelector(".derived").textContent = en ? column.noteEn : column.noteCs;
-            showFrames(panel.querySelector(".frames"), column.frames);
+            showFrames(panel.querySelector(".frames"), column.frames, language);
             // The status first: its line takes room from the output, kept at its newest line.
             panel.querySelector(".status").textContent = column.frames.length > 0 ? ""
                 : en ? `The program has ended: exit status ${trace.status[program]}.`

@@ -29,13 +29,28 @@ const czechCount = (n, one, few, many) =>
     `${n} ${n === 1 ? one : n >= 2 && n <= 4 ? few : many}`;
 
 // The calls running, innermost first, as the items of list.
-function showFrames(list, frames) {
-    list.replaceChildren();
-    for (const frame of frames) {
-        const item = document.createElement("li");
-        item.textContent = frame;
-        list.appendChild(item);
-    }
+function showFrames(list, frames, language) {
+    const item = (text) => Object.assign(document.createElement("li"), {textContent: text});
+    const counted = (hidden) => {
+        const line = item(language === "en"
+            ? `… ${hidden.length} more calls`
+            : `… ${czechCount(hidden.length, "další volání", "další volání", "dalších volání")}`);
+        line.className = "more-calls";
+        line.dataset.frames = JSON.stringify(hidden);
+        return line;
+    };
+    list.replaceChildren(...frames.map(item));
+    // Calls that do not fit the panel are counted in one line, the calls it
+    // stands for in its data: those between the innermost ones and main, and
+    // when one innermost call is left, main too. The line stands for two
+    // calls at least, as it takes the room of one.
+    const panel = list.closest(".calls-panel, .calls");
+    const fits = () => !panel || panel.scrollHeight <= panel.clientHeight + 1;
+    for (let shown = frames.length - 3; !fits() && shown >= 1; --shown)
+        list.replaceChildren(...frames.slice(0, shown).map(item),
+            counted(frames.slice(shown, frames.length - 1)), item(frames[frames.length - 1]));
+    if (!fits() && frames.length >= 3)
+        list.replaceChildren(item(frames[0]), counted(frames.slice(1)));
 }
 
 // What a program has written so far in pre, kept at its newest line.

@@ -177,7 +177,7 @@
             document.getElementById("stack-more").textContent = below <= 0 ? ""
                 : en ? `… and ${below} more ${below === 1 ? "cell" : "cells"} below`
                     : `… a pod nimi ${czechCount(below, "další buňka", "další buňky", "dalších buněk")}`;
-            showFrames(document.getElementById("frames"), step.frames);
+            showFrames(document.getElementById("frames"), step.frames, language);
             document.getElementById("depth").textContent = step.depth === null ? "–" : String(step.depth);
             document.getElementById("depth-note").textContent = en ? step.depthEn : step.depthCs;
             // The status first: its line takes room from the output, kept at its newest line.

@@ -83,7 +83,8 @@ return {
     titles: all("#source-title, .source-title").map(text),
     terminals: all(".terminal").map(text),
     statuses: all(".status").map(text),
-    frames: all(".frames").map((list) => [...list.children].map(text)),
+    frames: all(".frames").map((list) => [...list.children].flatMap(
+        (li) => (li.dataset.frames ? JSON.parse(li.dataset.frames) : [text(li)]))),
     shown: all("#tree g.node:not(.hidden)").map((g) => Number(g.dataset.node)),
     current: all("#tree g.node.current").map((g) => Number(g.dataset.node)),
     lists: all(".drawing svg").map((svg) => svg.getAttribute("aria-label")),

@@ -102,7 +102,9 @@ return {
     stack: [...document.querySelectorAll("#stack li")].map(
         (li) => [Number(li.dataset.offset), Number(li.dataset.node)]),
     stackMore: text("stack-more"),
-    frames: [...document.querySelectorAll("#frames li")].map((li) => li.textContent),
+    // The calls a count stands for are in its data.
+    frames: [...document.querySelectorAll("#frames li")].flatMap(
+        (li) => (li.dataset.frames ? JSON.parse(li.dataset.frames) : [li.textContent])),
     current: one("#tree .node.current"),
     fresh: one("#tree .node.new"),
     unlinked: one("#tree .node.unlinked"),
@@ -161,7 +163,8 @@ const column = (program) => {
         refused: fresh.dataset.refused === "true",
         terminal: panel.querySelector(".terminal").textContent,
         status: panel.querySelector(".status").textContent,
-        frames: [...panel.querySelectorAll(".frames li")].map((li) => li.textContent),
+        frames: [...panel.querySelectorAll(".frames li")].flatMap(
+            (li) => (li.dataset.frames ? JSON.parse(li.dataset.frames) : [li.textContent])),
         sourceTitle: panel.querySelector(".source-title").textContent,
         active: rows.map((row) => row.textContent),
         inView: rows.every((row) => {
@@ -206,6 +209,7 @@ if (document.getElementById("tree")) {
         drawing: inView(drawing),
         focus: !focus || within(focus.querySelector("rect"), drawing),
         stack: inView(document.querySelector(".stack-panel h2")) && inView(document.getElementById("depth")),
+        calls: all(document.querySelectorAll(".calls-panel"), (p) => p.scrollHeight <= p.clientHeight + 1),
         topCell: all(document.querySelectorAll("#stack li:first-child"), inView),
         output: inView(terminal) && newest(terminal),
         code: inView(source) && all(source.querySelectorAll(".active"), (row) => within(row, source)),
@@ -222,6 +226,7 @@ if (document.getElementById("tree")) {
         focus: all(columns, (c) => all(c.querySelectorAll(".item.looked > .box, .box.stored, .item.new:not(.unlinked) > .box"),
             (e) => within(e, c.querySelector(".drawing")))),
         output: all(columns.map((c) => c.querySelector(".terminal")), (t) => inView(t) && newest(t)),
+        calls: all(columns.map((c) => c.querySelector(".lower .calls")), (p) => p.scrollHeight <= p.clientHeight + 1),
         code: all(columns.map((c) => c.querySelector(".source")),
             (source) => inView(source) && all(source.querySelectorAll(".active"), (row) => within(row, source))),
     });
