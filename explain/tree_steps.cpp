@@ -402,17 +402,44 @@ private:
     }
 
     // print_tree's depth after walk step s: the stack's height, -1 after a
-    // pop from the empty stack, indeterminate after the longjmp.
-    static void walk_depth(tree_step &out, const walk_step &s, long &depth, bool &jumped)
+    // pop from the empty stack, indeterminate once the longjmp has landed.
+    static void walk_depth(tree_step &out, const walk_step &s, long &depth, bool &failed)
     {
-        if (s.kind == walk_step::refused)
-            jumped = true;
+        const bool failing = s.kind == walk_step::refused || s.kind == walk_step::jump;
+        failed = failed || failing;
         if (s.kind == walk_step::empty_pop)
             depth = -1;
-        else if (!jumped || s.kind == walk_step::refused)
+        else if (!failed || failing)
             depth = static_cast<long>(s.stack.size());
         out.depth = depth;
-        out.depth_shown = !jumped || s.kind == walk_step::refused;
+        out.depth_shown = !failed || failing;
+    }
+
+    // The calls running at walk step s, innermost first, as print_tree and
+    // its helpers make them; the pointer a push passes on is the node s
+    // pushes, print_node's level the depth.
+    std::vector<std::string> walk_frames(const walk_step &s, long depth) const
+    {
+        const std::string node = pointer_text(walk_, s.node);
+        const std::map<std::string, std::string> calls = {
+            {"print_tree", "print_tree(bvs)"},
+            {"print_node", "print_node(" + node + ", " + std::to_string(depth) + ")"},
+            {"push_or_abandon", "push_or_abandon(&top, " + node + ", &depth, recovery)"},
+            {"push_node", "push_node(&cells, " + node + ", depth)"},
+            {"list_push", "list_push(top, " + node + ")"},
+            {"list_create_item", "list_create_item(&item, " + node + ", *top)"},
+            {"pop_from", "pop_from(&top, &current, &depth)"},
+            {"pop_node", "pop_node(&cells, node, depth)"},
+            {"list_pop", "list_pop(top, node)"},
+            {"list_free", "list_free(top)"},
+        };
+        std::vector<std::string> frames;
+        frames.reserve(s.calls.size());
+        for (auto f = s.calls.rbegin(); f != s.calls.rend(); ++f) {
+            const auto call = calls.find(r_.functions[static_cast<std::size_t>(*f)].name);
+            frames.push_back(call == calls.end() ? "?" : call->second);
+        }
+        return frames;
     }
 
     // The lines walk step s of print_tree highlights.
@@ -435,6 +462,8 @@ private:
             return {push, step};
         case walk_step::refused: // the push that failed
             return {push};
+        case walk_step::jump:
+            return {walk_jumps};
         case walk_step::pop:
         case walk_step::empty_pop: // then the loop's condition, far above, ends it
             return {walk_pop};
@@ -453,7 +482,7 @@ private:
         call.depth_shown = true; // print_tree sets current to root as it starts
         frames_of(call, {"print_tree(bvs)"});
         long depth = 0;
-        bool jumped = false;
+        bool failed = false;
         for (std::size_t i = 0; i < walk_.steps.size(); ++i) {
             const walk_step &s = walk_.steps[i];
             const bool climbing = climbing_at(i);
@@ -467,8 +496,8 @@ private:
             out.came_from = s.came_from;
             out.climbing = climbing;
             out.stack = s.stack;
-            walk_depth(out, s, depth, jumped);
-            frames_of(out, {"print_tree(bvs)"});
+            walk_depth(out, s, depth, failed);
+            frames_of(out, walk_frames(s, depth));
         }
         written_ = walk_.steps.empty() ? written_ : walk_.steps.back().written;
     }

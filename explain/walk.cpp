@@ -1,5 +1,6 @@
 #include "explain/walk.h"
 
+#include "record/format.h"
 #include "record/recorder.h"
 #include "tree/stack.h"
 #include "tree/tree.h"
@@ -165,7 +166,8 @@ public:
             at_ = k;
             take_lines(e.written);
             if (e.kind == recorded_event::leave && e.function == print_tree_fn_ &&
-                state_.frames.size() == 1) {
+                frames_after_return(state_.frames.data(), state_.frames.size(), e.function) ==
+                    0) {
                 state_.apply(e);
                 end_written = e.written;
                 break;
@@ -191,7 +193,9 @@ private:
     bool popped_ = false; // the open list_pop has released a cell
     int current_ = -1;
     std::vector<traced_cell> stack_;
-    std::size_t at_ = 0; // the event being read
+    std::size_t at_ = 0;        // the event being read
+    std::vector<int> running_; // the calls running before it
+    std::size_t left_ = 0;     // the calls the longjmp left
 
     traced_walk failed(const char *why)
     {
@@ -254,10 +258,18 @@ private:
         return true;
     }
 
+    // Adds s, made at the event being read, with the calls running as it
+    // is applied; after it where it leaves a call.
     void add(walk_step s)
     {
         s.written = written_;
         s.event = static_cast<long>(at_);
+        s.calls = s.kind == walk_step::empty_pop || s.kind == walk_step::jump ? running_
+                                                                              : state_.frames;
+        // The longjmp lands at print_tree's setjmp: the calls it left stay in
+        // the recording until print_tree returns.
+        if (s.kind != walk_step::jump && left_ > 0 && s.calls.size() > left_)
+            s.calls.erase(s.calls.begin() + 1, s.calls.begin() + static_cast<long>(left_) + 1);
         walk_.steps.push_back(std::move(s));
     }
 
@@ -288,6 +300,7 @@ private:
             e.kind == recorded_event::release && state_.memory.count(e.address) != 0
                 ? state_.memory[e.address]
                 : std::vector<unsigned char>{};
+        running_ = state_.frames;
         state_.apply(e);
         switch (e.kind) {
         case recorded_event::call:
@@ -307,8 +320,13 @@ private:
             return e.block_kind == record_node ? node_inside() : push(k);
         case recorded_event::release:
             return node_of_.count(e.address) != 0 ? node_inside() : release(e, released, inner);
-        case recorded_event::store:
         case recorded_event::jump:
+            if (failed_ && left_ == 0 && !running_.empty()) {
+                add({walk_step::jump, current_, -1, "", stack_, current_, -1});
+                left_ = running_.size() - 1; // the calls above print_tree's
+            }
+            return true;
+        case recorded_event::store:
         case recorded_event::end:
             return true;
         }

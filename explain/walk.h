@@ -47,12 +47,12 @@ struct traced_cell {
     int node;
 };
 
-// One step of the walk. push, pop, empty_pop, refused, release and the
-// jump come from the recorded allocations, releases, calls and longjmp,
-// line from the bytes written. current and came_from are derived from the
-// tree and the steps before.
+// One step of the walk. push, pop, empty_pop, refused, jump and release
+// come from the recorded allocations, releases, calls and longjmp, line and
+// message from the bytes written. current and came_from are derived from
+// the tree and the steps before.
 struct walk_step {
-    enum kind_t { line, push, pop, empty_pop, refused, message, release } kind;
+    enum kind_t { line, push, pop, empty_pop, refused, jump, message, release } kind;
     int node;                       // the node of the line or the cell; -1 when none
     long cell;                      // the cell's offset; -1 when none
     std::string text;               // a line's bytes, without its line end
@@ -61,6 +61,7 @@ struct walk_step {
     int came_from;                  // after a pop: -1, or 0 (its left subtree done), 1 (right)
     std::size_t written = 0;        // bytes of the program's output by the step's end
     long event = -1;                // the recording's event the step is read off at
+    std::vector<int> calls = {};    // the recorded functions running then, outermost first
 };
 
 struct traced_walk {

@@ -98,8 +98,16 @@ caption walk_caption(const traced_walk &walk, const tree_step &s)
             "průchod ukončí."};
     case walk_step::refused:
         return {"The push of " + key +
-                    " cannot allocate its cell: longjmp goes back to the setjmp.",
-                "Při push " + key + " se nepodaří alokovat buňku: longjmp se vrací k setjmp."};
+                    " cannot allocate its cell: malloc in list_create_item returns NULL, and "
+                    "list_push and push_node return 0.",
+                "Při push " + key +
+                    " se nepodaří alokovat buňku: malloc v list_create_item vrátí NULL a "
+                    "list_push i push_node vrátí 0."};
+    case walk_step::jump:
+        return {"push_or_abandon calls std::longjmp(recovery, 1): its own call ends there, and "
+                "the run goes back to the setjmp in print_tree.",
+                "push_or_abandon zavolá std::longjmp(recovery, 1): jeho vlastní volání tím "
+                "skončí a běh se vrátí k setjmp v print_tree."};
     case walk_step::message:
         return {"longjmp lands at the setjmp, which now returns 1: the message follows the lines "
                 "already written, on standard output.",

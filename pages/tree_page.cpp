@@ -67,6 +67,7 @@ struct code {
         for (const char *function :
              {"zarad", "create_node", "tree_put", "print_tree_rek", "print_tree_rek0", "tree_free"})
             index.add("tree/tree.cpp", tree, function);
+        index.add("tree/stack.cpp", stack, "push_or_abandon");
         index.add("tree/stack.cpp", stack, "print_tree");
         // The table's order, by its names, is code_lines_test's to check.
         for (const code_line &line : tree_lines) {
@@ -91,8 +92,8 @@ struct step_names {
 
 step_names names_of(const tree_step &s)
 {
-    static const char *const walk_kinds[] = {"line",    "push",    "pop",    "emptyPop",
-                                             "refused", "message", "release"};
+    static const char *const walk_kinds[] = {"line", "push",    "pop",    "emptyPop",
+                                             "refused", "jump", "message", "release"};
     switch (s.kind) {
     case tree_step_kind::main_separator:
     case tree_step_kind::main_empty_line:

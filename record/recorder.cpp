@@ -344,9 +344,9 @@ extern "C" void __wrap_free(void *block) // NOLINT(bugprone-reserved-identifier)
     __real_free(block);
 }
 
-extern "C" [[noreturn]] void
-__wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
-               int value)
+namespace {
+
+void record_jump()
 {
     if (recording_now && !in_hook) {
         in_hook = true;
@@ -354,8 +354,31 @@ __wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
         put_tag(tag_jump);
         in_hook = false;
     }
+}
+
+} // namespace
+
+extern "C" [[noreturn]] void
+__wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
+               int value)
+{
+    record_jump();
     __real_longjmp(env, value);
 }
+
+#ifdef __EMSCRIPTEN__
+// Emscripten compiles a call of longjmp into one of emscripten_longjmp.
+extern "C" [[noreturn]] void
+__real_emscripten_longjmp(std::uintptr_t env, // NOLINT(bugprone-reserved-identifier)
+                          int value);
+extern "C" [[noreturn]] void
+__wrap_emscripten_longjmp(std::uintptr_t env, // NOLINT(bugprone-reserved-identifier)
+                          int value)
+{
+    record_jump();
+    __real_emscripten_longjmp(env, value);
+}
+#endif
 
 namespace {
 

@@ -64,6 +64,7 @@ const code_line tree_lines[tree_line_count] = {
      {"if (current != nullptr && current->lchild == previous && current->rchild != nullptr) {",
       push, "current = current->rchild;"},
      2},
+    {walk_jumps, "push_or_abandon", {"std::longjmp(recovery, 1);"}, 0},
     {walk_lands, "print_tree", {"if (setjmp(recovery) != 0) {"}, 0},
     {walk_message,
      "print_tree",

@@ -37,6 +37,7 @@ enum tree_line : int {
     walk_climb_line, // print_tree: print_node on the way up
     walk_climb_push, // print_tree: the push on the way up, and the step right
     walk_climb_step,
+    walk_jumps, // push_or_abandon: the longjmp back to print_tree
     walk_lands, // print_tree: where longjmp lands, the message and the release
     walk_message,
     walk_releases,

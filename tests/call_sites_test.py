@@ -106,6 +106,24 @@ def calls_of(functions, events):
     return made
 
 
+def running_at(functions, events):
+    """For each event index, the calls running as it comes, outermost
+    first: (callee, caller, site) each."""
+    running = []
+    frames = []
+    for event in events:
+        running.append(list(frames))
+        if event[0] == "call":
+            caller = functions[frames[-1][0]] if frames else "main"
+            frames.append((event[1], caller, event[2]))
+        elif event[0] == "return":
+            while frames and frames[-1][0] != event[1]:
+                frames.pop()
+            if frames:
+                frames.pop()
+    return [[(functions[f], caller, site) for f, caller, site in r] for r in running]
+
+
 def lines_of(program, sites):
     """The file and line of each site, as addr2line gives them."""
     sites = sorted(set(sites))
@@ -179,6 +197,28 @@ class call_sites(unittest.TestCase):
                 # main's calls, both recursive calls, print_node in both
                 # listings: far more than a few.
                 self.assertGreaterEqual(checked, 40)
+                self.check_walk(trace, running_at(functions, events), found)
+
+    def check_walk(self, trace, running, found):
+        """Each push and pop of the walk, read off inside the helper's call,
+        highlights first the line of print_tree that makes the call."""
+        helpers = {"push": "push_or_abandon", "refused": "push_or_abandon", "pop": "pop_from",
+                   "emptyPop": "pop_from"}
+        checked = 0
+        for number, step in enumerate(trace["steps"], 1):
+            if step["phase"] != "walk" or step["kind"] not in helpers:
+                continue
+            calls = [c for c in running[step["event"]] if c[0] == helpers[step["kind"]]]
+            with self.subTest(step=number, kind=step["kind"]):
+                self.assertEqual(len(calls), 1)
+                _, caller, site = calls[0]
+                self.assertEqual(caller, "print_tree")
+                function = trace["functions"][step["function"]]
+                path, at = found[site]
+                self.assertTrue(path.endswith("/" + function["file"]), (path, function["file"]))
+                self.assertEqual(function["first"] + step["lines"][0], at)
+            checked += 1
+        self.assertGreater(checked, 0)
 
     def test_the_list_page(self):
         for refuse in ("", "item:4"):

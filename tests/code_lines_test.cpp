@@ -46,6 +46,7 @@ std::vector<program_lines> programs()
                                 {"print_tree_rek", tree, 0},
                                 {"print_tree_rek0", tree, 0},
                                 {"tree_free", tree, 0},
+                                {"push_or_abandon", stack, 0},
                                 {"print_tree", stack, 0}},
                                {}};
     for (const code_line &line : tree_lines)

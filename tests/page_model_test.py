@@ -146,20 +146,41 @@ class TreeModel:
         class Refused(Exception):
             pass
 
+        # The calls running at each kind of step, innermost first: a push
+        # is read off at its cell's allocation, a pop at its release, a line
+        # in print_node.
+        outer = ["print_tree(bvs)", "main()"]
+        pushing = lambda node: [f"list_create_item(&item, →{t.keys[node]}, *top)",
+                                f"list_push(top, →{t.keys[node]})",
+                                f"push_node(&cells, →{t.keys[node]}, depth)",
+                                f"push_or_abandon(&top, →{t.keys[node]}, &depth, recovery)", *outer]
+        popping = ["list_pop(top, node)", "pop_node(&cells, node, depth)",
+                   "pop_from(&top, &current, &depth)", *outer]
+
         def push(node, nth, child_text, child_nth):
             nonlocal pushes, depth
             pushes += 1
             if pushes == self.refuse:
                 self.step("refused", "print_tree", ["push_or_abandon("], [nth], stack=list(stack),
-                          depth=depth, current=node)
+                          depth=depth, current=node, frames=pushing(node))
+                # push_node has returned 0; the longjmp leaves push_or_abandon.
+                self.step("jump", "push_or_abandon", ["std::longjmp(recovery, 1);"], [0],
+                          stack=list(stack), depth=depth, current=node,
+                          frames=[pushing(node)[3], *outer])
                 raise Refused
             stack.insert(0, node)
             depth += 1
             return child_text, child_nth
 
         def walk_step(kind, texts, nths, current, **facts):
+            if kind == "push":
+                frames = pushing(facts["pushed"])
+            elif kind == "line":
+                frames = [f"print_node(→{t.keys[current]}, {depth})", *outer]
+            else:
+                frames = popping
             self.step(kind, "print_tree", texts, nths, stack=list(stack), depth=depth,
-                      current=current, **facts)
+                      current=current, frames=frames, **facts)
 
         try:
             current = 0
@@ -201,11 +222,11 @@ class TreeModel:
         except Refused:
             self.output += OUT_OF_MEMORY
             self.step("message", "print_tree", ["if (setjmp(recovery) != 0)", "std::fputs("], [0, 0],
-                      stack=list(stack), depth=None, current=-1)
+                      stack=list(stack), depth=None, current=-1, frames=outer)
             while stack:
                 stack.pop(0)
                 self.step("release", "print_tree", ["list_free(top);"], [0], stack=list(stack),
-                          depth=None, current=-1)
+                          depth=None, current=-1, frames=["list_free(top)", *outer])
 
 
 def occurrence(lines, text, nth):

@@ -80,8 +80,14 @@ TEST(trace_walk, records_the_real_walk_step_by_step)
                     refused = true;
                     EXPECT_EQ(s.stack.size(), depth);
                     break;
+                case walk_step::jump: // right after the refusal, before the message
+                    ASSERT_TRUE(refused);
+                    EXPECT_EQ((&s - 1)->kind, walk_step::refused);
+                    EXPECT_EQ(s.stack.size(), depth);
+                    break;
                 case walk_step::message:
                     EXPECT_TRUE(refused);
+                    EXPECT_EQ((&s - 1)->kind, walk_step::jump);
                     EXPECT_EQ(s.text, out_of_memory);
                     lines += s.text + "\n";
                     break;
