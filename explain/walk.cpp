@@ -166,8 +166,7 @@ public:
             at_ = k;
             take_lines(e.written);
             if (e.kind == recorded_event::leave && e.function == print_tree_fn_ &&
-                frames_after_return(state_.frames.data(), state_.frames.size(), e.function) ==
-                    0) {
+                frames_after_return(state_.frames.data(), state_.frames.size(), e.function) == 0) {
                 state_.apply(e);
                 end_written = e.written;
                 break;
@@ -193,7 +192,7 @@ private:
     bool popped_ = false; // the open list_pop has released a cell
     int current_ = -1;
     std::vector<traced_cell> stack_;
-    std::size_t at_ = 0;        // the event being read
+    std::size_t at_ = 0;       // the event being read
     std::vector<int> running_; // the calls running before it
     std::size_t left_ = 0;     // the calls the longjmp left
 
@@ -264,8 +263,8 @@ private:
     {
         s.written = written_;
         s.event = static_cast<long>(at_);
-        s.calls = s.kind == walk_step::empty_pop || s.kind == walk_step::jump ? running_
-                                                                              : state_.frames;
+        s.calls =
+            s.kind == walk_step::empty_pop || s.kind == walk_step::jump ? running_ : state_.frames;
         // The longjmp lands at print_tree's setjmp: the calls it left stay in
         // the recording until print_tree returns.
         if (s.kind != walk_step::jump && left_ > 0 && s.calls.size() > left_)

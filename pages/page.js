@@ -73,12 +73,22 @@ function showSource(title, pre, source, lines, language) {
         row.textContent = `${String(source.first + at).padStart(4)}  ${line}`;
         row.dataset.line = String(at);
         if (active.has(at)) {
+            // A highlighted line wraps rather than leave its end out of
+            // view, each further part indented past its own indentation.
+            // It breaks between words only.
+            const indent = 6 + line.search(/\S|$/) + 4;
+            row.style.paddingLeft = `${indent}ch`;
+            row.style.textIndent = `-${indent}ch`;
+            row.replaceChildren(...row.textContent.split(/(\s+)/).map((part) => (/^\s*$/.test(part)
+                ? document.createTextNode(part)
+                : Object.assign(document.createElement("span"), {className: "word", textContent: part}))));
             row.className = "active";
             first = first || row;
             last = row;
         }
         pre.appendChild(row);
     });
+    pre.scrollLeft = 0;
     if (!first)
         return;
     const span = last.offsetTop + last.offsetHeight - first.offsetTop;

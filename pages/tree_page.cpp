@@ -92,7 +92,7 @@ struct step_names {
 
 step_names names_of(const tree_step &s)
 {
-    static const char *const walk_kinds[] = {"line", "push",    "pop",    "emptyPop",
+    static const char *const walk_kinds[] = {"line",    "push", "pop",     "emptyPop",
                                              "refused", "jump", "message", "release"};
     switch (s.kind) {
     case tree_step_kind::main_separator:

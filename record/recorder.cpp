@@ -366,6 +366,28 @@ __wrap_longjmp(std::jmp_buf env, // NOLINT(bugprone-reserved-identifier)
     __real_longjmp(env, value);
 }
 
+#ifdef _WIN32
+// MinGW-w64 calls longjmp through its import slot, __imp_longjmp, which
+// --wrap=longjmp does not redirect: the slot's wrap is a slot of its own,
+// pointing to the recorder's longjmp.
+using jump_function = void (*)(std::jmp_buf, int);
+extern "C" jump_function __real___imp_longjmp; // NOLINT(bugprone-reserved-identifier)
+
+namespace {
+
+[[noreturn]] void recorded_longjmp(std::jmp_buf env, int value)
+{
+    record_jump();
+    __real___imp_longjmp(env, value);
+    __builtin_unreachable();
+}
+
+} // namespace
+
+extern "C" jump_function __wrap___imp_longjmp; // NOLINT(bugprone-reserved-identifier)
+jump_function __wrap___imp_longjmp = recorded_longjmp;
+#endif
+
 #ifdef __EMSCRIPTEN__
 // Emscripten compiles a call of longjmp into one of emscripten_longjmp.
 extern "C" [[noreturn]] void

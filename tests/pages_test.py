@@ -194,6 +194,9 @@ const inView = (e) => { const r = box(e); return r.top >= -1 && r.left >= -1 && 
 const within = (e, c) => { const r = box(e), b = box(c);
     return r.top >= b.top - 1 && r.bottom <= b.bottom + 1 && r.left >= b.left - 1 && r.left <= b.right; };
 const all = (list, test) => [...list].every(test);
+// A highlighted line whole: in its panel, its text not past the panel's right.
+const whole = (row, source) => within(row, source) && row.scrollWidth <= row.clientWidth + 1
+    && box(row).right <= box(source).right + 1;
 const newest = (pre) => pre.scrollTop + pre.clientHeight >= pre.scrollHeight - 2;
 const checks = {
     page: document.documentElement.scrollHeight <= vh + 1 && document.documentElement.scrollWidth <= vw + 1,
@@ -212,7 +215,7 @@ if (document.getElementById("tree")) {
         calls: all(document.querySelectorAll(".calls-panel"), (p) => p.scrollHeight <= p.clientHeight + 1),
         topCell: all(document.querySelectorAll("#stack li:first-child"), inView),
         output: inView(terminal) && newest(terminal),
-        code: inView(source) && all(source.querySelectorAll(".active"), (row) => within(row, source)),
+        code: inView(source) && all(source.querySelectorAll(".active"), (row) => whole(row, source)),
         labels: all(document.querySelectorAll("#tree .node:not(.hidden) text:not(.marker)"),
             (t) => parseFloat(getComputedStyle(t).fontSize) * drawing.firstElementChild.width.baseVal.value
                 / drawing.firstElementChild.viewBox.baseVal.width >= 11),
@@ -228,7 +231,7 @@ if (document.getElementById("tree")) {
         output: all(columns.map((c) => c.querySelector(".terminal")), (t) => inView(t) && newest(t)),
         calls: all(columns.map((c) => c.querySelector(".lower .calls")), (p) => p.scrollHeight <= p.clientHeight + 1),
         code: all(columns.map((c) => c.querySelector(".source")),
-            (source) => inView(source) && all(source.querySelectorAll(".active"), (row) => within(row, source))),
+            (source) => inView(source) && all(source.querySelectorAll(".active"), (row) => whole(row, source))),
     });
 }
 return checks;
