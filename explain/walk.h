@@ -61,7 +61,10 @@ struct walk_step {
     int came_from;                  // after a pop: -1, or 0 (its left subtree done), 1 (right)
     std::size_t written = 0;        // bytes of the program's output by the step's end
     long event = -1;                // the recording's event the step is read off at
-    std::vector<int> calls = {};    // the recorded functions running then, outermost first
+    // The recorded functions running at the step, outermost first. Its
+    // initializer spares the aggregate initializations that leave it out
+    // g++'s missing-initializer warning.
+    std::vector<int> calls = {}; // NOLINT(readability-redundant-member-init)
 };
 
 struct traced_walk {
