@@ -100,6 +100,7 @@ private:
         std::string label;    // the call as the calls panel writes it
         int position = -1;    // the position it works on (derived), for zarad_rek and zarad_rek2
         int branch = -1;      // which way it went: 0 in front of the item, 1 behind the last, 2 on
+        std::vector<step_variable> variables = {}; // as list_step::variables names them
     };
     std::vector<frame> calls_;
     std::string fault_;
@@ -196,6 +197,14 @@ private:
         for (auto f = calls_.rbegin(); f != calls_.rend(); ++f)
             s.frames.push_back(f->label);
         s.frames.push_back("main()");
+        // The variables of the innermost call of the function the lines stand in.
+        const std::string function =
+            s.lines.empty() ? "" : list_lines[s.lines.front()].line.function;
+        for (auto f = calls_.rbegin(); f != calls_.rend(); ++f)
+            if (f->function == function) {
+                s.variables = f->variables;
+                break;
+            }
         s.segment = segment_;
         s.key = key_now();
         steps_.push_back(s);
@@ -278,9 +287,14 @@ private:
         if (from_main && name == "freeList")
             return release_called();
         if (name == "create_item") {
-            calls_.push_back({name, "create_item(" +
-                                        std::string(calls_.size() == 1 ? "head" : "&item") + ", " +
-                                        key + ", …)"});
+            // From zarad, item is its head, &L; from zarad_rek2, its local item's address.
+            const bool from_zarad = calls_.size() == 1;
+            calls_.push_back(
+                {name,
+                 "create_item(" + std::string(from_zarad ? "head" : "&item") + ", " + key + ", …)",
+                 -1,
+                 -1,
+                 {{"item", from_zarad ? "&L" : "&item"}}});
             return true;
         }
         if (name == "zarad_rek2" || name == "zarad_rek")
@@ -330,6 +344,10 @@ private:
                                 : "&(→" + std::to_string(owner_of(position).key) + ")->link") +
                  ", " + (place ? std::to_string(key_now()) : "item") + ")",
              position, 0});
+        calls_.back().variables = {
+            {"position",
+             position == 0 ? "&L" : "&(→" + std::to_string(owner_of(position).key) + ")->link"},
+            {"current", "→" + std::to_string(key_at(current))}};
         int branch = 2; // the new item goes in front (0), at the end (1) or further on (2)
         if (key_at(current) > key_now())
             branch = 0;

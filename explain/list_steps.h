@@ -1,6 +1,7 @@
 #ifndef EXPLAIN_LIST_STEPS_H
 #define EXPLAIN_LIST_STEPS_H
 
+#include "explain/variables.h"
 #include "record/list_lines.h"
 #include "record/recording.h"
 
@@ -64,6 +65,11 @@ struct list_step {
     int looked = -1;                 // the item looked at
     int stored = -1;                 // the position just stored into
     std::vector<std::string> frames; // the calls running, innermost first, as code
+    // The variables that decide the step, of the innermost call of the
+    // function its lines stand in: zarad_rek2's and zarad_rek's position
+    // and current (the item *position held at the call), create_item's
+    // item.
+    std::vector<step_variable> variables;
 
     // What the step's words name.
     std::int32_t key = 0;      // the key being inserted

@@ -503,9 +503,112 @@ private:
     }
 };
 
+// The variables of each step (tree_step::variables), derived from the tree
+// and the steps before.
+class variables_reader {
+public:
+    explicit variables_reader(const traced_walk &walk) : walk_(walk) {}
+
+    void fill(std::vector<tree_step> &steps)
+    {
+        for (tree_step &s : steps) {
+            switch (s.kind) {
+            case tree_step_kind::comparison: // link points to the link that holds compared
+                s.variables = {{"node", pointer_text(walk_, s.node)},
+                               {"link", link_holding(s.compared)}};
+                break;
+            case tree_step_kind::link:
+                s.variables = {{"node", pointer_text(walk_, s.node)},
+                               {"link", slot(s.parent, s.left)}};
+                break;
+            case tree_step_kind::rek0_call: // the caller's, print_tree_rek0's from level 1
+                if (s.level > 0)
+                    s.variables = rek0(parent_of(s.node), s.level - 1);
+                break;
+            case tree_step_kind::rek0_line:
+            case tree_step_kind::rek0_return:
+                s.variables = rek0(s.node, s.level);
+                break;
+            case tree_step_kind::walk_call:
+                current_ = walk_.root;
+                jumped_top_.clear();
+                break;
+            case tree_step_kind::walk:
+                walk(s);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    const traced_walk &walk_;
+    int current_ = -1;       // the walk's current before the step
+    int previous_ = -1;      // its previous, while in scope
+    std::string jumped_top_; // top's value when the longjmp left the loop
+
+    int parent_of(int node) const
+    {
+        for (std::size_t i = 0; i < walk_.nodes.size(); ++i)
+            if (walk_.nodes[i].left == node || walk_.nodes[i].right == node)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The link that points to node: bvs, or a son of its parent.
+    std::string link_holding(int node) const
+    {
+        const int parent = parent_of(node);
+        return slot(parent,
+                    parent >= 0 && walk_.nodes[static_cast<std::size_t>(parent)].left == node);
+    }
+    std::string slot(int parent, bool left) const
+    {
+        return parent < 0
+                   ? "&bvs"
+                   : "&(" + pointer_text(walk_, parent) + ")->" + (left ? "lchild" : "rchild");
+    }
+    std::vector<step_variable> rek0(int node, std::size_t level) const
+    {
+        return {{"node", pointer_text(walk_, node)}, {"level", std::to_string(level)}};
+    }
+    static std::string top_of(const tree_step &s)
+    {
+        return s.stack.empty() ? "NULL" : offset_value(s.stack.front().offset);
+    }
+
+    // print_tree's variables: current and previous are declared in the loop
+    // (previous in its body, before the pops), so after the longjmp neither
+    // is in scope, and depth is indeterminate.
+    void walk(tree_step &s)
+    {
+        const walk_step::kind_t kind = s.walk_kind;
+        if (kind == walk_step::jump) {
+            s.variables = {{"node", pointer_text(walk_, s.node)}, {"cells", top_of(s)}};
+            jumped_top_ = top_of(s);
+            return;
+        }
+        if (kind == walk_step::message || kind == walk_step::release) {
+            s.variables = {{"top", jumped_top_}, {"depth", "", true}};
+            return;
+        }
+        const bool popping = kind == walk_step::pop || kind == walk_step::empty_pop;
+        if (popping)
+            previous_ = current_;
+        s.variables = {{"top", top_of(s)},
+                       {"depth", std::to_string(s.depth)},
+                       {"current", pointer_text(walk_, s.current)}};
+        if (popping || s.climbing)
+            s.variables.push_back({"previous", pointer_text(walk_, previous_)});
+        current_ = s.current;
+    }
+};
+
 } // namespace
 
 std::vector<tree_step> tree_steps(const recording &r, const traced_walk &walk)
 {
-    return run_reader(r, walk).steps();
+    std::vector<tree_step> steps = run_reader(r, walk).steps();
+    variables_reader(walk).fill(steps);
+    return steps;
 }

@@ -1,6 +1,7 @@
 #ifndef EXPLAIN_TREE_STEPS_H
 #define EXPLAIN_TREE_STEPS_H
 
+#include "explain/variables.h"
 #include "explain/walk.h"
 #include "record/recording.h"
 #include "record/tree_lines.h"
@@ -54,6 +55,11 @@ struct tree_step {
     std::vector<std::string> frames; // the calls running, innermost first, as code
     long depth = 0;                  // print_tree's depth, in the walk
     bool depth_shown = false;        // false outside the walk and where it is indeterminate
+    // The variables that decide the step, of the function its lines stand
+    // in, as declared there: tree_put's node and link, print_tree's top,
+    // depth, current and previous (each while it is in scope),
+    // print_tree_rek0's node and level, push_or_abandon's node and cells.
+    std::vector<step_variable> variables;
 
     // What the step's words name.
     int node = -1;         // the node the step is about

@@ -1,4 +1,4 @@
-/* global startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showOutput, hex, kamenicky */
+/* global startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showVariables, showOutput, hex, kamenicky */
 /* The list page: for each program the list as its items stand, linked
  * from L, the position (L or an item's link) that the running call works
  * on and the item it looks at, the new item from its allocation on, the
@@ -150,7 +150,8 @@
             note.dataset.refused = String(fresh.refused);
             panel.querySelector(".said").textContent = en ? column.en : column.cs;
             panel.querySelector(".derived").textContent = en ? column.noteEn : column.noteCs;
-            showFrames(panel.querySelector(".frames"), column.frames, language);
+            showVariables(panel.querySelector(".variables-title"), panel.querySelector(".variables"),
+                trace.functions[column.function].name, column.variables, language);
             // The status first: its line takes room from the output, kept at its newest line.
             panel.querySelector(".status").textContent = column.frames.length > 0 ? ""
                 : en ? `The program has ended: exit status ${trace.status[program]}.`
@@ -168,11 +169,13 @@
             for (const program of programs)
                 drawColumn(document.querySelector(`[data-program="${program}"]`), program, step[program], language);
             // The columns share their rows, so one column's texts resize the
-            // other's panels: the scrolling is set once both are drawn.
+            // other's panels: the scrolling, and the calls that fit, are set
+            // once both are drawn.
             for (const program of programs) {
                 const panel = document.querySelector(`[data-program="${program}"]`);
                 showSource(panel.querySelector(".source-title"), panel.querySelector(".source"),
                     trace.functions[step[program].function], step[program].lines, language);
+                showFrames(panel.querySelector(".frames"), step[program].frames, language);
                 const terminal = panel.querySelector(".terminal");
                 terminal.scrollTop = terminal.scrollHeight;
             }

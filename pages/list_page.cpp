@@ -195,6 +195,8 @@ void write_column(json_writer &out, const code &program, const column &c)
     for (const std::string &frame : s.frames)
         out.string(frame);
     out.close();
+    out.key("variables");
+    write_variables(out, s.variables);
     out.close();
 }
 

@@ -6,7 +6,7 @@
  * browser's back button works. The texts are in English or in Czech: the
  * address's (#1&lang=cs; readAddress), the one last chosen, or the
  * browser's. */
-/* exported kamenicky, startPage, svgElement, showSource, showFrames, showOutput, hex, czechCount,
+/* exported kamenicky, startPage, svgElement, showSource, showFrames, showVariables, showOutput, hex, czechCount,
    browserPlatformCs, readAddress */
 "use strict";
 
@@ -51,6 +51,22 @@ function showFrames(list, frames, language) {
             counted(frames.slice(shown, frames.length - 1)), item(frames[frames.length - 1]));
     if (!fits() && frames.length >= 3)
         list.replaceChildren(item(frames[0]), counted(frames.slice(1)));
+}
+
+// The variables of the function whose code is shown, in its running call,
+// as the items of list, "name = value"; title names the function. They are
+// derived, which the title says.
+function showVariables(title, list, name, variables, language) {
+    const en = language === "en";
+    title.textContent = variables.length === 0
+        ? (en ? `Variables of ${name}: none shown` : `Proměnné funkce ${name}: žádné zobrazené`)
+        : (en ? `Variables of ${name} (derived):` : `Proměnné funkce ${name} (odvozené):`);
+    list.replaceChildren(...variables.map((v) => {
+        const item = document.createElement("li");
+        item.textContent = `${v.name} = ${v.indeterminate ? (en ? "indeterminate" : "neurčitá") : v.value}`;
+        item.dataset.name = v.name;
+        return item;
+    }));
 }
 
 // What a program has written so far in pre, kept at its newest line.
@@ -213,6 +229,17 @@ function startPage(setUp, marksOf) {
         element("caption").textContent = steps[step][language];
         render(steps[step], step, language);
     };
+
+    // Panels of another size (another window, About opened) lay the step
+    // out anew: the calls that fit and where the panels scroll depend on
+    // their size.
+    let resizing = 0;
+    const panels = document.querySelector(".panels, .columns");
+    if (panels && window.ResizeObserver)
+        new ResizeObserver(() => {
+            window.cancelAnimationFrame(resizing);
+            resizing = window.requestAnimationFrame(() => index >= 0 && show(index));
+        }).observe(panels);
 
     // A step the learner chose goes into the history; play only replaces it.
     // The step is shown at once, the address follows once the steps pause

@@ -590,11 +590,19 @@ std::string newest_line(const std::string &text)
     return text.substr(first, end + 1 - first);
 }
 
-std::string offset_text(long offset)
+std::string offset_text(long offset) { return offset_value(offset); }
+
+void write_variables(json_writer &out, const std::vector<step_variable> &variables)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "+0x%lx", static_cast<unsigned long>(offset));
-    return text;
+    out.open_array();
+    for (const step_variable &v : variables) {
+        out.open_object();
+        out.key("name").string(v.name);
+        out.key("value").string(v.value);
+        out.key("indeterminate").boolean(v.indeterminate);
+        out.close();
+    }
+    out.close();
 }
 
 int write_whole(const char *tool, const std::string &text)

@@ -1,6 +1,7 @@
 #ifndef PAGES_PAGE_WRITER_H
 #define PAGES_PAGE_WRITER_H
 
+#include "explain/variables.h"
 #include "record/code_line.h"
 
 #include <cstddef>
@@ -118,6 +119,9 @@ std::string newest_line(const std::string &text);
 
 // An offset from a run's lowest block as the pages write it: "+0x60".
 std::string offset_text(long offset);
+
+// A step's variables as JSON: [{"name", "value", "indeterminate"}].
+void write_variables(json_writer &out, const std::vector<step_variable> &variables);
 
 // The programs' Kamenický bytes as UTF-8 (the letters they use; any other
 // byte above 127 as U+FFFD).

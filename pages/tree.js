@@ -1,4 +1,4 @@
-/* global startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showFrames, showOutput, hex, czechCount, kamenicky */
+/* global startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -177,6 +177,9 @@
             document.getElementById("stack-more").textContent = below <= 0 ? ""
                 : en ? `… and ${below} more ${below === 1 ? "cell" : "cells"} below`
                     : `… a pod nimi ${czechCount(below, "další buňka", "další buňky", "dalších buněk")}`;
+            // The variables first: their line takes room from the calls.
+            showVariables(document.getElementById("variables-title"), document.getElementById("variables"),
+                trace.functions[step.function].name, step.variables, language);
             showFrames(document.getElementById("frames"), step.frames, language);
             document.getElementById("depth").textContent = step.depth === null ? "–" : String(step.depth);
             document.getElementById("depth-note").textContent = en ? step.depthEn : step.depthCs;

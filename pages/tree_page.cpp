@@ -186,6 +186,8 @@ void write_step(json_writer &out, const code &c, const traced_walk &walk, const 
     for (const std::string &frame : s.frames)
         out.string(frame);
     out.close();
+    out.key("variables");
+    write_variables(out, s.variables);
     out.key("depth");
     if (s.depth_shown)
         out.number(s.depth);

@@ -58,6 +58,16 @@ class Tree:
         self.parent.append((path[-1], side) if path else None)
 
 
+# Stand-ins in a model's variables for offsets that only the heap decides:
+# the step's top cell, and the top cell when the walk's longjmp left.
+TOP, JUMPED = "<top cell>", "<top cell at the jump>"
+
+
+def variables_of(step):
+    """A trace step's variables as (name, value), None for indeterminate."""
+    return [(v["name"], None if v["indeterminate"] else v["value"]) for v in step["variables"]]
+
+
 class TreeModel:
     """treeprint's run over keys, step by step, as the page should show it:
     (kind, function, line text, occurrence, extra) for each step, the output
@@ -69,9 +79,18 @@ class TreeModel:
         self.output = ""
         self.steps = []
 
-    def step(self, kind, function, text, nth=0, **facts):
+    def step(self, kind, function, text, nth=0, variables=(), **facts):
         self.steps.append(dict(kind=kind, function=function, text=text, nth=nth,
-                               written=len(self.output), **facts))
+                               written=len(self.output), variables=list(variables), **facts))
+
+    def pointer(self, node):
+        return "NULL" if node < 0 else f"→{self.tree.keys[node]}"
+
+    def slot(self, parent):
+        """A link as tree_put's link points to it: bvs, or a node's son."""
+        if parent is None:
+            return "&bvs"
+        return f"&({self.pointer(parent[0])})->{'lchild' if parent[1] == 'left' else 'rchild'}"
 
     def line(self, node, level):
         self.output += "  " * level + str(self.tree.keys[node]) + "\n"
@@ -89,10 +108,13 @@ class TreeModel:
                       frames=[f"create_node(&node, {key}, NULL, NULL)", f"zarad(&bvs, {key})", "main()"])
             put = [f"tree_put(&bvs, →{key})", f"zarad(&bvs, {key})", "main()"]
             for at in t.paths[node]:
+                # link points to the link that holds the node compared.
                 self.step("compare", "tree_put", "link = node->key <", compared=at, frames=put,
+                          variables=[("node", f"→{key}"), ("link", self.slot(t.parent[at]))],
                           sign="<" if key < t.keys[at] else "≥",
                           side="left" if key < t.keys[at] else "right")
             self.step("store", "tree_put", "*link = node;", fresh=node, inserted=node + 1, frames=put,
+                      variables=[("node", f"→{key}"), ("link", self.slot(t.parent[node]))],
                       parent=t.parent[node], leaf_depth=len(t.paths[node]))
         self.output += RULE
         self.step("main", "main", "std::fputs(separator", 0)
@@ -124,17 +146,22 @@ class TreeModel:
         name = f"print_tree_rek0(→{t.keys[node]}, {level})"
         frames = [name, *below]
         outer = ["print_tree_rek(bvs)", "main()"]
+        # The call's line is its caller's: print_tree_rek0 on the parent, a level up.
+        caller_variables = [] if level == 0 else \
+            [("node", self.pointer(t.parent[node][0])), ("level", str(level - 1))]
+        own = [("node", self.pointer(node)), ("level", str(level))]
         self.step("call", "print_tree_rek" if level == 0 else "print_tree_rek0", caller,
-                  frames=frames + outer, current=node)
+                  frames=frames + outer, current=node, variables=caller_variables)
         if t.left[node] >= 0:
             self.recursive(t.left[node], level + 1, frames, "print_tree_rek0(node->lchild")
         self.line(node, level)
         self.step("line", "print_tree_rek0", "print_node(node, level);",
                   frames=[f"print_node(→{t.keys[node]}, {level})", *frames, *outer], current=node,
-                  level=level, waiting=len(frames) - 1)
+                  level=level, waiting=len(frames) - 1, variables=own)
         if t.right[node] >= 0:
             self.recursive(t.right[node], level + 1, frames, "print_tree_rek0(node->rchild")
-        self.step("return", "print_tree_rek0", "}", -1, frames=frames + outer, current=node)
+        self.step("return", "print_tree_rek0", "}", -1, frames=frames + outer, current=node,
+                  variables=own)
 
     def walk(self):
         """The iterative walk as its algorithm is written: the pushes counted
@@ -157,22 +184,33 @@ class TreeModel:
         popping = ["list_pop(top, node)", "pop_node(&cells, node, depth)",
                    "pop_from(&top, &current, &depth)", *outer]
 
+        # print_tree's variables; previous is in scope from the pops on (the
+        # third push, nth 2, is after them). TOP stands for the step's top
+        # cell's offset, JUMPED for the top cell's when the longjmp left.
+        def loop_variables(current, in_scope):
+            named = [("top", TOP if stack else "NULL"), ("depth", str(depth)),
+                     ("current", self.pointer(current))]
+            return named + ([("previous", self.pointer(previous))] if in_scope else [])
+
         def push(node, nth, child_text, child_nth):
             nonlocal pushes, depth
             pushes += 1
             if pushes == self.refuse:
                 self.step("refused", "print_tree", ["push_or_abandon("], [nth], stack=list(stack),
-                          depth=depth, current=node, frames=pushing(node))
+                          depth=depth, current=node, frames=pushing(node),
+                          variables=loop_variables(node, nth == 2))
                 # push_node has returned 0; the longjmp leaves push_or_abandon.
                 self.step("jump", "push_or_abandon", ["std::longjmp(recovery, 1);"], [0],
                           stack=list(stack), depth=depth, current=node,
-                          frames=[pushing(node)[3], *outer])
+                          frames=[pushing(node)[3], *outer],
+                          variables=[("node", self.pointer(node)), ("cells", TOP if stack else "NULL")])
                 raise Refused
             stack.insert(0, node)
             depth += 1
             return child_text, child_nth
 
-        def walk_step(kind, texts, nths, current, **facts):
+        def walk_step(kind, texts, nths, current, in_scope=False, **facts):
+            facts["variables"] = loop_variables(current, in_scope)
             if kind == "push":
                 frames = pushing(facts["pushed"])
             elif kind == "line":
@@ -182,6 +220,7 @@ class TreeModel:
             self.step(kind, "print_tree", texts, nths, stack=list(stack), depth=depth,
                       current=current, frames=frames, **facts)
 
+        previous = -1
         try:
             current = 0
             while current >= 0:
@@ -204,13 +243,13 @@ class TreeModel:
                     current = stack.pop(0) if stack else -1
                     depth -= 1
                     if current < 0:
-                        walk_step("emptyPop", ["pop_from(&top, &current"], [0], -1)
+                        walk_step("emptyPop", ["pop_from(&top, &current"], [0], -1, True)
                         break
                     came = "left" if t.left[current] == previous else "right"
-                    walk_step("pop", ["pop_from(&top, &current"], [0], current, came=came)
+                    walk_step("pop", ["pop_from(&top, &current"], [0], current, True, came=came)
                     if t.left[current] == previous:
                         self.line(current, depth)
-                        walk_step("line", ["print_node(current"], [1], current)
+                        walk_step("line", ["print_node(current"], [1], current, True)
                     if not (t.right[current] == previous or
                             (t.right[current] < 0 and t.left[current] == previous)):
                         break
@@ -218,15 +257,17 @@ class TreeModel:
                     push(current, 2, None, None)
                     current = t.right[current]
                     walk_step("push", ["push_or_abandon(", "current = current->rchild;"], [2, 1], current,
-                              pushed=stack[0], side="right")
+                              True, pushed=stack[0], side="right")
         except Refused:
             self.output += OUT_OF_MEMORY
+            # After the longjmp: current and previous out of scope, depth indeterminate.
+            after = [("top", JUMPED if stack else "NULL"), ("depth", None)]
             self.step("message", "print_tree", ["if (setjmp(recovery) != 0)", "std::fputs("], [0, 0],
-                      stack=list(stack), depth=None, current=-1, frames=outer)
+                      stack=list(stack), depth=None, current=-1, frames=outer, variables=after)
             while stack:
                 stack.pop(0)
                 self.step("release", "print_tree", ["list_free(top);"], [0], stack=list(stack),
-                          depth=None, current=-1, frames=["list_free(top)", *outer])
+                          depth=None, current=-1, frames=["list_free(top)", *outer], variables=after)
 
 
 def occurrence(lines, text, nth):
@@ -356,6 +397,12 @@ class tree_page(unittest.TestCase):
             for fact in ("fresh", "inserted", "compared", "current", "frames"):
                 if fact in want:
                     self.assertEqual(got[fact], want[fact], f"{where}: {fact}")
+            jumped = [s for s in trace["steps"] if s["kind"] == "jump"]
+            offsets = {TOP: got["stack"] and f"+0x{got['stack'][0]['offset']:x}",
+                       JUMPED: jumped and jumped[0]["stack"] and f"+0x{jumped[0]['stack'][0]['offset']:x}"}
+            self.assertEqual(variables_of(got), [(name, offsets.get(value, value))
+                                                 for name, value in want["variables"]],
+                             f"{where}: variables")
             if want["kind"] == "free":
                 self.assertEqual(got["freed"][-1], want["node"], f"{where}: the node freed")
             if "stack" in want:
@@ -405,9 +452,10 @@ class ListModel:
         self.output = ""
         self.steps = []
 
-    def step(self, kind, function, text, nth=0, **facts):
+    def step(self, kind, function, text, nth=0, variables=(), **facts):
         self.steps.append(dict(kind=kind, function=function, text=text, nth=nth,
-                               written=len(self.output), items=list(self.items), **facts))
+                               written=len(self.output), items=list(self.items),
+                               variables=list(variables), **facts))
 
     def vypis(self):
         if self.items:
@@ -424,6 +472,8 @@ class ListModel:
             refused = number == self.refuse
             self.step("call", "main", "zarad(&L, key)")
             empty = not self.items
+            # create_item's item: zarad's head (&L), or zarad_rek2's local item.
+            from_zarad, from_rek2 = [("item", "&L")], [("item", "&item")]
             # The new item's fields, each shown from the statement that
             # stores it on: key_set, and link (None: not set yet, "NULL",
             # or the key of the item it points to).
@@ -437,16 +487,18 @@ class ListModel:
             if empty:
                 if place:
                     if refused:
-                        self.step("refused", "create_item", "return 0;")
+                        self.step("refused", "create_item", "return 0;", variables=from_zarad)
                         self.step("return", "zarad", "return create_item(head")
                         break
                     # *item = malloc(…) is L: the item is in the list at once.
                     self.items.insert(0, "?")
                     self.step("allocate", "create_item", "malloc(", stored=0, key_set=False,
-                              link=None)
+                              link=None, variables=from_zarad)
                     self.items[0] = key
-                    self.step("key", "create_item", "(*item)->key = key;", key_set=True, link=None)
-                    self.step("link", "create_item", "(*item)->link = link;", link="NULL")
+                    self.step("key", "create_item", "(*item)->key = key;", key_set=True, link=None,
+                              variables=from_zarad)
+                    self.step("link", "create_item", "(*item)->link = link;", link="NULL",
+                              variables=from_zarad)
                     self.step("return", "zarad", "return create_item(head")
                 else:
                     self.step("link", "zarad", "item->link = nullptr;", link="NULL")
@@ -458,14 +510,18 @@ class ListModel:
             rek = "zarad_rek2" if place else "zarad_rek"
             branches = []
             position = 0
+            calls = []  # each call's position and current, as it starts
             while True:
                 there = self.items[position]
+                calls.append([("position", "&L" if position == 0 else f"&(→{self.items[position - 1]})->link"),
+                              ("current", f"→{there}")])
                 last = position == len(self.items) - 1
                 branch = 0 if there > key else 1 if last else 2
                 branches.append(branch)
                 texts = ["if (current->key >", "current->link == nullptr",
                          "return zarad_rek2(&current->link" if place else "zarad_rek(&current->link"]
-                self.step("look", rek, texts[branch], looked=position, position=position)
+                self.step("look", rek, texts[branch], looked=position, position=position,
+                          variables=calls[-1])
                 if branch < 2:
                     break
                 position += 1
@@ -473,30 +529,35 @@ class ListModel:
             target = self.items[position] if branches[-1] == 0 else "NULL"
             if place:
                 if refused:
-                    self.step("refused", "create_item", "return 0;")
+                    self.step("refused", "create_item", "return 0;", variables=from_rek2)
                     for depth in reversed(range(len(branches))):
                         if depth == len(branches) - 1:
-                            self.step("return", rek, "return 0;", branches[-1])
+                            self.step("return", rek, "return 0;", branches[-1], variables=calls[depth])
                         else:
-                            self.step("return", rek, "return zarad_rek2(&current->link")
+                            self.step("return", rek, "return zarad_rek2(&current->link",
+                                      variables=calls[depth])
                     self.step("return", "zarad", "return zarad_rek2(head")
                     break
-                self.step("allocate", "create_item", "malloc(", key_set=False, link=None)
-                self.step("key", "create_item", "(*item)->key = key;", key_set=True, link=None)
-                self.step("link", "create_item", "(*item)->link = link;", link=target)
+                self.step("allocate", "create_item", "malloc(", key_set=False, link=None,
+                          variables=from_rek2)
+                self.step("key", "create_item", "(*item)->key = key;", key_set=True, link=None,
+                          variables=from_rek2)
+                self.step("link", "create_item", "(*item)->link = link;", link=target,
+                          variables=from_rek2)
             else:
                 self.step("link", rek, "item->link = current;" if branches[-1] == 0
-                          else "item->link = nullptr;", link=target)
+                          else "item->link = nullptr;", link=target, variables=calls[-1])
             self.items.insert(at, key)
             statement = "*position = item;" if branches[-1] == 0 else "current->link = item;"
-            self.step("store", rek, statement, stored=at, statement=statement.rstrip(";"))
+            self.step("store", rek, statement, stored=at, statement=statement.rstrip(";"),
+                      variables=calls[-1])
             for depth in reversed(range(len(branches))):
                 if not place:
-                    self.step("return", rek, "}", -1)
+                    self.step("return", rek, "}", -1, variables=calls[depth])
                 elif depth == len(branches) - 1:
-                    self.step("return", rek, "return 1;", branches[-1])
+                    self.step("return", rek, "return 1;", branches[-1], variables=calls[depth])
                 else:
-                    self.step("return", rek, "return zarad_rek2(&current->link")
+                    self.step("return", rek, "return zarad_rek2(&current->link", variables=calls[depth])
             self.step("return", "zarad", "return zarad_rek2(head" if place else "return 1;")
             self.vypis()
         failed = 0 < self.refuse <= len(self.keys)
@@ -548,6 +609,7 @@ class list_page(unittest.TestCase):
                 for fact in ("looked", "position", "stored"):
                     if fact in want:
                         self.assertEqual(got[fact], want[fact], f"{where}: {fact}")
+                self.assertEqual(variables_of(got), want["variables"], f"{where}: variables")
                 if "statement" in want:
                     self.assertTrue(got["en"].startswith(want["statement"] + ": "), where)
                     # An equal key is named by its offset too.

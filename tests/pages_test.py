@@ -105,6 +105,7 @@ return {
     // The calls a count stands for are in its data.
     frames: [...document.querySelectorAll("#frames li")].flatMap(
         (li) => (li.dataset.frames ? JSON.parse(li.dataset.frames) : [li.textContent])),
+    variables: [...document.querySelectorAll("#variables li")].map((li) => li.textContent),
     current: one("#tree .node.current"),
     fresh: one("#tree .node.new"),
     unlinked: one("#tree .node.unlinked"),
@@ -165,6 +166,7 @@ const column = (program) => {
         status: panel.querySelector(".status").textContent,
         frames: [...panel.querySelectorAll(".frames li")].flatMap(
             (li) => (li.dataset.frames ? JSON.parse(li.dataset.frames) : [li.textContent])),
+        variables: [...panel.querySelectorAll(".variables li")].map((li) => li.textContent),
         sourceTitle: panel.querySelector(".source-title").textContent,
         active: rows.map((row) => row.textContent),
         inView: rows.every((row) => {
@@ -213,6 +215,7 @@ if (document.getElementById("tree")) {
         focus: !focus || within(focus.querySelector("rect"), drawing),
         stack: inView(document.querySelector(".stack-panel h2")) && inView(document.getElementById("depth")),
         calls: all(document.querySelectorAll(".calls-panel"), (p) => p.scrollHeight <= p.clientHeight + 1),
+        variables: inView(document.querySelector(".variables-panel")),
         topCell: all(document.querySelectorAll("#stack li:first-child"), inView),
         output: inView(terminal) && newest(terminal),
         code: inView(source) && all(source.querySelectorAll(".active"), (row) => whole(row, source)),
@@ -230,6 +233,7 @@ if (document.getElementById("tree")) {
             (e) => within(e, c.querySelector(".drawing")))),
         output: all(columns.map((c) => c.querySelector(".terminal")), (t) => inView(t) && newest(t)),
         calls: all(columns.map((c) => c.querySelector(".lower .calls")), (p) => p.scrollHeight <= p.clientHeight + 1),
+        variables: all(columns.map((c) => c.querySelector(".lower .vars")), inView),
         code: all(columns.map((c) => c.querySelector(".source")),
             (source) => inView(source) && all(source.querySelectorAll(".active"), (row) => whole(row, source))),
     });
@@ -249,6 +253,12 @@ def more_cells(below, language):
         return f"… and {below} more {'cell' if below == 1 else 'cells'} below"
     noun = "další buňka" if below == 1 else "další buňky" if below <= 4 else "dalších buněk"
     return f"… a pod nimi {below} {noun}"
+
+
+def variables_shown(variables, language):
+    """A step's variables as the variables panel lists them."""
+    unknown = "indeterminate" if language == "en" else "neurčitá"
+    return [f"{v['name']} = {unknown if v['indeterminate'] else v['value']}" for v in variables]
 
 
 def tree_expected(trace, index, language):
@@ -271,6 +281,7 @@ def tree_expected(trace, index, language):
         "stack": [[cell["offset"], cell["node"]] for cell in step["stack"][:SHOWN_CELLS]],
         "stackMore": more_cells(len(step["stack"]) - SHOWN_CELLS, language),
         "frames": step["frames"],
+        "variables": variables_shown(step["variables"], language),
         "current": step["current"] if step["current"] in shown else -1,
         "fresh": step["fresh"],
         "unlinked": step["fresh"] if step["fresh"] >= 0 and not step["linked"] else -1,
@@ -312,6 +323,7 @@ def list_expected(trace, index, language):
             "terminal": trace["output"][program][:c["written"]],
             "status": ended(trace["status"][program], language) if not c["frames"] else "",
             "frames": c["frames"],
+            "variables": variables_shown(c["variables"], language),
             "sourceTitle": source_title(trace, c["function"], language),
             "active": source_rows(trace, c["function"], c["lines"]),
             "inView": True,

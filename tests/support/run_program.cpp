@@ -193,10 +193,19 @@ int run_and_wait(const std::vector<std::string> &argv, const environment &extra_
     std::wstring line = widen(command_line(argv));
     std::wstring block = environment_block(extra_env);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(widen(argv.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr,
-                        &startup, &started))
-        throw std::runtime_error("cannot start " + argv.at(0));
+    // wine, under load, now and then fails a start that succeeds a moment
+    // later: three tries, then the error with its code.
+    bool made = false;
+    for (int attempt = 0; attempt < 3 && !made; ++attempt) {
+        if (attempt > 0)
+            Sleep(250);
+        made = CreateProcessW(widen(argv.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE,
+                              CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr,
+                              &startup, &started) != 0;
+    }
+    if (!made)
+        throw std::runtime_error("cannot start " + argv.at(0) + " (error " +
+                                 std::to_string(GetLastError()) + ")");
     const handle process(started.hProcess);
     const handle thread(started.hThread);
     AssignProcessToJobObject(job.h, process.h);
