@@ -100,7 +100,9 @@ private:
         std::string label;    // the call as the calls panel writes it
         int position = -1;    // the position it works on (derived), for zarad_rek and zarad_rek2
         int branch = -1;      // which way it went: 0 in front of the item, 1 behind the last, 2 on
-        std::vector<step_variable> variables = {}; // as list_step::variables names them
+        // As list_step::variables names them; its initializer spares the
+        // aggregate initializations that leave it out g++'s missing-initializer warning.
+        std::vector<step_variable> variables = {}; // NOLINT(readability-redundant-member-init)
     };
     std::vector<frame> calls_;
     std::string fault_;

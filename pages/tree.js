@@ -10,7 +10,6 @@
     const svg = document.getElementById("tree");
     const drawing = svg.parentElement;
     let fitNow = () => 0;
-    const shownCells = 6; // the stack's top cells shown; how many lie below is said
 
     // Where the run shown was made, and what of it is the platform's.
     const originOf = (trace, language) => {
@@ -125,6 +124,35 @@
     if (typeof showPlatform === "function") // a page with the module (live.js)
         showPlatform(trace);
 
+        // The stack's cells, top first, as items of the stack's list. Cells
+        // that do not fit the panel are counted in one item between the top
+        // ones and the bottom one, the cells it stands for in its data.
+        const showCells = (step, en) => {
+            const stack = document.getElementById("stack");
+            const panel = stack.closest(".stack-panel");
+            const cellItem = (cell, at) => {
+                const item = document.createElement("li");
+                item.dataset.offset = String(cell.offset);
+                item.dataset.node = String(cell.node);
+                item.dataset.link = at + 1 < step.stack.length ? "↓ link" : "link = NULL";
+                item.textContent = `${hex(cell.offset)}: ${en ? "node" : "uzel"} ${keyOf(cell.node)} (${hex(nodes[cell.node].offset)})`;
+                return item;
+            };
+            const cells = step.stack.map(cellItem);
+            stack.replaceChildren(...cells);
+            const fits = () => panel.scrollHeight <= panel.clientHeight + 1;
+            for (let shown = cells.length - 3; !fits() && shown >= 1; --shown) {
+                const hidden = step.stack.slice(shown, -1);
+                const more = document.createElement("li");
+                more.className = "more-cells";
+                more.dataset.cells = JSON.stringify(hidden.map((cell) => [cell.offset, cell.node]));
+                more.dataset.link = "↓ link";
+                more.textContent = en ? `… ${hidden.length} more cells`
+                    : `… ${czechCount(hidden.length, "další buňka", "další buňky", "dalších buněk")}`;
+                stack.replaceChildren(...cells.slice(0, shown), more, cells[cells.length - 1]);
+            }
+        };
+
         const render = (step, index, language) => {
             const en = language === "en";
             const onStack = new Set([...step.open, ...step.stack.map((cell) => cell.node)]);
@@ -163,24 +191,11 @@
                 ? `The tree: ${step.inserted} ${step.inserted === 1 ? "node" : "nodes"} linked${current ? `, the current node ${current}` : ""}${step.fresh >= 0 ? `, inserting ${keyOf(step.fresh)}` : ""}.`
                 : `Strom: ${czechCount(step.inserted, "zapojený uzel", "zapojené uzly", "zapojených uzlů")}${current ? `, aktuální uzel ${current}` : ""}${step.fresh >= 0 ? `, vkládá se ${keyOf(step.fresh)}` : ""}.`);
 
-            const stack = document.getElementById("stack");
-            stack.replaceChildren();
-            step.stack.slice(0, shownCells).forEach((cell, at) => {
-                const item = document.createElement("li");
-                item.dataset.offset = String(cell.offset);
-                item.dataset.node = String(cell.node);
-                item.dataset.link = at + 1 < step.stack.length ? "↓ link" : "link = NULL";
-                item.textContent = `${hex(cell.offset)}: ${en ? "node" : "uzel"} ${keyOf(cell.node)} (${hex(nodes[cell.node].offset)})`;
-                stack.appendChild(item);
-            });
-            const below = step.stack.length - shownCells;
-            document.getElementById("stack-more").textContent = below <= 0 ? ""
-                : en ? `… and ${below} more ${below === 1 ? "cell" : "cells"} below`
-                    : `… a pod nimi ${czechCount(below, "další buňka", "další buňky", "dalších buněk")}`;
             // The variables first: their line takes room from the calls.
             showVariables(document.getElementById("variables-title"), document.getElementById("variables"),
                 trace.functions[step.function].name, step.variables, language);
             showFrames(document.getElementById("frames"), step.frames, language);
+            showCells(step, en);
             document.getElementById("depth").textContent = step.depth === null ? "–" : String(step.depth);
             document.getElementById("depth-note").textContent = en ? step.depthEn : step.depthCs;
             // The status first: its line takes room from the output, kept at its newest line.

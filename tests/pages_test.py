@@ -99,9 +99,9 @@ return {
     status: text("status"),
     depth: text("depth"),
     depthNote: text("depth-note"),
-    stack: [...document.querySelectorAll("#stack li")].map(
-        (li) => [Number(li.dataset.offset), Number(li.dataset.node)]),
-    stackMore: text("stack-more"),
+    // The cells a count stands for are in its data.
+    stack: [...document.querySelectorAll("#stack li")].flatMap(
+        (li) => (li.dataset.cells ? JSON.parse(li.dataset.cells) : [[Number(li.dataset.offset), Number(li.dataset.node)]])),
     // The calls a count stands for are in its data.
     frames: [...document.querySelectorAll("#frames li")].flatMap(
         (li) => (li.dataset.frames ? JSON.parse(li.dataset.frames) : [li.textContent])),
@@ -217,6 +217,9 @@ if (document.getElementById("tree")) {
         calls: all(document.querySelectorAll(".calls-panel"), (p) => p.scrollHeight <= p.clientHeight + 1),
         variables: inView(document.querySelector(".variables-panel")),
         topCell: all(document.querySelectorAll("#stack li:first-child"), inView),
+        // Every cell in view or counted, the bottom one whole.
+        cells: all(document.querySelectorAll(".stack-panel"), (p) => p.scrollHeight <= p.clientHeight + 1)
+            && all(document.querySelectorAll("#stack li:last-child"), (li) => li.dataset.link === "link = NULL" && inView(li)),
         output: inView(terminal) && newest(terminal),
         code: inView(source) && all(source.querySelectorAll(".active"), (row) => whole(row, source)),
         labels: all(document.querySelectorAll("#tree .node:not(.hidden) text:not(.marker)"),
@@ -242,19 +245,6 @@ return checks;
 """
 
 
-SHOWN_CELLS = 6  # the stack's top cells the page shows
-
-
-def more_cells(below, language):
-    """What the stack panel says of the cells below those shown."""
-    if below <= 0:
-        return ""
-    if language == "en":
-        return f"… and {below} more {'cell' if below == 1 else 'cells'} below"
-    noun = "další buňka" if below == 1 else "další buňky" if below <= 4 else "dalších buněk"
-    return f"… a pod nimi {below} {noun}"
-
-
 def variables_shown(variables, language):
     """A step's variables as the variables panel lists them."""
     unknown = "indeterminate" if language == "en" else "neurčitá"
@@ -278,8 +268,7 @@ def tree_expected(trace, index, language):
         "status": ended(trace["status"], language) if step["kind"] == "end" else "",
         "depth": "–" if step["depth"] is None else str(step["depth"]),
         "depthNote": step["depthEn" if en else "depthCs"],
-        "stack": [[cell["offset"], cell["node"]] for cell in step["stack"][:SHOWN_CELLS]],
-        "stackMore": more_cells(len(step["stack"]) - SHOWN_CELLS, language),
+        "stack": [[cell["offset"], cell["node"]] for cell in step["stack"]],
         "frames": step["frames"],
         "variables": variables_shown(step["variables"], language),
         "current": step["current"] if step["current"] in shown else -1,
