@@ -92,8 +92,12 @@
 
         // The drawing fills its panel, its labels never smaller than 11 px: a
         // wider tree scrolls, kept at the node the step is about.
+        // The drawing's scale: filling its panel, its labels kept legible
+        // (the panel then scrolls), or with the whole tree pressed the
+        // whole tree in view, however small.
+        let whole = false;
         const fit = () => {
-            const scale = Math.min(2.5, Math.max(0.8, Math.min(drawing.clientWidth / width,
+            const scale = Math.min(2.5, Math.max(whole ? 0 : 0.8, Math.min(drawing.clientWidth / width,
                 drawing.clientHeight / height)));
             svg.setAttribute("width", String(Math.floor(width * scale)));
             svg.setAttribute("height", String(Math.floor(height * scale)));
@@ -102,13 +106,22 @@
         // Where a node stands at a step. A new node stands apart until
         // *link = node links it: one row beneath the node it is compared
         // with (the root before the first comparison; the first node, into
-        // the empty tree, has its one place), never at the place it will take. Each column holds one node, and no edge crosses that
-        // spot: a son lies in a column of its own.
+        // the empty tree, has its one place), never at the place it will
+        // take. Each column holds one node, and no edge crosses that spot: a
+        // son lies in a column of its own.
         const placeOf = (node, step) => {
             const under = step.compared >= 0 ? step.compared : step.inserted > 0 ? trace.root : -1;
             return node === step.fresh && !step.linked && under >= 0 ? [x(under), y(under) + 60]
                 : [x(node), y(node)];
         };
+        const wholeButton = document.getElementById("whole");
+        wholeButton.addEventListener("click", () => {
+            whole = !whole;
+            wholeButton.setAttribute("aria-pressed", String(whole));
+            fit();
+            if (whole)
+                drawing.scrollLeft = drawing.scrollTop = 0;
+        });
         const focus = (node, step) => {
             if (!(node >= 0))
                 return;

@@ -528,6 +528,34 @@ class page(unittest.TestCase):
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
 
+    def test_the_whole_tree_in_view(self):
+        if KIND != "tree":
+            self.skipTest("the list is drawn whole")
+        url, trace = self.make_page()
+        whole = """
+const drawing = document.querySelector(".tree-panel .drawing"), b = drawing.getBoundingClientRect();
+return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r) => {
+    const a = r.getBoundingClientRect();
+    return a.left >= b.left - 1 && a.right <= b.right + 1 && a.top >= b.top - 1 && a.bottom <= b.bottom + 1;
+});"""
+        try:
+            self.resize(1024, 768)
+            last = len(trace["steps"]) - 3  # the whole tree stands, before its release
+            self.browser.get(f"{url}#{last}")
+            self.assert_shows(trace, last - 1)
+            button = self.browser.find_element(By.ID, "whole")
+            self.assertEqual(button.get_attribute("aria-pressed"), "false")
+            button.send_keys(Keys.ENTER)
+            self.assertEqual(button.get_attribute("aria-pressed"), "true")
+            self.assertTrue(self.browser.execute_script(whole), "every node in view")
+            self.press("ArrowLeft")
+            self.assert_shows(trace, last - 2)
+            self.assertTrue(self.browser.execute_script(whole), "every node in view a step on")
+            button.send_keys(Keys.ENTER)
+            self.assertEqual(button.get_attribute("aria-pressed"), "false")
+        finally:
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_layout_for_a_projector(self):
         if CASE not in LAYOUT:
             self.skipTest("a page whose layout is not checked")
