@@ -116,7 +116,9 @@
             }
             // The drawing fills its column, its labels never smaller than 11 px:
             // a longer list scrolls, kept at the item the step is about.
-            const scale = Math.min(1.6, Math.max(0.75, svg.parentElement.clientWidth / width));
+            // Scaled to the column; in the large size the code below needs the room.
+            const most = document.body.classList.contains("presentation") ? 1.1 : 1.6;
+            const scale = Math.min(most, Math.max(0.75, svg.parentElement.clientWidth / width));
             svg.setAttribute("width", String(Math.floor(width * scale)));
             svg.setAttribute("height", String(Math.floor(140 * scale)));
             const keys = column.items.map((item) =>
@@ -209,6 +211,11 @@
         });
         return marks;
     };
+    // In the large size one program is shown at a time; the button shows the other.
+    document.getElementById("other-program").addEventListener("click", () => {
+        const columns = document.querySelector(".columns");
+        columns.dataset.shown = columns.dataset.shown === "chainplace" ? "chainsplice" : "chainplace";
+    });
     const page = startPage(setUp, marksOf);
     if (typeof startLive === "function")
         startLive(page, {tool: TRACE.tool, largest: 100, own: TRACE.keys,

@@ -90,9 +90,9 @@ function showSource(title, pre, source, lines, language) {
         row.dataset.line = String(at);
         if (active.has(at)) {
             // A highlighted line wraps rather than leave its end out of
-            // view, each further part indented past its own indentation.
-            // It breaks between words only.
-            const indent = 6 + line.search(/\S|$/) + 4;
+            // view, each further part indented past the line's number and
+            // a little of its own indentation. It breaks between words.
+            const indent = 6 + Math.min(line.search(/\S|$/), 4) + 4;
             row.style.paddingLeft = `${indent}ch`;
             row.style.textIndent = `-${indent}ch`;
             row.replaceChildren(...row.textContent.split(/(\s+)/).map((part) => (/^\s*$/.test(part)
@@ -105,6 +105,10 @@ function showSource(title, pre, source, lines, language) {
         pre.appendChild(row);
     });
     pre.scrollLeft = 0;
+    // A word wider than a highlighted line's room breaks too.
+    for (const row of pre.querySelectorAll(".active"))
+        if (row.scrollWidth > row.clientWidth + 1)
+            row.replaceChildren(row.textContent);
     if (!first)
         return;
     const span = last.offsetTop + last.offsetHeight - first.offsetTop;
@@ -124,23 +128,29 @@ function svgElement(name, attributes, parent) {
 // What an address names, all in its hash, each part kept when another
 // changes: the run ("" the page's own, else its parts, keys=5,3,8&refuse=2
 // or browser), the step (from 0; step=N, or N alone for the page's own
-// run) and the language (lang=cs; "" for none named). #4 is step 4 of the
-// page's own run, #keys=5,3&step=2&lang=cs a run of typed keys in Czech.
+// run), the language (lang=cs; "" for none named) and the size of the
+// text (size=large, the presentation's; "" for none named). #4 is step 4
+// of the page's own run, #keys=5,3&step=2&lang=cs a run of typed keys in
+// Czech.
 function readAddress(hash) {
     const run = [];
     let step = 0;
     let lang = "";
+    let size = "";
     for (const part of hash.replace(/^#/, "").split("&").filter((p) => p !== "")) {
         const number = /^(?:step=)?(\d+)$/.exec(part);
         const language = /^lang=(en|cs)$/.exec(part);
+        const sized = /^size=(large|normal)$/.exec(part);
         if (number)
             step = Number(number[1]) - 1;
         else if (language)
             lang = language[1];
+        else if (sized)
+            size = sized[1];
         else
             run.push(part);
     }
-    return {run: run.join("&"), step, lang};
+    return {run: run.join("&"), step, lang, size};
 }
 
 // Starts the controls over the page's own run: setUp(trace) draws what a
@@ -175,11 +185,28 @@ function startPage(setUp, marksOf) {
     }
     const browser = (navigator.language || "en").toLowerCase().startsWith("cs") ? "cs" : "en";
     let language = [asked, remembered, browser].find((l) => l === "en" || l === "cs");
+    // The size of the text, large for a projector: the address's, else the
+    // one chosen before; once named or chosen, the address carries it.
+    let sizeAsked = readAddress(window.location.hash).size;
+    let sizeNamed = sizeAsked !== "";
+    if (!sizeNamed) {
+        try {
+            sizeAsked = window.localStorage.getItem("pages.size") || "";
+        } catch (error) {
+            sizeAsked = ""; // storage refused
+        }
+    }
+    let large = sizeAsked === "large";
     let index = -1;
     let timer = null;
 
     const inRange = (step) => Math.max(0, Math.min(step, steps.length - 1));
-    const address = () => `#${run ? `${run}&step=` : ""}${index + 1}${named ? `&lang=${language}` : ""}`;
+    const address = () => `#${run ? `${run}&step=` : ""}${index + 1}${named ? `&lang=${language}` : ""}` +
+        (sizeNamed ? `&size=${large ? "large" : "normal"}` : "");
+    const sized = () => {
+        document.body.classList.toggle("presentation", large);
+        element("size").setAttribute("aria-pressed", String(large));
+    };
 
     // A control's name (a button's or a slider's), or an element's text, in
     // the language.
@@ -316,6 +343,18 @@ function startPage(setUp, marksOf) {
         translate();
         show(index);
     });
+    element("size").addEventListener("click", () => {
+        large = !large;
+        try {
+            window.localStorage.setItem("pages.size", large ? "large" : "normal");
+        } catch (error) {
+            // not remembered; the address still carries it
+        }
+        sizeNamed = true;
+        window.history.replaceState(null, "", window.location.pathname + address());
+        sized();
+        show(index);
+    });
     // The browser's back and forward buttons, and an address typed anew.
     const follow = () => {
         if (addressing !== null) {
@@ -327,6 +366,12 @@ function startPage(setUp, marksOf) {
             language = asked.lang;
             named = true;
             translate();
+            show(index);
+        }
+        if (asked.size !== "" && (asked.size === "large") !== large) {
+            large = asked.size === "large";
+            sizeNamed = true;
+            sized();
             show(index);
         }
         if (asked.run !== run) {
@@ -390,6 +435,8 @@ function startPage(setUp, marksOf) {
 
     element("page").hidden = false;
     element("language").hidden = false;
+    element("size").hidden = false;
+    sized();
     // Each panel that scrolls takes the focus, so that a keyboard can
     // scroll it too.
     for (const node of element("page").querySelectorAll("*")) {

@@ -213,7 +213,9 @@ if (document.getElementById("tree")) {
     Object.assign(checks, {
         drawing: inView(drawing),
         focus: !focus || within(focus.querySelector("rect"), drawing),
-        stack: inView(document.querySelector(".stack-panel h2")) && inView(document.getElementById("depth")),
+        // depth, where the stack panel shows it (the large size leaves it to the variables).
+        stack: inView(document.querySelector(".stack-panel h2")) && (inView(document.getElementById("depth"))
+            || getComputedStyle(document.querySelector(".stack-panel .depth")).display === "none"),
         calls: all(document.querySelectorAll(".calls-panel"), (p) => p.scrollHeight <= p.clientHeight + 1),
         variables: inView(document.querySelector(".variables-panel")),
         topCell: all(document.querySelectorAll("#stack li:first-child"), inView),
@@ -227,10 +229,11 @@ if (document.getElementById("tree")) {
                 / drawing.firstElementChild.viewBox.baseVal.width >= 11),
     });
 } else {
-    const columns = [...document.querySelectorAll(".columns .panel")];
+    // The columns shown: both, or in the large size one.
+    const columns = [...document.querySelectorAll(".columns .panel")].filter((c) => getComputedStyle(c).display !== "none");
     const tops = columns.map((c) => box(c.querySelector(".drawing")).top);
     Object.assign(checks, {
-        aligned: Math.abs(tops[0] - tops[1]) < 1,
+        aligned: columns.length === 1 || Math.abs(tops[0] - tops[1]) < 1,
         drawing: all(columns.map((c) => c.querySelector(".drawing")), inView),
         focus: all(columns, (c) => all(c.querySelectorAll(".item.looked > .box, .box.stored, .item.new:not(.unlinked) > .box"),
             (e) => within(e, c.querySelector(".drawing")))),
@@ -527,6 +530,57 @@ class page(unittest.TestCase):
     def resize(self, width, height):
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
+
+    def test_presentation_size(self):
+        url, trace = self.make_page()
+        sizes = """
+return [...document.querySelectorAll(".source, .terminal, .variables, .stack")].map(
+    (e) => parseFloat(getComputedStyle(e).fontSize));"""
+        try:
+            self.resize(1024, 768)
+            self.browser.get(f"{url}#5")
+            self.assert_shows(trace, 4)
+            self.assertLess(min(self.browser.execute_script(sizes)), 20, "the normal size is smaller")
+            button = self.browser.find_element(By.ID, "size")
+            self.assertEqual(button.get_attribute("aria-pressed"), "false")
+            button.send_keys(Keys.ENTER)
+            self.assertEqual(button.get_attribute("aria-pressed"), "true")
+            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 20)
+            self.assertIn("&size=large", self.browser.execute_script("return window.location.hash;"))
+            # Remembered, and named by the address, each kept as the other changes.
+            self.browser.get(url)
+            self.browser.refresh()
+            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 20, "remembered")
+            self.browser.get(f"{url}#7&size=normal")
+            self.assert_shows(trace, 6)
+            self.assertLess(min(self.browser.execute_script(sizes)), 20, "the address's size")
+            self.browser.get(f"{url}#7&lang=cs&size=large")
+            self.browser.refresh()
+            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 20, "the address's size")
+            self.browser.find_element(By.ID, "language").send_keys(Keys.ENTER)
+            self.assertIn("size=large", self.browser.execute_script("return window.location.hash;"))
+            if KIND == "list":
+                # One program at a time, the button showing the other.
+                shown = "return [...document.querySelectorAll('.columns .panel')].filter((c) => " \
+                        "getComputedStyle(c).display !== 'none').map((c) => c.dataset.program);"
+                self.assertEqual(self.browser.execute_script(shown), ["chainplace"])
+                self.browser.find_element(By.ID, "other-program").send_keys(Keys.ENTER)
+                self.assertEqual(self.browser.execute_script(shown), ["chainsplice"])
+            # The tree in view in the large size too, at every part of the run.
+            for width, height in PROJECTORS if KIND == "tree" else []:
+                self.resize(width, height)
+                for at in (0.05, 0.3, 0.6, 0.85, 1):
+                    step = max(1, round(at * len(trace["steps"])))
+                    self.browser.get(f"{url}#{step}&lang={LANGUAGE}&size=large")
+                    self.assert_shows(trace, step - 1)
+                    checks = self.browser.execute_script(LAYOUT_STATE)
+                    failed = [name for name, ok in checks.items() if not ok and name != "labels"]
+                    self.assertEqual(failed, [], f"large, {width}×{height}, step {step}")
+        finally:
+            # Nothing of it stays for the next test: not the storage, not the page.
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get("about:blank")
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     def test_the_whole_tree_in_view(self):
         if KIND != "tree":
