@@ -148,7 +148,12 @@
                 item.dataset.offset = String(cell.offset);
                 item.dataset.node = String(cell.node);
                 item.dataset.link = at + 1 < step.stack.length ? "↓ link" : "link = NULL";
-                item.textContent = `${hex(cell.offset)}: ${en ? "node" : "uzel"} ${keyOf(cell.node)} (${hex(nodes[cell.node].offset)})`;
+                // The node's own offset, left out in the large size, where it would wrap the cell.
+                const where = Object.assign(document.createElement("span"),
+                    {className: "node-offset", textContent: ` (${hex(nodes[cell.node].offset)})`});
+                const text = document.createElement("span");
+                text.replaceChildren(`${hex(cell.offset)}: ${en ? "node" : "uzel"} ${keyOf(cell.node)}`, where);
+                item.replaceChildren(text);
                 return item;
             };
             const cells = step.stack.map(cellItem);
