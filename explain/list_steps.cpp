@@ -339,17 +339,16 @@ private:
         const std::uint64_t current = at_position(position);
         if (current == 0 || items_.count(current) == 0)
             return fail(name + " is called on a position that holds no item");
-        calls_.push_back(
-            {name,
-             name + "(" +
-                 (position == 0 ? "head"
-                                : "&(→" + std::to_string(owner_of(position).key) + ")->link") +
-                 ", " + (place ? std::to_string(key_now()) : "item") + ")",
-             position, 0});
-        calls_.back().variables = {
-            {"position",
-             position == 0 ? "&L" : "&(→" + std::to_string(owner_of(position).key) + ")->link"},
-            {"current", "→" + std::to_string(key_at(current))}};
+        // zarad passes head, &L; a call of its own the link of the item it looked at.
+        const std::string link =
+            position == 0 ? "" : "&(→" + std::to_string(owner_of(position).key) + ")->link";
+        calls_.push_back({name,
+                          name + "(" + (position == 0 ? "head" : link) + ", " +
+                              (place ? std::to_string(key_now()) : "item") + ")",
+                          position,
+                          0,
+                          {{"position", position == 0 ? "&L" : link},
+                           {"current", "→" + std::to_string(key_at(current))}}});
         int branch = 2; // the new item goes in front (0), at the end (1) or further on (2)
         if (key_at(current) > key_now())
             branch = 0;

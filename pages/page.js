@@ -6,7 +6,7 @@
  * browser's back button works. The texts are in English or in Czech: the
  * address's (#1&lang=cs; readAddress), the one last chosen, or the
  * browser's. */
-/* exported kamenicky, startPage, svgElement, showSource, showFrames, showVariables, showOutput, hex, czechCount,
+/* exported kamenicky, startPage, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount,
    browserPlatformCs, readAddress */
 "use strict";
 
@@ -28,10 +28,27 @@ const hex = (offset) => `+0x${offset.toString(16)}`;
 const czechCount = (n, one, few, many) =>
     `${n} ${n === 1 ? one : n >= 2 && n <= 4 ? few : many}`;
 
-// The calls running, innermost first, as the items of list.
+// Shows items in list, first to last, while its panel has room: the items
+// that do not fit stand as one, counted(from, to) for items from to to,
+// between the first ones and the last. The count stands for two items at
+// least, as it takes the room of one. Returns whether the items fit.
+function showCounted(list, items, counted) {
+    const panel = list.closest(".panel, .calls");
+    const fits = () => !panel || panel.scrollHeight <= panel.clientHeight + 1;
+    list.replaceChildren(...items);
+    for (let shown = items.length - 3; !fits() && shown >= 1; --shown)
+        list.replaceChildren(...items.slice(0, shown), counted(shown, items.length - 1), items[items.length - 1]);
+    return fits();
+}
+
+// The calls running, innermost first, as the items of list; those that do
+// not fit are counted in one item, the calls it stands for in its data:
+// those between the innermost ones and main, and when one innermost call is
+// left, main too.
 function showFrames(list, frames, language) {
     const item = (text) => Object.assign(document.createElement("li"), {textContent: text});
-    const counted = (hidden) => {
+    const counted = (from, to) => {
+        const hidden = frames.slice(from, to);
         const line = item(language === "en"
             ? `… ${hidden.length} more calls`
             : `… ${czechCount(hidden.length, "další volání", "další volání", "dalších volání")}`);
@@ -39,18 +56,8 @@ function showFrames(list, frames, language) {
         line.dataset.frames = JSON.stringify(hidden);
         return line;
     };
-    list.replaceChildren(...frames.map(item));
-    // Calls that do not fit the panel are counted in one line, the calls it
-    // stands for in its data: those between the innermost ones and main, and
-    // when one innermost call is left, main too. The line stands for two
-    // calls at least, as it takes the room of one.
-    const panel = list.closest(".calls-panel, .calls");
-    const fits = () => !panel || panel.scrollHeight <= panel.clientHeight + 1;
-    for (let shown = frames.length - 3; !fits() && shown >= 1; --shown)
-        list.replaceChildren(...frames.slice(0, shown).map(item),
-            counted(frames.slice(shown, frames.length - 1)), item(frames[frames.length - 1]));
-    if (!fits() && frames.length >= 3)
-        list.replaceChildren(item(frames[0]), counted(frames.slice(1)));
+    if (!showCounted(list, frames.map(item), counted) && frames.length >= 3)
+        list.replaceChildren(item(frames[0]), counted(1, frames.length));
 }
 
 // The variables of the function whose code is shown, in its running call,

@@ -1,4 +1,4 @@
-/* global startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
+/* global startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -142,7 +142,6 @@
         // ones and the bottom one, the cells it stands for in its data.
         const showCells = (step, en) => {
             const stack = document.getElementById("stack");
-            const panel = stack.closest(".stack-panel");
             const cellItem = (cell, at) => {
                 const item = document.createElement("li");
                 item.dataset.offset = String(cell.offset);
@@ -156,19 +155,16 @@
                 item.replaceChildren(text);
                 return item;
             };
-            const cells = step.stack.map(cellItem);
-            stack.replaceChildren(...cells);
-            const fits = () => panel.scrollHeight <= panel.clientHeight + 1;
-            for (let shown = cells.length - 3; !fits() && shown >= 1; --shown) {
-                const hidden = step.stack.slice(shown, -1);
+            showCounted(stack, step.stack.map(cellItem), (from, to) => {
+                const hidden = step.stack.slice(from, to);
                 const more = document.createElement("li");
                 more.className = "more-cells";
                 more.dataset.cells = JSON.stringify(hidden.map((cell) => [cell.offset, cell.node]));
                 more.dataset.link = "↓ link";
                 more.textContent = en ? `… ${hidden.length} more cells`
                     : `… ${czechCount(hidden.length, "další buňka", "další buňky", "dalších buněk")}`;
-                stack.replaceChildren(...cells.slice(0, shown), more, cells[cells.length - 1]);
-            }
+                return more;
+            });
         };
 
         const render = (step, index, language) => {
