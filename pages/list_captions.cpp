@@ -219,10 +219,15 @@ page_caption list_note(const list_step &s)
                 "Odvozeno: L se uloží zde, příkazem *item = …; záznam ten zápis ukazuje, až když "
                 "se create_item vrací."};
     if (s.kind == list_step_kind::looks) {
-        const std::string position = s.position == 0 ? "&L" : "&the link of " + item_name(s.owner);
-        return {"Derived: the position " + position +
-                    " and the comparison, from the list as it stands; the call is recorded.",
-                "Odvozeno: pozice " + position +
+        const std::string owner = std::to_string(s.owner.key);
+        const std::string en =
+            s.position == 0 ? "&L" : "&(→" + owner + ")->link, the link of " + item_name(s.owner);
+        const std::string cs =
+            s.position == 0 ? "&L"
+                            : "&(→" + owner + ")->link, ukazatel link prvku " + item_name(s.owner);
+        return {"Derived: the position " + en +
+                    ", and the comparison, from the list as it stands; the call is recorded.",
+                "Odvozeno: pozice " + cs +
                     " a porovnání, z okamžitého stavu seznamu; volání je zaznamenané."};
     }
     return {};

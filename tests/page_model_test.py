@@ -283,6 +283,9 @@ def assert_czech(test, got, where):
     test.assertEqual(bool(got["noteCs"]), bool(got["noteEn"]), f"{where}: a note in one language")
     if got["noteEn"]:
         test.assertNotEqual(got["noteCs"], got["noteEn"], f"{where}: the Czech note is the English one")
+    # No English words left in the Czech (code, such as item->link, is neither).
+    test.assertNotRegex(got["cs"] + " " + got["noteCs"], r"\b(the|of|and|is|its)\b",
+                        f"{where}: English in the Czech")
 
 
 def without_offsets(value):
