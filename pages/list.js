@@ -1,4 +1,4 @@
-/* global startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showVariables, showOutput, hex, kamenicky */
+/* global labelScale, startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showVariables, showOutput, hex, kamenicky */
 /* The list page: for each program the list as its items stand, linked
  * from L, the position (L or an item's link) that the running call works
  * on and the item it looks at, the new item from its allocation on, the
@@ -8,8 +8,9 @@
 
 (function () {
     const make = svgElement;
-    const row = 24;        // the list's row
-    const aside = 92;      // the row of a new item not yet in the list
+    const row = 26;        // the list's row
+    const aside = 88;      // the row of a new item not yet in the list
+    const height = 128;
 
     // Where the runs shown were made, and what of them is the platform's.
     const originOf = (trace, language) => {
@@ -31,12 +32,13 @@
     };
 
     const setUp = (trace) => {
-        const most = trace.keys.length + 1;
-        // A key box as wide as the widest key, the items spaced by it.
+        // A key box as wide as the widest key, the items spaced by it, the
+        // last one's link box and its NULL at the right.
         const longest = Math.max(2, ...trace.keys.map((key) => String(key).length));
-        const keyWidth = Math.max(40, 10 * longest + 12);
-        const itemX = (i) => 60 + i * (keyWidth + 44);
-        const width = itemX(most) + 20;
+        const keyWidth = Math.max(40, 12 * longest + 14);
+        const gap = 14;
+        const itemX = (i) => 56 + i * (keyWidth + 26 + gap);
+        const width = itemX(Math.max(1, trace.keys.length)) - gap + 10;
         document.getElementById("origin").dataset.en = originOf(trace, "en") + kamenicky.en;
         document.getElementById("origin").dataset.cs = originOf(trace, "cs") + kamenicky.cs;
     if (typeof showPlatform === "function") // a page with the module (live.js)
@@ -55,7 +57,7 @@
             const en = language === "en";
             const svg = panel.querySelector("svg");
             svg.replaceChildren();
-            svg.setAttribute("viewBox", `0 0 ${width} 140`);
+            svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
             const marker = make("marker", {id: `head-${program}`, viewBox: "0 0 10 10", refX: 9, refY: 5,
                 markerWidth: 7, markerHeight: 7, orient: "auto-start-reverse"}, make("defs", {}, svg));
             make("path", {d: "M 0 0 L 10 5 L 0 10 z", class: "head"}, marker);
@@ -88,7 +90,7 @@
                     fresh && !column.fresh.keySet ? "?" : String(item.key);
                 make("rect", {x: x + keyWidth, y: row, width: 26, height: 34, class: box(x + keyWidth, i + 1, "link"),
                     "data-position": i + 1}, group);
-                make("text", {x: x + (keyWidth + 26) / 2, y: row + 50, class: "address"}, group).textContent =
+                make("text", {x: x + (keyWidth + 26) / 2, y: row + 52, class: "address"}, group).textContent =
                     hex(item.offset);
                 if (i + 1 < column.items.length)
                     arrow(group, program, x + keyWidth + 13, row + 17, itemX(i + 1) - 2, row + 17);
@@ -100,27 +102,29 @@
             // A new item not yet in the list, below it, with its link once set.
             const fresh = column.fresh;
             if (fresh.offset >= 0 && !fresh.linked && !fresh.refused) {
-                const x = itemX(0);
+                const x = itemX(0) + 10;
                 const group = make("g", {class: "item new unlinked", "data-offset": fresh.offset}, svg);
                 make("rect", {x, y: aside, width: keyWidth, height: 34, class: "box"}, group);
                 make("text", {x: x + keyWidth / 2, y: aside + 22, class: "key"}, group).textContent =
                     fresh.keySet ? String(fresh.key) : "?";
                 make("rect", {x: x + keyWidth, y: aside, width: 26, height: 34, class: "box link"}, group);
-                make("text", {x: x + keyWidth + 70, y: aside + 22, class: "address"}, group).textContent =
+                // Its offset at its left, under L, and its NULL at its right.
+                make("text", {x: x - 4, y: aside + 22, class: "address at-left"}, group).textContent =
                     hex(fresh.offset);
                 const target = column.items.findIndex((item) => item.offset === fresh.link);
                 if (target >= 0)
                     arrow(group, program, x + keyWidth + 13, aside, itemX(target) + keyWidth / 2, row + 36);
                 else if (fresh.link === -1)
-                    nullMark(group, x + keyWidth + 13, aside + 50);
+                    nullMark(group, x + keyWidth + 52, aside + 22);
             }
-            // The drawing fills its column, its labels never smaller than 11 px:
-            // a longer list scrolls, kept at the item the step is about.
-            // Scaled to the column; in the large size the code below needs the room.
-            const most = document.body.classList.contains("presentation") ? 1.1 : 1.6;
-            const scale = Math.min(most, Math.max(0.75, svg.parentElement.clientWidth / width));
-            svg.setAttribute("width", String(Math.floor(width * scale)));
-            svg.setAttribute("height", String(Math.floor(140 * scale)));
+            // The drawing fills its column, its labels never smaller than the
+            // code's text: a longer list scrolls, kept at the item the step is about.
+            // Larger where there is room, but in the large size the code below needs it.
+            const least = labelScale(svg, panel.querySelector(".source"));
+            const most = document.body.classList.contains("presentation") ? least : least * 1.3;
+            const scale = Math.max(least, Math.min(most, svg.parentElement.clientWidth / width));
+            svg.setAttribute("width", String(Math.ceil(width * scale)));
+            svg.setAttribute("height", String(Math.ceil(height * scale)));
             const keys = column.items.map((item) =>
                 item.offset === column.fresh.offset && !column.fresh.keySet ? "?" : item.key).join(", ");
             svg.setAttribute("aria-label", en
@@ -216,6 +220,7 @@
         const columns = document.querySelector(".columns");
         columns.dataset.shown = columns.dataset.shown === "chainplace" ? "chainsplice" : "chainplace";
     });
+    document.body.classList.add("list-page");
     const page = startPage(setUp, marksOf);
     if (typeof startLive === "function")
         startLive(page, {tool: TRACE.tool, largest: 100, own: TRACE.keys,

@@ -218,10 +218,13 @@ std::string shows_of(const list_step &s, const std::string &output)
     return text + "\n";
 }
 
-// One caption of both programs' steps, each named; a program whose part
-// has ended says nothing.
-std::string side_by_side(const std::string &place, const std::string &splice)
+// One caption of both programs' steps, each named, or named together where
+// both say the same (both, joined in the language's own word); a program
+// whose part has ended says nothing.
+std::string side_by_side(const std::string &place, const std::string &splice, const char *both)
 {
+    if (!place.empty() && place == splice)
+        return std::string("chainplace ") + both + " chainsplice: " + place;
     std::string text;
     if (!place.empty())
         text = "chainplace: " + place;
@@ -354,8 +357,8 @@ void write_side_by_side(json_writer &out, const code (&codes)[2], const std::vec
                 held_b = splice[first_b + i];
             else
                 held_b.text = held_b.note = {};
-            const page_caption c{side_by_side(held_a.text.en, held_b.text.en),
-                                 side_by_side(held_a.text.cs, held_b.text.cs)};
+            const page_caption c{side_by_side(held_a.text.en, held_b.text.en, "and"),
+                                 side_by_side(held_a.text.cs, held_b.text.cs, "i")};
             out.open_object();
             out.key("segment").number(segment);
             out.key("en").string(c.en);

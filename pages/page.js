@@ -6,7 +6,7 @@
  * browser's back button works. The texts are in English or in Czech: the
  * address's (#1&lang=cs; readAddress), the one last chosen, or the
  * browser's. */
-/* exported kamenicky, startPage, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount,
+/* exported kamenicky, labelScale, startPage, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount,
    browserPlatformCs, readAddress */
 "use strict";
 
@@ -23,6 +23,14 @@ const kamenicky = {
 
 // An offset as the pages write it: +0x2a0.
 const hex = (offset) => `+0x${offset.toString(16)}`;
+
+// The least scale of a drawing whose labels are never smaller than the
+// text of the code beside it: svg's smallest label is in its own units.
+function labelScale(svg, code) {
+    const sizes = [...svg.querySelectorAll("text")].filter((text) => text.getClientRects().length > 0)
+        .map((text) => parseFloat(getComputedStyle(text).fontSize));
+    return sizes.length > 0 ? parseFloat(getComputedStyle(code).fontSize) / Math.min(...sizes) : 1;
+}
 
 // A count with its Czech noun: 1 buňka, 2–4 buňky, 5 buněk.
 const czechCount = (n, one, few, many) =>

@@ -1,4 +1,4 @@
-/* global startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
+/* global labelScale, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -65,7 +65,7 @@
         const deepest = Math.max(0, ...depth.filter((d) => d !== undefined));
         // A node is a pill as wide as its key; the columns as wide as the widest.
         const longest = Math.max(...nodes.map((node) => String(node.key).length));
-        const pill = Math.max(36, 9 * longest + 12);
+        const pill = Math.max(36, 12 * longest + 12);
         const column = pill + 10;
         const x = (node) => 10 + pill / 2 + rank[node] * column;
         const y = (node) => 34 + depth[node] * 60;
@@ -90,17 +90,17 @@
             circles[index] = group;
         });
 
-        // The drawing fills its panel, its labels never smaller than 11 px: a
-        // wider tree scrolls, kept at the node the step is about.
-        // The drawing's scale: filling its panel, its labels kept legible
-        // (the panel then scrolls), or with the whole tree pressed the
-        // whole tree in view, however small.
+        // The drawing's scale: filling its panel, its labels never smaller
+        // than the code's text (a wider tree then scrolls, kept at the node
+        // the step is about), or with the whole tree pressed the whole tree
+        // in view, however small.
         let whole = false;
         const fit = () => {
-            const scale = Math.min(2.5, Math.max(whole ? 0 : 0.8, Math.min(drawing.clientWidth / width,
+            const least = whole ? 0 : labelScale(svg, document.getElementById("source"));
+            const scale = Math.min(2.5, Math.max(least, Math.min(drawing.clientWidth / width,
                 drawing.clientHeight / height)));
-            svg.setAttribute("width", String(Math.floor(width * scale)));
-            svg.setAttribute("height", String(Math.floor(height * scale)));
+            svg.setAttribute("width", String(Math.ceil(width * scale)));
+            svg.setAttribute("height", String(Math.ceil(height * scale)));
             return scale;
         };
         // Where a node stands at a step. A new node stands apart until
@@ -169,6 +169,8 @@
 
         const render = (step, index, language) => {
             const en = language === "en";
+            // The panels share the room by what the phase uses: the stack only in the walk.
+            document.querySelector(".panels").dataset.phase = step.phase;
             const onStack = new Set([...step.open, ...step.stack.map((cell) => cell.node)]);
             const path = new Set(step.path);
             const freed = new Set(step.freed);

@@ -60,7 +60,12 @@ def native_trace(keys, refusal):
 
 
 def without_offsets(text):
-    return re.sub(r"\+0x[0-9a-f]+", "+0x…", text)
+    """A caption with its offsets left out. The list page names both programs
+    at once where their steps read alike: alike but for offsets, once those
+    are left out, they are named at once here too."""
+    text = re.sub(r"\+0x[0-9a-f]+", "+0x…", text)
+    apart = re.fullmatch(r"chainplace: (.*) chainsplice: (.*)", text)
+    return f"chainplace and chainsplice: {apart[1]}" if apart and apart[1] == apart[2] else text
 
 
 def musl_rand_keys(count, modulo):

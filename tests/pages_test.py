@@ -200,10 +200,21 @@ const all = (list, test) => [...list].every(test);
 const whole = (row, source) => within(row, source) && row.scrollWidth <= row.clientWidth + 1
     && box(row).right <= box(source).right + 1;
 const newest = (pre) => pre.scrollTop + pre.clientHeight >= pre.scrollHeight - 2;
+// The drawing's labels at least as large as the size's text: 16 px, or 20 px
+// in the large size (unless the whole tree is asked for, however small).
+const large = document.body.classList.contains("presentation");
+const least = large ? 20 : 16;
+const wholeTree = document.getElementById("whole");
+const labels = (svg) => !svg.getClientRects().length || (wholeTree && wholeTree.getAttribute("aria-pressed") === "true")
+    || all(svg.querySelectorAll("text"), (t) => !t.getClientRects().length
+        || parseFloat(getComputedStyle(t).fontSize) * svg.width.baseVal.value / svg.viewBox.baseVal.width >= least - 0.01);
 const checks = {
     page: document.documentElement.scrollHeight <= vh + 1 && document.documentElement.scrollWidth <= vw + 1,
     caption: inView(document.getElementById("caption")),
     controls: inView(document.querySelector(".controls")),
+    labels: all(document.querySelectorAll("svg"), labels),
+    text: all(document.querySelectorAll(".source, .terminal, .variables, .stack"), (e) => !e.getClientRects().length
+        || parseFloat(getComputedStyle(e).fontSize) >= least),
 };
 if (document.getElementById("tree")) {
     const drawing = document.querySelector(".tree-panel .drawing");
@@ -213,9 +224,12 @@ if (document.getElementById("tree")) {
     Object.assign(checks, {
         drawing: inView(drawing),
         focus: !focus || within(focus.querySelector("rect"), drawing),
-        // depth, where the stack panel shows it (the large size leaves it to the variables).
-        stack: inView(document.querySelector(".stack-panel h2")) && (inView(document.getElementById("depth"))
-            || getComputedStyle(document.querySelector(".stack-panel .depth")).display === "none"),
+        // The stack in the walk, hidden before and after it, when it is empty;
+        // depth where its panel shows it (the large size leaves it to the variables).
+        stack: document.querySelector(".panels").dataset.phase !== "walk"
+            ? !document.querySelector(".stack-panel").getClientRects().length
+            : inView(document.querySelector(".stack-panel h2")) && (inView(document.getElementById("depth"))
+                || getComputedStyle(document.querySelector(".stack-panel .depth")).display === "none"),
         calls: all(document.querySelectorAll(".calls-panel"), (p) => p.scrollHeight <= p.clientHeight + 1),
         variables: inView(document.querySelector(".variables-panel")),
         topCell: all(document.querySelectorAll("#stack li:first-child"), inView),
@@ -224,9 +238,6 @@ if (document.getElementById("tree")) {
             && all(document.querySelectorAll("#stack li:last-child"), (li) => li.dataset.link === "link = NULL" && inView(li)),
         output: inView(terminal) && newest(terminal),
         code: inView(source) && all(source.querySelectorAll(".active"), (row) => whole(row, source)),
-        labels: all(document.querySelectorAll("#tree .node:not(.hidden) text:not(.marker)"),
-            (t) => parseFloat(getComputedStyle(t).fontSize) * drawing.firstElementChild.width.baseVal.value
-                / drawing.firstElementChild.viewBox.baseVal.width >= 11),
     });
 } else {
     // The columns shown: both, or in the large size one.
@@ -234,6 +245,8 @@ if (document.getElementById("tree")) {
     const tops = columns.map((c) => box(c.querySelector(".drawing")).top);
     Object.assign(checks, {
         aligned: columns.length === 1 || Math.abs(tops[0] - tops[1]) < 1,
+        // Each column's own step, in the normal size; in the large the caption says both.
+        said: all(columns.map((c) => c.querySelector(".said")), (p) => large || inView(p)),
         drawing: all(columns.map((c) => c.querySelector(".drawing")), inView),
         focus: all(columns, (c) => all(c.querySelectorAll(".item.looked > .box, .box.stored, .item.new:not(.unlinked) > .box"),
             (e) => within(e, c.querySelector(".drawing")))),
@@ -541,6 +554,7 @@ return [...document.querySelectorAll(".source, .terminal, .variables, .stack")].
             self.browser.get(f"{url}#5")
             self.assert_shows(trace, 4)
             self.assertLess(min(self.browser.execute_script(sizes)), 20, "the normal size is smaller")
+            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 16, "the normal size")
             button = self.browser.find_element(By.ID, "size")
             self.assertEqual(button.get_attribute("aria-pressed"), "false")
             button.send_keys(Keys.ENTER)
@@ -566,15 +580,15 @@ return [...document.querySelectorAll(".source, .terminal, .variables, .stack")].
                 self.assertEqual(self.browser.execute_script(shown), ["chainplace"])
                 self.browser.find_element(By.ID, "other-program").send_keys(Keys.ENTER)
                 self.assertEqual(self.browser.execute_script(shown), ["chainsplice"])
-            # The tree in view in the large size too, at every part of the run.
-            for width, height in PROJECTORS if KIND == "tree" else []:
+            # The page in view in the large size too, at every part of the run.
+            for width, height in PROJECTORS:
                 self.resize(width, height)
                 for at in (0.05, 0.3, 0.6, 0.85, 1):
                     step = max(1, round(at * len(trace["steps"])))
                     self.browser.get(f"{url}#{step}&lang={LANGUAGE}&size=large")
                     self.assert_shows(trace, step - 1)
                     checks = self.browser.execute_script(LAYOUT_STATE)
-                    failed = [name for name, ok in checks.items() if not ok and name != "labels"]
+                    failed = [name for name, ok in checks.items() if not ok]
                     self.assertEqual(failed, [], f"large, {width}×{height}, step {step}")
         finally:
             # Nothing of it stays for the next test: not the storage, not the page.
