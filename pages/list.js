@@ -219,6 +219,7 @@
     document.getElementById("other-program").addEventListener("click", () => {
         const columns = document.querySelector(".columns");
         columns.dataset.shown = columns.dataset.shown === "chainplace" ? "chainsplice" : "chainplace";
+        page.redraw(); // the column drawn while it was hidden is drawn to its room
     });
     document.body.classList.add("list-page");
     const page = startPage(setUp, marksOf);

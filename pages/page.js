@@ -93,6 +93,16 @@ function showOutput(pre, text) {
 // The source of one function in pre, its title in title, the given lines
 // (indexes within the function) highlighted and scrolled into view inside
 // pre: all of them, centred, where they fit, else the first.
+// A line of code as nodes that break only between its words: the spaces
+// as text, each word a span kept whole; inside, each word may break too
+// after ( or , and before -> (a <wbr> between its pieces).
+function words(text, inside) {
+    const span = (piece) => Object.assign(document.createElement("span"), {className: "word", textContent: piece});
+    return text.split(/(\s+)/).flatMap((part) => (/^\s*$/.test(part) ? [document.createTextNode(part)]
+        : (inside ? part.split(/(?<=[(,])|(?=->)/) : [part]).flatMap((piece, at) =>
+            (at > 0 ? [document.createElement("wbr"), span(piece)] : [span(piece)]))));
+}
+
 function showSource(title, pre, source, lines, language) {
     title.textContent = `${source.name} ${language === "en" ? "in" : "v"} ${source.file}`;
     const active = new Set(lines);
@@ -110,9 +120,7 @@ function showSource(title, pre, source, lines, language) {
             const indent = 6 + Math.min(line.search(/\S|$/), 4) + 4;
             row.style.paddingLeft = `${indent}ch`;
             row.style.textIndent = `-${indent}ch`;
-            row.replaceChildren(...row.textContent.split(/(\s+)/).map((part) => (/^\s*$/.test(part)
-                ? document.createTextNode(part)
-                : Object.assign(document.createElement("span"), {className: "word", textContent: part}))));
+            row.replaceChildren(...words(row.textContent, false));
             row.className = "active";
             first = first || row;
             last = row;
@@ -120,10 +128,15 @@ function showSource(title, pre, source, lines, language) {
         pre.appendChild(row);
     });
     pre.scrollLeft = 0;
-    // A word wider than a highlighted line's room breaks too.
-    for (const row of pre.querySelectorAll(".active"))
-        if (row.scrollWidth > row.clientWidth + 1)
+    // A word wider than a highlighted line's room breaks inside, after an
+    // opening parenthesis or a comma or before ->; one wider still anywhere.
+    for (const row of pre.querySelectorAll(".active")) {
+        const wide = () => row.scrollWidth > row.clientWidth + 1;
+        if (wide())
+            row.replaceChildren(...words(row.textContent, true));
+        if (wide())
             row.replaceChildren(row.textContent);
+    }
     if (!first)
         return;
     const span = last.offsetTop + last.offsetHeight - first.offsetTop;
@@ -477,5 +490,7 @@ function startPage(setUp, marksOf) {
                 handler(asked.run, asked.step);
         },
         language: () => language,
+        // Shows the step anew, as when the panels change size.
+        redraw: () => show(index),
     };
 }

@@ -580,6 +580,9 @@ return [...document.querySelectorAll(".source, .terminal, .variables, .stack")].
                 self.assertEqual(self.browser.execute_script(shown), ["chainplace"])
                 self.browser.find_element(By.ID, "other-program").send_keys(Keys.ENTER)
                 self.assertEqual(self.browser.execute_script(shown), ["chainsplice"])
+                # Drawn to its room, though it was hidden when the step was shown.
+                checks = self.browser.execute_script(LAYOUT_STATE)
+                self.assertEqual([name for name, ok in checks.items() if not ok], [], "the other program")
             # The page in view in the large size too, at every part of the run.
             for width, height in PROJECTORS:
                 self.resize(width, height)
