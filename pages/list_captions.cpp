@@ -228,7 +228,7 @@ page_caption list_note(const list_step &s)
         return {"Derived: the position " + en +
                     ", and the comparison, from the list as it stands; the call is recorded.",
                 "Odvozeno: pozice " + cs +
-                    " a porovnání, z okamžitého stavu seznamu; volání je zaznamenané."};
+                    " a porovnání, z okamžitého stavu seznamu; volání je zaznamenáno."};
     }
     return {};
 }

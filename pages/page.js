@@ -74,7 +74,7 @@ function showFrames(list, frames, language) {
 function showVariables(title, list, name, variables, language) {
     const en = language === "en";
     title.textContent = variables.length === 0
-        ? (en ? `Variables of ${name}: none shown` : `Proměnné funkce ${name}: žádné zobrazené`)
+        ? (en ? `Variables of ${name}: none shown` : `Proměnné funkce ${name}: žádné k zobrazení`)
         : (en ? `Variables of ${name} (derived):` : `Proměnné funkce ${name} (odvozené):`);
     list.replaceChildren(...variables.map((v) => {
         const item = document.createElement("li");

@@ -73,35 +73,43 @@ caption walk_caption(const traced_walk &walk, const tree_step &s)
     const std::string current = key_text(walk, s.current);
     switch (s.walk_kind) {
     case walk_step::line:
-        return s.climbing ? caption{"print_node writes " + key +
-                                        ": its left subtree is done, so its line follows.",
-                                    "print_node vypíše " + key +
-                                        ": jeho levý podstrom je hotový, tak následuje jeho řádek."}
-                          : caption{"print_node writes " + key + ": it has no left son.",
-                                    "print_node vypíše " + key + ": nemá levého syna."};
+        return s.climbing
+                   ? caption{"print_node writes " + key +
+                                 ": its left subtree is done, so its line follows.",
+                             "print_node vypíše " + key +
+                                 ": jeho levý podstrom je hotový, a tak následuje jeho řádek."}
+                   : caption{"print_node writes " + key + ": it has no left son.",
+                             "print_node vypíše " + key + ": nemá levého syna."};
     case walk_step::push:
         return walk.nodes[static_cast<std::size_t>(s.node)].left == s.current
                    ? caption{"push " + key + ", and down to its left son " + current + ".",
-                             "push " + key + " a dolů k levému synovi " + current + "."}
+                             "Průchod uloží " + key +
+                                 " na zásobník (push) a jde dolů k levému synovi " + current + "."}
                    : caption{"push " + key + ", and down to its right son " + current + ".",
-                             "push " + key + " a dolů k pravému synovi " + current + "."};
+                             "Průchod uloží " + key +
+                                 " na zásobník (push) a jde dolů k pravému synovi " + current +
+                                 "."};
     case walk_step::pop:
-        return s.came_from == 0 ? caption{"pop " + key + ": back up from its left subtree.",
-                                          "pop " + key + ": zpět nahoru z jeho levého podstromu."}
-                                : caption{"pop " + key + ": back up from its right subtree.",
-                                          "pop " + key + ": zpět nahoru z jeho pravého podstromu."};
+        return s.came_from == 0
+                   ? caption{"pop " + key + ": back up from its left subtree.",
+                             "Průchod vyjme " + key +
+                                 " ze zásobníku (pop) a vrací se nahoru z jeho levého podstromu."}
+                   : caption{"pop " + key + ": back up from its right subtree.",
+                             "Průchod vyjme " + key +
+                                 " ze zásobníku (pop) a vrací se nahoru z jeho pravého podstromu."};
     case walk_step::empty_pop:
-        return {
-            "pop: the stack is empty, current becomes NULL, and so the loop while (current != "
-            "nullptr) ends the walk.",
-            "pop: zásobník je prázdný, current je NULL, a tak cyklus while (current != nullptr) "
-            "průchod ukončí."};
+        return {"pop: the stack is empty, current becomes NULL, and so the loop while (current != "
+                "nullptr) ends the walk.",
+                "Pop nenajde nic: zásobník je prázdný, current je NULL, a tak cyklus while "
+                "(current != nullptr) "
+                "průchod ukončí."};
     case walk_step::refused:
         return {"The push of " + key +
                     " cannot allocate its cell: malloc in list_create_item returns NULL, and "
                     "list_push and push_node return 0.",
-                "Při push " + key +
-                    " se nepodaří alokovat buňku: malloc v list_create_item vrátí NULL a "
+                "Při ukládání " + key +
+                    " na zásobník (push) se nepodaří alokovat buňku: malloc v list_create_item "
+                    "vrátí NULL a "
                     "list_push i push_node vrátí 0."};
     case walk_step::jump:
         return {"push_or_abandon calls std::longjmp(recovery, 1): its own call ends there, and "
@@ -111,8 +119,8 @@ caption walk_caption(const traced_walk &walk, const tree_step &s)
     case walk_step::message:
         return {"longjmp lands at the setjmp, which now returns 1: the message follows the lines "
                 "already written, on standard output.",
-                "longjmp skončí u setjmp, které teď vrátí 1: chybová zpráva se vypíše za již "
-                "vypsané řádky, na standardní výstup."};
+                "longjmp skončí u setjmp, které teď vrátí 1: chybová zpráva se vypíše na "
+                "standardní výstup, za již vypsané řádky."};
     case walk_step::release:
         return {"list_free releases the stack's cell holding node " + key + ".",
                 "list_free uvolní buňku zásobníku s uzlem " + key + "."};
@@ -127,7 +135,7 @@ caption rek0_caption(const traced_walk &walk, const tree_step &s)
     const std::string call =
         "print_tree_rek0(" + pointer_text(walk, s.node) + ", " + std::to_string(s.level) + ")";
     if (s.kind == tree_step_kind::rek0_call)
-        return {"call " + call + ".", "volání " + call + "."};
+        return {"Call " + call + ".", "Volá se " + call + "."};
     if (s.kind == tree_step_kind::rek0_line) {
         const std::size_t waiting = s.open.size() - 1; // the calls beneath the line's
         return {"print_node writes " + key + " indented by " + levels_en(s.level) + "; " +
@@ -161,7 +169,7 @@ caption walk_note(const traced_walk &walk, const tree_step &s)
                     " subtree), from the node just left; the pop is recorded.",
                 std::string("Odvozeno: odkud se průchod vrátil (z ") +
                     (s.came_from == 0 ? "levého" : "pravého") +
-                    " podstromu), z právě opuštěného uzlu; pop je zaznamenaný."};
+                    " podstromu), z právě opuštěného uzlu; pop je zaznamenán."};
     if (s.current >= 0)
         return {"Derived: the current node " + key_text(walk, s.current) +
                     ", from the tree and the steps before.",
@@ -244,13 +252,14 @@ page_caption tree_note(const traced_walk &walk, const tree_step &s)
     case tree_step_kind::rek0_call:
         return {"Derived: the calls' node and level, from the tree; the calls and returns are "
                 "recorded.",
-                "Odvozeno: uzel a úroveň volání, ze stromu; volání a návraty jsou zaznamenané."};
+                "Odvozeno: uzel a úroveň volání, ze stromu; volání a návraty jsou zaznamenány."};
     case tree_step_kind::rek0_line:
         return {"Derived: the calls' node and level, from the tree; the line is the one written.",
-                "Odvozeno: uzel a úroveň volání, ze stromu; řádek je ten vypsaný."};
+                "Odvozeno: uzel a úroveň volání, ze stromu; řádek je ten, který program skutečně "
+                "vypsal."};
     case tree_step_kind::rek0_return:
         return {"Derived: the calls' node and level, from the tree; the return is recorded.",
-                "Odvozeno: uzel a úroveň volání, ze stromu; návrat je zaznamenaný."};
+                "Odvozeno: uzel a úroveň volání, ze stromu; návrat je zaznamenán."};
     case tree_step_kind::walk:
         return walk_note(walk, s);
     default:
@@ -265,8 +274,8 @@ page_caption tree_depth_note(const tree_step &s)
     if (!s.depth_shown)
         return {"Not shown: after longjmp the value of depth, a local that changed after setjmp "
                 "and is not volatile, is indeterminate.",
-                "Nezobrazena: po longjmp je hodnota depth neurčitá, je to lokální proměnná "
-                "změněná po setjmp a není volatile."};
+                "depth se nezobrazuje: po longjmp je její hodnota neurčitá, protože je to lokální "
+                "proměnná, která se po setjmp změnila a není volatile."};
     if (s.walk_kind == walk_step::empty_pop)
         return {"pop_node lowers depth also when the stack is empty: -1.",
                 "pop_node sníží depth i při prázdném zásobníku: -1."};

@@ -323,11 +323,13 @@ def assert_tree_facts(test, trace, got, want, where):
         side_cs = {"left": "levému", "right": "pravému"}[want["side"]]
         child = keys[want["current"]]
         test.assertEqual(en, f"push {keys[want['pushed']]}, and down to its {want['side']} son {child}.", where)
-        test.assertEqual(cs, f"push {keys[want['pushed']]} a dolů k {side_cs} synovi {child}.", where)
+        test.assertEqual(cs, f"Průchod uloží {keys[want['pushed']]} na zásobník (push) a jde dolů k {side_cs} "
+                              f"synovi {child}.", where)
     if want["kind"] == "pop":
         test.assertIn(f"pop {keys[want['current']]}: ", en, where)
         side_cs = {"left": "levého", "right": "pravého"}[want["came"]]
-        test.assertIn(f"zpět nahoru z jeho {side_cs} podstromu", cs, where)
+        test.assertIn(f"Průchod vyjme {keys[want['current']]} ze zásobníku (pop) a vrací se nahoru z jeho "
+                      f"{side_cs} podstromu", cs, where)
     if "level" in want:
         level, waiting = want["level"], want["waiting"]
         key = keys[want["current"]]
