@@ -72,7 +72,9 @@ AXE_CORE = os.environ.get("AXE_CORE") or os.path.join(
 # The pages whose layout is checked at a projector's sizes: at every step, or
 # at the steps given.
 LAYOUT = {"tree": None, "tree-failure": None, "list": None,
-          "tree-40-keys": [0.1, 0.3, 0.5, 0.7, 0.9, 1.0], "list-20-keys": [0.1, 0.4, 0.8, 1.0]}
+          "tree-40-keys": [0.1, 0.3, 0.5, 0.7, 0.9, 1.0], "list-20-keys": [0.1, 0.4, 0.8, 1.0],
+          "tree-czech": [0.05, 0.15, 0.3, 0.45, 0.6, 0.75, 0.85, 0.95, 1.0],
+          "list-czech": [0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95, 1.0]}
 PROJECTORS = [(1366, 768), (1024, 768)]
 # Screenshots of the pages a class sees: each size, in both languages.
 SIZES = [(1366, 768), (1024, 768), (1920, 1080), (390, 844)]
