@@ -26,9 +26,9 @@ const hex = (offset) => `+0x${offset.toString(16)}`;
 
 // The least scale of a drawing whose labels are never smaller than the
 // text of the code beside it: svg's smallest label is in its own units.
+// (Styles only, no layout: a hidden label counts as one shown.)
 function labelScale(svg, code) {
-    const sizes = [...svg.querySelectorAll("text")].filter((text) => text.getClientRects().length > 0)
-        .map((text) => parseFloat(getComputedStyle(text).fontSize));
+    const sizes = [...svg.querySelectorAll("text")].map((text) => parseFloat(getComputedStyle(text).fontSize));
     return sizes.length > 0 ? parseFloat(getComputedStyle(code).fontSize) / Math.min(...sizes) : 1;
 }
 

@@ -122,10 +122,9 @@
             if (whole)
                 drawing.scrollLeft = drawing.scrollTop = 0;
         });
-        const focus = (node, step) => {
+        const focus = (node, step, scale) => {
             if (!(node >= 0))
                 return;
-            const scale = fit();
             const [atX, atY] = placeOf(node, step);
             drawing.scrollLeft = Math.max(0, atX * scale - drawing.clientWidth / 2);
             drawing.scrollTop = Math.max(0, atY * scale - drawing.clientHeight / 2);
@@ -222,8 +221,7 @@
             showSource(document.getElementById("source-title"), document.getElementById("source"),
                 trace.functions[step.function], step.lines, language);
             document.getElementById("derived").textContent = en ? step.noteEn : step.noteCs;
-            fit();
-            focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0), step);
+            focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0), step, fit());
         };
         fitNow = fit;
         return render;
