@@ -1,4 +1,4 @@
-/* global labelScale, startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showVariables, showOutput, hex, kamenicky */
+/* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showVariables, showOutput, hex, kamenicky */
 /* The list page: for each program the list as its items stand, linked
  * from L, the position (L or an item's link) that the running call works
  * on and the item it looks at, the new item from its allocation on, the
@@ -221,8 +221,102 @@
         columns.dataset.shown = columns.dataset.shown === "chainplace" ? "chainsplice" : "chainplace";
         page.redraw(); // the column drawn while it was hidden is drawn to its room
     });
+    // Shows a program's column, where the large size shows one at a time.
+    const showProgram = (program) => {
+        const columns = document.querySelector(".columns");
+        if (columns.dataset.shown !== program) {
+            columns.dataset.shown = program;
+            page.redraw();
+        }
+    };
+    // The questions of the predict mode, each answered by the recorded steps
+    // that follow it: at an insertion's start, for each program in turn,
+    // which statement links the new item in; with hard, the line each
+    // program's next step highlights, where it is the same function's.
+    const questionsOf = (trace, hard) => {
+        const steps = trace.steps;
+        const programs = ["chainplace", "chainsplice"];
+        const asked = new Map();
+        const add = (step, question) => asked.set(step, [...(asked.get(step) || []), question]);
+        const statement = (column) => {
+            const f = trace.functions[column.function];
+            return {id: `${column.function}:${column.lines[0]}`, code: true,
+                en: `${f.name}, ${f.first + column.lines[0]}: ${f.lines[column.lines[0]].trim()}`,
+                cs: `${f.name}, ${f.first + column.lines[0]}: ${f.lines[column.lines[0]].trim()}`};
+        };
+        const differ = {
+            en: "chainplace allocates the item at its place (create_item, from zarad_rek2 or zarad); chainsplice allocates it first, in zarad, and links it in after (zarad or zarad_rek).",
+            cs: "chainplace alokuje prvek na jeho místě (create_item, ze zarad_rek2 nebo zarad); chainsplice ho alokuje nejdřív, v zarad, a zapojí ho až potom (zarad nebo zarad_rek).",
+        };
+        for (const program of programs) {
+            // The statements that store a pointer into L, a link or the new
+            // item's link: the candidates, the same for every insertion.
+            const candidates = new Map();
+            steps.forEach((step, index) => {
+                const column = step[program];
+                const before = index > 0 ? steps[index - 1][program] : null;
+                const linking = before && column.fresh.linked && !before.fresh.linked;
+                const linkSet = before && before.fresh.offset === column.fresh.offset && before.fresh.link === -2
+                    && column.fresh.link !== -2;
+                if ((column.stored >= 0 || linking || linkSet) && column.lines.length > 0)
+                    candidates.set(statement(column).id, statement(column));
+            });
+            const choices = [...candidates.values()].sort((a, b) => (a.en < b.en ? -1 : 1));
+            steps.forEach((step, index) => {
+                if (index === 0 || step.segment === steps[index - 1].segment || step.segment > trace.keys.length)
+                    return;
+                const linked = steps.findIndex((s, at) => at > index && s.segment === step.segment &&
+                    s[program].fresh.linked && !steps[at - 1][program].fresh.linked);
+                if (linked < 0)
+                    return; // a refused insertion links nothing
+                const key = trace.keys[step.segment - 1];
+                const right = statement(steps[linked][program]);
+                add(index, {
+                    id: `link-${program}-${step.segment}`,
+                    kind: "link",
+                    program,
+                    en: `${program}: which statement links the new item ${key} into the list?`,
+                    cs: `${program}: který příkaz zapojí nový prvek ${key} do seznamu?`,
+                    choices,
+                    answer: right.id,
+                    why: () => ({en: `${right.en.replace(/^[^:]*: /, "")} links it: ${steps[linked][program].en} ${differ.en}`,
+                        cs: `${right.cs.replace(/^[^:]*: /, "")} ho zapojí: ${steps[linked][program].cs} ${differ.cs}`}),
+                    mark: (on) => on && showProgram(program),
+                });
+            });
+        }
+        const busy = new Set(asked.keys());
+        if (hard)
+            steps.forEach((step, index) => {
+                for (const program of programs) {
+                    const column = step[program];
+                    const before = index > 0 ? steps[index - 1][program] : null;
+                    if (!before || column.function !== before.function || column.lines.length === 0 ||
+                        column.lines[0] === before.lines[0] || busy.has(index))
+                        continue;
+                    const f = trace.functions[column.function];
+                    add(index, {
+                        id: `line-${program}-${index}`,
+                        kind: "line",
+                        program,
+                        en: `${program}: which line does the next step highlight? Pick it in the code of ${f.name}.`,
+                        cs: `${program}: který řádek zvýrazní další krok? Vyberte ho v kódu funkce ${f.name}.`,
+                        choices: [],
+                        get rows() {
+                            return document.querySelector(`[data-program="${program}"] .source`);
+                        },
+                        answer: column.lines[0],
+                        why: () => ({en: `line ${f.first + column.lines[0]}: ${column.en || step.en}`,
+                            cs: `řádek ${f.first + column.lines[0]}: ${column.cs || step.cs}`}),
+                        mark: (on) => on && showProgram(program),
+                    });
+                }
+            });
+        return asked;
+    };
     document.body.classList.add("list-page");
     const page = startPage(setUp, marksOf);
+    startPredict(page, questionsOf);
     if (typeof startLive === "function")
         startLive(page, {tool: TRACE.tool, largest: 100, own: TRACE.keys,
             refused: TRACE.refusedInsertion.chainplace === TRACE.refusedInsertion.chainsplice

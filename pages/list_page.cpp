@@ -455,7 +455,8 @@ page_files files()
 {
     return {std::string(page_shell, page_shell_size), std::string(page_body, page_body_size),
             std::string(page_css, page_css_size),
-            std::string(page_js, page_js_size) + std::string(page_script, page_script_size),
+            std::string(page_js, page_js_size) + std::string(page_predict, page_predict_size) +
+                std::string(page_script, page_script_size),
             std::string(page_live, page_live_size)};
 }
 #endif

@@ -157,19 +157,24 @@ function svgElement(name, attributes, parent) {
 // changes: the run ("" the page's own, else its parts, keys=5,3,8&refuse=2
 // or browser), the step (from 0; step=N, or N alone for the page's own
 // run), the language (lang=cs; "" for none named) and the size of the
-// text (size=large, the presentation's; "" for none named). #4 is step 4
-// of the page's own run, #keys=5,3&step=2&lang=cs a run of typed keys in
-// Czech.
+// text (size=large, the presentation's; "" for none named) and the
+// predict mode (predict=on, predict=hard with the next line asked too,
+// predict=off; "" for none named). #4 is step 4 of the page's own run,
+// #keys=5,3&step=2&lang=cs a run of typed keys in Czech.
 function readAddress(hash) {
     const run = [];
     let step = 0;
     let lang = "";
     let size = "";
+    let predict = "";
     for (const part of hash.replace(/^#/, "").split("&").filter((p) => p !== "")) {
         const number = /^(?:step=)?(\d+)$/.exec(part);
         const language = /^lang=(en|cs)$/.exec(part);
         const sized = /^size=(large|normal)$/.exec(part);
-        if (number)
+        const predicting = /^predict=(on|hard|off)$/.exec(part);
+        if (predicting)
+            predict = predicting[1];
+        else if (number)
             step = Number(number[1]) - 1;
         else if (language)
             lang = language[1];
@@ -178,7 +183,7 @@ function readAddress(hash) {
         else
             run.push(part);
     }
-    return {run: run.join("&"), step, lang, size};
+    return {run: run.join("&"), step, lang, size, predict};
 }
 
 // Starts the controls over the page's own run: setUp(trace) draws what a
@@ -188,7 +193,10 @@ function readAddress(hash) {
 // with Page Up and Page Down. Returns the page: load(trace, run, step) shows another
 // run from its step, run naming it in the address; onRun(handler) has
 // handler(run, step) called when the address names a run not shown;
-// language() is the page's language.
+// language() is the page's language; predicting() the predict mode ("on",
+// "hard" or "off"); ask(asker) has asker(step, proceed) called before the
+// learner steps forward onto a step in the predict mode: it returns
+// whether it asks, and then calls proceed() once the step may be shown.
 function startPage(setUp, marksOf) {
     let trace = TRACE;
     let steps = trace.steps;
@@ -225,15 +233,32 @@ function startPage(setUp, marksOf) {
         }
     }
     let large = sizeAsked === "large";
+    // The predict mode: the address's, else the one chosen before.
+    let predictAsked = readAddress(window.location.hash).predict;
+    let predictNamed = predictAsked !== "";
+    if (!predictNamed) {
+        try {
+            predictAsked = window.localStorage.getItem("pages.predict") || "";
+        } catch (error) {
+            predictAsked = ""; // storage refused
+        }
+    }
+    let predict = predictAsked === "on" || predictAsked === "hard" ? predictAsked : "off";
+    let asker = null;
     let index = -1;
     let timer = null;
 
     const inRange = (step) => Math.max(0, Math.min(step, steps.length - 1));
-    const address = () => `#${run ? `${run}&step=` : ""}${index + 1}${named ? `&lang=${language}` : ""}` +
-        (sizeNamed ? `&size=${large ? "large" : "normal"}` : "");
+    const address = (at = index) => `#${run ? `${run}&step=` : ""}${at + 1}${named ? `&lang=${language}` : ""}` +
+        (sizeNamed ? `&size=${large ? "large" : "normal"}` : "") + (predictNamed ? `&predict=${predict}` : "");
     const sized = () => {
         document.body.classList.toggle("presentation", large);
         element("size").setAttribute("aria-pressed", String(large));
+    };
+    const predicted = () => {
+        document.body.classList.toggle("predicting", predict !== "off");
+        element("predict").setAttribute("aria-pressed", String(predict !== "off"));
+        element("predict-level").value = predict === "hard" ? "hard" : "on";
     };
 
     // A control's name (a button's or a slider's), or an element's text, in
@@ -277,12 +302,15 @@ function startPage(setUp, marksOf) {
         element("title").textContent = trace.title[language];
     };
 
+    const shown = []; // handlers told of each step shown
     const show = (step) => {
         index = step;
         slider.value = String(step);
         element("position").textContent = `${step + 1} / ${steps.length}`;
         element("caption").textContent = steps[step][language];
         render(steps[step], step, language);
+        for (const handler of shown)
+            handler(step, asking);
     };
 
     // Panels of another size (another window, About opened) lay the step
@@ -301,8 +329,20 @@ function startPage(setUp, marksOf) {
     // for a moment: a browser refuses to change it hundreds of times in a
     // few seconds (a key held down), and then the address would lag behind.
     let addressing = null; // the address's pending change: {push, timer}
-    const go = (step, replace) => {
+    let asking = false; // a question stands before the next step
+    const go = (step, replace, answered) => {
         const target = Math.max(0, Math.min(step, steps.length - 1));
+        if (asking && !answered && target === index + 1)
+            return; // the question is answered first
+        asking = false;
+        if (!answered && predict !== "off" && asker && target === index + 1) {
+            asking = true; // while the question is set up, the page may be drawn anew
+            if (asker(target, () => go(target, replace, true))) {
+                stop();
+                return;
+            }
+            asking = false;
+        }
         const push = !replace && (target !== index || window.location.hash === "");
         show(target);
         if (addressing !== null)
@@ -371,6 +411,21 @@ function startPage(setUp, marksOf) {
         translate();
         show(index);
     });
+    const choosePredict = (mode) => {
+        predict = mode;
+        try {
+            window.localStorage.setItem("pages.predict", predict);
+        } catch (error) {
+            // not remembered; the address still carries it
+        }
+        predictNamed = true;
+        window.history.replaceState(null, "", window.location.pathname + address());
+        predicted();
+        show(index);
+    };
+    element("predict").addEventListener("click", () =>
+        choosePredict(predict === "off" ? element("predict-level").value : "off"));
+    element("predict-level").addEventListener("change", (event) => choosePredict(event.target.value));
     element("size").addEventListener("click", () => {
         large = !large;
         try {
@@ -401,6 +456,11 @@ function startPage(setUp, marksOf) {
             sizeNamed = true;
             sized();
             show(index);
+        }
+        if (asked.predict !== "" && asked.predict !== predict) {
+            predict = asked.predict;
+            predictNamed = true;
+            predicted();
         }
         if (asked.run !== run) {
             if (asked.run === "")
@@ -464,7 +524,9 @@ function startPage(setUp, marksOf) {
     element("page").hidden = false;
     element("language").hidden = false;
     element("size").hidden = false;
+    element("predict").hidden = false;
     sized();
+    predicted();
     // Each panel that scrolls takes the focus, so that a keyboard can
     // scroll it too.
     for (const node of element("page").querySelectorAll("*")) {
@@ -492,5 +554,18 @@ function startPage(setUp, marksOf) {
         language: () => language,
         // Shows the step anew, as when the panels change size.
         redraw: () => show(index),
+        predicting: () => predict,
+        ask: (handler) => {
+            asker = handler;
+        },
+        trace: () => trace,
+        // handler(step, asking) after each step shown, asking when a
+        // question stands before the next.
+        onShow: (handler) => shown.push(handler),
+        run: () => run,
+        index: () => index,
+        // Goes to a step, as the slider does; the address of a step.
+        go: (step) => go(step),
+        addressOf: (step) => address(step),
     };
 }

@@ -1,4 +1,4 @@
-/* global labelScale, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
+/* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -10,6 +10,11 @@
     const svg = document.getElementById("tree");
     const drawing = svg.parentElement;
     let fitNow = () => 0;
+    // The predict mode's marks in the drawing: the free places a new node
+    // may take, lettered ([[node, side]]), and the nodes to pick from; with
+    // none given, taken away. choose(id) answers.
+    let markPlaces = () => {};
+    let markNodes = () => {};
 
     // Where the run shown was made, and what of it is the platform's.
     const originOf = (trace, language) => {
@@ -224,6 +229,25 @@
             focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0), step, fit());
         };
         fitNow = fit;
+        markPlaces = (places, choose) => {
+            for (const old of svg.querySelectorAll(".target"))
+                old.remove();
+            places.forEach(([node, side], at) => {
+                const tx = x(node) + (side === "left" ? -0.6 : 0.6) * column;
+                const ty = y(node) + 36;
+                const target = svgElement("g", {class: "target", "aria-hidden": "true", "data-choice": `${node}:${side}`}, svg);
+                svgElement("line", {x1: x(node), y1: y(node), x2: tx, y2: ty}, target);
+                svgElement("circle", {cx: tx, cy: ty, r: 13}, target);
+                svgElement("text", {x: tx, y: ty + 6}, target).textContent = String.fromCharCode(65 + at);
+                target.addEventListener("click", () => choose(`${node}:${side}`));
+            });
+        };
+        markNodes = (chosen, choose) => {
+            circles.forEach((group, node) => {
+                group.classList.toggle("choosable", chosen.includes(node));
+                group.onclick = chosen.includes(node) ? () => choose(String(node)) : null;
+            });
+        };
         return render;
     };
 
@@ -249,7 +273,200 @@
         });
         return marks;
     };
+    // The questions of the predict mode, each answered by the recorded
+    // steps that follow it: where an insertion links its node, which key the
+    // listing writes next, what the walk does next and which cell a pop
+    // releases, where the run goes on after the longjmp and what it prints;
+    // with hard, the line each next step highlights, where it is the same
+    // function's.
+    const questionsOf = (trace, hard) => {
+        const steps = trace.steps;
+        const nodes = trace.nodes;
+        const named = (node) => `${nodes[node].key} (${hex(nodes[node].offset)})`;
+        const caption = (step) => ({en: steps[step].en, cs: steps[step].cs});
+        const asked = new Map();
+        const add = (step, question) => asked.set(step, [...(asked.get(step) || []), question]);
+        const parent = [];
+        nodes.forEach((node, index) => [node.left, node.right].forEach((son) => {
+            if (son >= 0)
+                parent[son] = index;
+        }));
+        const sideOf = (son) => (nodes[parent[son]].left === son ? "left" : "right");
+        // In-order ranks, to list the free places from left to right.
+        const rank = [];
+        let ranked = 0;
+        const visit = (node) => {
+            if (node >= 0) {
+                visit(nodes[node].left);
+                rank[node] = ranked++;
+                visit(nodes[node].right);
+            }
+        };
+        visit(trace.root);
+        const decided = {push: "push", refused: "push", line: "write", pop: "pop", emptyPop: "pop"};
+        let lastLine = -1;
+        let lastDecision = -1;
+        steps.forEach((step, index) => {
+            // An insertion's first comparison: where does the node go?
+            if (step.kind === "compare" && steps[index - 1].kind !== "compare") {
+                const fresh = step.fresh;
+                const linking = steps.findIndex((s, at) => at > index && s.fresh === fresh && s.linked);
+                if (linking < 0)
+                    return;
+                const compares = [];
+                for (let at = index; at < linking; ++at)
+                    if (steps[at].kind === "compare")
+                        compares.push(at);
+                const places = [];
+                for (let node = 0; node < step.inserted; ++node)
+                    for (const side of ["left", "right"])
+                        if (!(nodes[node][side] >= 0 && nodes[node][side] < step.inserted))
+                            places.push([node, side]);
+                places.sort((a, b) => rank[a[0]] * 2 + (a[1] === "left" ? 0 : 1) - rank[b[0]] * 2 - (b[1] === "left" ? 0 : 1));
+                const key = nodes[fresh].key;
+                // The way down to a place: [node, side] from the root.
+                const wayTo = ([node, side]) => {
+                    const way = [[node, side]];
+                    for (let at = node; parent[at] !== undefined && parent[at] >= 0; at = parent[at])
+                        way.unshift([parent[at], sideOf(at)]);
+                    return way;
+                };
+                const real = wayTo([parent[fresh], sideOf(fresh)]);
+                add(index, {
+                    id: `insert-${fresh}`,
+                    kind: "insert",
+                    en: `Where does ${key} go? Pick the free link tree_put stores it into.`,
+                    cs: `Kam patří ${key}? Vyberte volný ukazatel, do kterého ho tree_put uloží.`,
+                    choices: places.map(([node, side]) => ({id: `${node}:${side}`,
+                        en: `${side} of ${named(node)}`, cs: `${side === "left" ? "vlevo" : "vpravo"} pod ${named(node)}`})),
+                    answer: `${parent[fresh]}:${sideOf(fresh)}`,
+                    why: (choice) => {
+                        if (choice === null || choice === `${parent[fresh]}:${sideOf(fresh)}`)
+                            return caption(linking);
+                        const [node, side] = choice.split(":");
+                        const way = wayTo([Number(node), side]);
+                        const first = real.findIndex((turn, at) => !way[at] || way[at][1] !== turn[1]);
+                        return caption(compares[Math.max(0, first)]);
+                    },
+                    mark: (on, choose) => markPlaces(on ? places : [], choose),
+                });
+            }
+            // The recursive listing: which key is written next?
+            if (step.phase === "recursive" && step.kind === "line") {
+                const at = lastLine >= 0 ? lastLine + 1 : steps.findIndex((s) => s.phase === "recursive");
+                const left = nodes.map((node, n) => n).filter((n) => !steps.slice(0, index).some(
+                    (s) => s.phase === "recursive" && s.kind === "line" && s.current === n));
+                add(at, {
+                    id: `listing-${index}`,
+                    kind: "listing",
+                    en: "Which key does print_tree_rek0 write next? Pick its node.",
+                    cs: "Který klíč print_tree_rek0 vypíše jako další? Vyberte jeho uzel.",
+                    choices: left.map((n) => ({id: String(n), en: named(n), cs: named(n)})),
+                    answer: String(step.current),
+                    why: () => caption(index),
+                    mark: (on, choose) => markNodes(on ? left : [], choose),
+                });
+                lastLine = index;
+            }
+            // The walk: push, pop or write, and at a pop which cell goes.
+            if (step.phase === "walk" && decided[step.kind]) {
+                const first = steps.findIndex((s) => s.phase === "walk");
+                const at = Math.min(index, Math.max(first + 1, lastDecision + 1));
+                const before = steps[at - 1];
+                const node = step.kind === "push" ? step.stack[0].node
+                    : step.kind === "line" || step.kind === "refused" ? step.current : before.current;
+                const name = node >= 0 ? ` ${named(node)}` : "";
+                add(at, {
+                    id: `walk-${index}`,
+                    kind: "walk",
+                    en: "What does the walk do next?",
+                    cs: "Co průchod udělá dál?",
+                    choices: [{id: "push", en: `push${name}`, cs: `push${name} (uložit na zásobník)`},
+                        {id: "write", en: `write${name}`, cs: `vypsat${name}`},
+                        {id: "pop", en: "pop", cs: "pop (vyjmout ze zásobníku)"}],
+                    answer: decided[step.kind],
+                    why: () => caption(index),
+                });
+                const cells = steps[index - 1].stack;
+                if (step.kind === "pop" && cells.length > 0) {
+                    const gone = cells.find((cell) => !step.stack.some((c) => c.offset === cell.offset));
+                    add(at, {
+                        id: `cell-${index}`,
+                        kind: "cell",
+                        en: "Which cell does list_pop release?",
+                        cs: "Kterou buňku list_pop uvolní?",
+                        choices: cells.map((cell) => ({id: String(cell.offset), node: cell.node,
+                            en: `${hex(cell.offset)}, holding ${named(cell.node)}`,
+                            cs: `${hex(cell.offset)} s uzlem ${named(cell.node)}`})),
+                        answer: String(gone.offset),
+                        why: () => ({
+                            en: `list_pop releases the top cell, ${hex(gone.offset)}, holding ${named(gone.node)}: the cell pushed last is taken first.`,
+                            cs: `list_pop uvolní buňku na vrcholu, ${hex(gone.offset)} s uzlem ${named(gone.node)}: buňka uložená naposledy se bere první.`}),
+                    });
+                }
+                lastDecision = index;
+            }
+            // After the longjmp: where does the run go on, and what does it print?
+            if (step.kind === "message") {
+                const jump = steps[index - 1];
+                const lineOf = (f, l) => ({id: `${f}:${l}`, code: true,
+                    en: `${trace.functions[f].name}, ${trace.functions[f].first + l}: ${trace.functions[f].lines[l].trim()}`,
+                    cs: `${trace.functions[f].name}, ${trace.functions[f].first + l}: ${trace.functions[f].lines[l].trim()}`});
+                const places = [lineOf(step.function, step.lines[0])];
+                if (jump.lines[0] + 1 < trace.functions[jump.function].lines.length)
+                    places.push(lineOf(jump.function, jump.lines[0] + 1));
+                const main = trace.functions.findIndex((f) => f.name === "main");
+                const after = main >= 0 ? trace.functions[main].lines.findIndex((l) => l.includes("print_tree(")) : -1;
+                if (after >= 0 && after + 1 < trace.functions[main].lines.length)
+                    places.push(lineOf(main, after + 1));
+                places.sort((a, b) => (a.en < b.en ? -1 : 1));
+                add(index, {
+                    id: `resume-${index}`,
+                    kind: "resume",
+                    en: "Where does the run go on after std::longjmp(recovery, 1)?",
+                    cs: "Kde běh pokračuje po std::longjmp(recovery, 1)?",
+                    choices: places,
+                    answer: `${step.function}:${step.lines[0]}`,
+                    why: () => caption(index),
+                });
+                const message = trace.output.slice(jump.written, step.written).trim();
+                add(index, {
+                    id: `message-${index}`,
+                    kind: "message",
+                    en: "What does the program print then?",
+                    cs: "Co program potom vypíše?",
+                    choices: [{id: "message", en: `“${message}”`, cs: `„${message}“`},
+                        {id: "nothing", en: "nothing: print_tree returns at once", cs: "nic: print_tree se hned vrátí"},
+                        {id: "listing", en: "the rest of the listing", cs: "zbytek výpisu"}],
+                    answer: "message",
+                    why: () => ({en: `it writes “${message}” on standard output, after the lines already written.`,
+                        cs: `vypíše „${message}“ na standardní výstup, za již vypsané řádky.`}),
+                });
+            }
+        });
+        // The harder level: the next line, where nothing else is asked and
+        // the next step highlights a line of the function shown.
+        if (hard)
+            steps.forEach((step, index) => {
+                const before = steps[index - 1];
+                if (index === 0 || asked.has(index) || step.function !== before.function || step.lines.length === 0)
+                    return;
+                const f = trace.functions[step.function];
+                add(index, {
+                    id: `line-${index}`,
+                    kind: "line",
+                    en: `Which line does the next step highlight? Pick it in the code of ${f.name}.`,
+                    cs: `Který řádek zvýrazní další krok? Vyberte ho v kódu funkce ${f.name}.`,
+                    choices: [],
+                    rows: document.getElementById("source"),
+                    answer: step.lines[0],
+                    why: () => ({en: `line ${f.first + step.lines[0]}: ${step.en}`, cs: `řádek ${f.first + step.lines[0]}: ${step.cs}`}),
+                });
+            });
+        return asked;
+    };
     const page = startPage(setUp, marksOf);
+    startPredict(page, questionsOf);
     if (typeof startLive === "function")
         startLive(page, {tool: TRACE.tool, largest: 50, own: TRACE.keys, refused: TRACE.refusedPush});
 }());

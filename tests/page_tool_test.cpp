@@ -94,9 +94,10 @@ TEST(tree_page, writes_one_small_self_contained_page_the_same_in_every_run)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind(as_text_stream("<!DOCTYPE html>\n"), 0), 0U);
-    // About 190 KB: the trace of its 145 steps, their text for a browser
-    // without script, and the page's own files.
-    EXPECT_LT(run.out.size(), 240U * 1024) << "the page of the programs' run stays small";
+    // About 260 KB: the trace of its 145 steps, their text for a browser
+    // without script, and the page's own files (some 120 KB of script and
+    // style); a little more on Windows, whose lines end in two bytes.
+    EXPECT_LT(run.out.size(), 320U * 1024) << "the page of the programs' run stays small";
     EXPECT_EQ(run.out.find("{{"), std::string::npos) << "a slot of the template is left";
     for (const char *outside : {"src=", "href=", "url(", "@import", "fetch(", "XMLHttpRequest"})
         EXPECT_EQ(run.out.find(outside), std::string::npos) << outside;
