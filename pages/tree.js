@@ -236,6 +236,7 @@
                 const tx = x(node) + (side === "left" ? -0.6 : 0.6) * column;
                 const ty = y(node) + 36;
                 const target = svgElement("g", {class: "target", "aria-hidden": "true", "data-choice": `${node}:${side}`}, svg);
+                svg.insertBefore(target, svg.querySelector(".node")); // beneath the nodes
                 svgElement("line", {x1: x(node), y1: y(node), x2: tx, y2: ty}, target);
                 svgElement("circle", {cx: tx, cy: ty, r: 13}, target);
                 svgElement("text", {x: tx, y: ty + 6}, target).textContent = String.fromCharCode(65 + at);
@@ -338,7 +339,8 @@
                     en: `Where does ${key} go? Pick the free link tree_put stores it into.`,
                     cs: `Kam patří ${key}? Vyberte volný ukazatel, do kterého ho tree_put uloží.`,
                     choices: places.map(([node, side]) => ({id: `${node}:${side}`,
-                        en: `${side} of ${named(node)}`, cs: `${side === "left" ? "vlevo" : "vpravo"} pod ${named(node)}`})),
+                        en: `the ${side} son of ${named(node)}`,
+                        cs: `${side === "left" ? "levý" : "pravý"} syn uzlu ${named(node)}`})),
                     answer: `${parent[fresh]}:${sideOf(fresh)}`,
                     why: (choice) => {
                         if (choice === null || choice === `${parent[fresh]}:${sideOf(fresh)}`)

@@ -263,6 +263,118 @@ return checks;
 """
 
 
+# The predict mode's answers, from a model of the programs of its own: the
+# search tree of the keys (equal keys to the right), its listing, the
+# walk's decisions as print_tree makes them, and the statement of each
+# list program that links a new item in.
+class TreeModel:
+    def __init__(self, keys, refused_push):
+        n = len(keys)
+        self.keys = keys
+        self.left, self.right = [-1] * n, [-1] * n
+        self.ways = [[] for _ in range(n)]  # each node's way down: [(node, side)]
+        for node in range(1, n):
+            at = 0
+            while True:
+                side = "left" if keys[node] < keys[at] else "right"
+                self.ways[node].append((at, side))
+                sons = self.left if side == "left" else self.right
+                if sons[at] < 0:
+                    sons[at] = node
+                    break
+                at = sons[at]
+        self.listing = []
+
+        def visit(node):
+            if node >= 0:
+                visit(self.left[node])
+                self.listing.append(node)
+                visit(self.right[node])
+        visit(0 if n else -1)
+        # print_tree's decisions: ("push", node), ("refused", node),
+        # ("write", node), ("pop", node or None); a pop of a cell names its node.
+        self.walk = []
+        stack, pushes = [], 0
+
+        class Refused(Exception):
+            pass
+
+        def push(node):
+            nonlocal pushes
+            pushes += 1
+            if pushes == refused_push:
+                self.walk.append(("refused", node))
+                raise Refused
+            self.walk.append(("push", node))
+            stack.append(node)
+        current = 0 if n else None
+        try:
+            while current is not None:
+                if self.left[current] >= 0:
+                    push(current)
+                    current = self.left[current]
+                    continue
+                self.walk.append(("write", current))
+                if self.right[current] >= 0:
+                    push(current)
+                    current = self.right[current]
+                    continue
+                while True:
+                    previous = current
+                    current = stack.pop() if stack else None
+                    self.walk.append(("pop", current))
+                    if current is not None and self.left[current] == previous:
+                        self.walk.append(("write", current))
+                    if not (current is not None and (self.right[current] == previous or (
+                            self.right[current] < 0 and self.left[current] == previous))):
+                        break
+                if current is not None and self.left[current] == previous and self.right[current] >= 0:
+                    push(current)
+                    current = self.right[current]
+        except Refused:
+            pass
+
+
+def list_links(keys, refused):
+    """For each insertion not refused, the (function, statement) of each
+    program that links its item in."""
+    items, links = [], []
+    for number, key in enumerate(keys, start=1):
+        if number == refused:
+            break
+        after = next((i for i, item in enumerate(items) if item > key), None)
+        if not items:
+            links.append({"chainplace": ("create_item", "*item = static_cast"),
+                          "chainsplice": ("zarad", "*head = item;")})
+        elif after is not None:
+            links.append({"chainplace": ("zarad_rek2", "*position = item;"),
+                          "chainsplice": ("zarad_rek", "*position = item;")})
+        else:
+            links.append({"chainplace": ("zarad_rek2", "current->link = item;"),
+                          "chainsplice": ("zarad_rek", "current->link = item;")})
+        items.insert(len(items) if after is None else after, key)
+    return links
+
+
+MESSAGE = "Nedostatek paměti pro vypsání stromu."
+QUESTION_STATE = """
+const panel = document.getElementById("question");
+const box = (e) => e.getBoundingClientRect();
+const inView = (e) => { const r = box(e); return r.top >= -1 && r.left >= -1 && r.bottom <= innerHeight + 1 && r.right <= innerWidth + 1; };
+const choices = [...document.querySelectorAll("#choices button")];
+const tally = document.getElementById("tally");
+return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.dataset.kind || "",
+        text: document.getElementById("question-text").textContent,
+        choices: choices.map((b) => ({id: b.dataset.choice, node: b.dataset.node === undefined ? null : Number(b.dataset.node), text: b.textContent})),
+        rows: [...document.querySelectorAll(".source .choosable")].map((r) => Number(r.dataset.choice)),
+        inView: inView(panel) && choices.every(inView),
+        verdict: document.getElementById("verdict").textContent,
+        position: document.getElementById("position").textContent,
+        tally: tally.hidden ? null : [Number(tally.dataset.right), Number(tally.dataset.asked)],
+        missed: [...tally.querySelectorAll(".missed a")].map((a) => Number(a.dataset.step))};
+"""
+
+
 def variables_shown(variables, language):
     """A step's variables as the variables panel lists them."""
     unknown = "indeterminate" if language == "en" else "neurčitá"
@@ -680,6 +792,143 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         finally:
             self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
+    def choose(self, selector):
+        """Presses Enter on the element selector names, as a keyboard does."""
+        self.browser.execute_script("document.querySelector(arguments[0]).focus();", selector)
+        for kind in ("keyDown", "keyUp"):
+            self.browser.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                "type": kind, "key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13,
+                **({"text": "\r"} if kind == "keyDown" else {})})
+
+    def right_choice(self, question, model, counts, trace):
+        """The id of the choice the model expects, and the words a reason
+        for another choice must hold, in the page's language."""
+        kind = question["kind"]
+        at = counts.get(kind + question["text"][:11] if kind in ("link", "line") else kind, 0)
+        counts[kind + question["text"][:11] if kind in ("link", "line") else kind] = at + 1
+        cs = LANGUAGE == "cs"
+        if kind == "insert":
+            node = at + 1
+            parent, side = model.ways[node][-1]
+            key = model.keys[node]
+            right = f"{parent}:{side}"
+
+            def reason(choice):
+                chosen = model.ways_to(choice)
+                first = next(i for i, turn in enumerate(model.ways[node]) if i >= len(chosen) or chosen[i] != turn)
+                compared = model.ways[node][first][0]
+                sign = "<" if key < model.keys[compared] else "≥"
+                return f"{key} {sign} {model.keys[compared]}"
+            return right, reason
+        if kind == "listing":
+            node = model.listing[at]
+            return str(node), lambda choice: f"print_node {'vypíše' if cs else 'writes'} {model.keys[node]} "
+        if kind == "walk":
+            did, node = model.walks[at]
+            key = model.keys[node] if node is not None else None
+            words = {"push": f"uloží {key} na zásobník" if cs else f"push {key},",
+                     "refused": "nepodaří alokovat buňku" if cs else "cannot allocate its cell",
+                     "write": f"print_node {'vypíše' if cs else 'writes'} {key}:",
+                     "pop": (f"vyjme {key} ze zásobníku" if cs else f"pop {key}:") if node is not None
+                     else ("zásobník je prázdný" if cs else "the stack is empty")}[did]
+            return {"refused": "push"}.get(did, did), lambda choice: words
+        if kind == "cell":
+            node = model.pops[at]
+            right = next(c["id"] for c in question["choices"] if c["node"] == node)
+            return right, lambda choice: f"{'s uzlem' if cs else 'holding'} {model.keys[node]} ("
+        if kind == "resume":
+            right = next(c["id"] for c in question["choices"] if "setjmp(recovery)" in c["text"])
+            return right, lambda choice: "setjmp"
+        if kind == "message":
+            right = next(c["id"] for c in question["choices"] if MESSAGE in c["text"])
+            return right, lambda choice: MESSAGE
+        if kind == "link":
+            program = question["text"].split(":")[0]
+            function, statement = model[program][at]
+            right = next(c["id"] for c in question["choices"]
+                         if re.match(rf"[A-Z]: {function}, \d+: {re.escape(statement)}", c["text"]))
+            return right, lambda choice: statement
+        self.fail(f"a question of an unknown kind: {question}")
+
+    def test_predict(self):
+        """Every question answered right, then every one not quite: the
+        answers and the reasons a model of the programs expects, the
+        tally, all by keyboard; each question and its choices in view at
+        1024×768, and the page showing nothing of its answer meanwhile."""
+        if CASE == "tree-40-keys":
+            self.skipTest("the tree of 40 keys asks the questions of the others, many times over")
+        url, trace = self.make_page()
+        steps = trace["steps"]
+        if KIND == "tree":
+            model = TreeModel(trace["keys"], trace["refusedPush"])
+            model.ways_to = lambda choice: (lambda node, side: model.ways[int(node)] + [(int(node), side)])(
+                *choice.split(":"))
+            model.walks = model.walk
+            model.pops = [node for did, node in model.walk if did == "pop" and node is not None]
+        else:
+            model = {program: [link[program] for link in list_links(trace["keys"], trace["refusedInsertion"][program])]
+                     for program in ("chainplace", "chainsplice")}
+        try:
+            self.resize(1024, 768)
+            self.browser.get(f"{url}#1&predict=on")
+            self.assert_shows(trace, 0)
+            for mode in ("right", "wrong"):
+                counts, asked, missed = {}, 0, set()
+                for _ in range(len(steps) * 4):
+                    state = self.browser.execute_script(QUESTION_STATE)
+                    shown = int(state["position"].split(" / ")[0]) - 1
+                    if not state["open"]:
+                        if shown == len(steps) - 1:
+                            break
+                        self.press("ArrowRight")
+                        continue
+                    where = f"{mode}, question {asked + 1} before step {shown + 2}: {state['text']}"
+                    self.assertTrue(state["inView"], where)
+                    # The page still shows the step before: not the new node's
+                    # place, the next line or the next output.
+                    self.assert_shows(trace, shown, where)
+                    right, reason = self.right_choice(state, model, counts, trace)
+                    ids = [c["id"] for c in state["choices"]]
+                    self.assertIn(right, ids, where)
+                    asked += 1
+                    if mode == "right":
+                        self.choose(f'#choices button[data-choice="{right}"]')
+                        verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
+                        self.assertTrue(verdict.startswith("Správně: " if LANGUAGE == "cs" else "Right: "),
+                                        f"{where}: {verdict}")
+                        continue
+                    missed.add(shown + 1)
+                    wrong = next((i for i in ids if i != right), None)
+                    self.choose(f'#choices button[data-choice="{wrong}"]' if wrong is not None else "#reveal")
+                    verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
+                    self.assertTrue(verdict.startswith(
+                        ("Ne tak docela: " if LANGUAGE == "cs" else "Not quite: ") if wrong is not None
+                        else ("Odpověď: " if LANGUAGE == "cs" else "The answer: ")), f"{where}: {verdict}")
+                    self.assertIn(reason(wrong) if wrong is not None else reason(right), verdict, where)
+                state = self.browser.execute_script(QUESTION_STATE)
+                self.assertEqual(shown, len(steps) - 1, "the last step reached")
+                self.assertGreater(asked, 0)
+                self.assertEqual(state["tally"], [asked if mode == "right" else 0, asked], mode)
+                self.assertEqual(set(state["missed"]), missed, "the steps missed, linked")
+                if mode == "right":
+                    # Answered, a question is not asked again: the last step stays.
+                    self.choose("#start-again")
+                    self.assert_shows(trace, 0)
+            # The large size: the first question and its choices in view.
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get(f"{url}#1&predict=on&size=large")
+            for _ in range(len(steps)):
+                state = self.browser.execute_script(QUESTION_STATE)
+                if state["open"]:
+                    self.assertTrue(state["inView"], f"large: {state['text']}")
+                    break
+                self.press("ArrowRight")
+            self.assertTrue(state["open"], "a question in the large size")
+        finally:
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get("about:blank")
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_keyboard_and_language(self):
         url, trace = self.make_page()
         # Space and Enter press a focused button, and play nothing.
@@ -907,4 +1156,4 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    unittest.main(argv=sys.argv[:1] + sys.argv[8:])  # further arguments: unittest's (-k name)
