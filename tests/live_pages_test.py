@@ -68,6 +68,14 @@ def without_offsets(text):
     return f"chainplace and chainsplice: {apart[1]}" if apart and apart[1] == apart[2] else text
 
 
+PREDICT_STATE = """
+const panel = document.getElementById("question"), tally = document.getElementById("tally");
+return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.dataset.kind || "",
+        choices: [...document.querySelectorAll("#choices button")].map((b) => b.textContent.replace(/^[A-Z]: /, "")),
+        tally: tally.hidden ? null : [Number(tally.dataset.right), Number(tally.dataset.asked)]};
+"""
+
+
 def musl_rand_keys(count, modulo):
     """The keys the browser build's rand draws after srand(1): musl's generator, a
     64-bit linear congruence whose top 31 bits are the value."""
@@ -235,6 +243,39 @@ class live_page(unittest.TestCase):
                     self.wait_for(expected(trace, index), f"step {index + 1}")
                 self.assertIn("32-bit WebAssembly", self.state()["platform"])
         self.assert_nothing_loaded_and_no_error()
+
+    def test_predict_on_keys_typed(self):
+        """The questions of a run made in the browser come from its steps:
+        3, 1, 2 inserted, 1 goes left of 3 and 2 right of 1; the rest are
+        shown, not answered; the tally counts the two right of all asked."""
+        if KIND != "tree":
+            self.skipTest("the tree's insertions are asked where the keys say")
+        try:
+            self.browser.get(self.address([3, 1, 2], "", 1) + "&predict=on")
+            self.wait_for({"position": "1 / " + str(len(native_trace([3, 1, 2], "")["steps"]))}, "the run")
+            places = ["the left son of 3 (", "the right son of 1 ("]  # of 1, then of 2
+            asked = 0
+            state = None
+            for _ in range(400):
+                state = self.browser.execute_script(PREDICT_STATE)
+                if state["tally"] is not None:
+                    break
+                if not state["open"]:
+                    self.press("ArrowRight", 39)
+                    continue
+                asked += 1
+                if state["kind"] == "insert":
+                    place = places.pop(0)
+                    self.assertEqual(sum(c.startswith(place) for c in state["choices"]), 1, state["choices"])
+                    self.browser.execute_script(
+                        "[...document.querySelectorAll('#choices button')].find((b) => "
+                        "b.textContent.replace(/^[A-Z]: /, '').startsWith(arguments[0])).click();", place)
+                else:
+                    self.browser.find_element(By.ID, "reveal").click()
+            self.assertEqual(places, [], "both insertions asked")
+            self.assertEqual(state["tally"], [2, asked])
+        finally:
+            self.browser.execute_script("window.localStorage.clear();")
 
     def test_keys_typed_and_a_link_to_a_step(self):
         keys, refusal = RUNS[1]

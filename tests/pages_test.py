@@ -924,6 +924,19 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     break
                 self.press("ArrowRight")
             self.assertTrue(state["open"], "a question in the large size")
+            # The mode chosen by its button is remembered, and the address names it.
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get(f"{url}#2")
+            self.browser.refresh()
+            button = self.browser.find_element(By.ID, "predict")
+            self.assertEqual(button.get_attribute("aria-pressed"), "false")
+            self.choose("#predict")
+            self.assertEqual(button.get_attribute("aria-pressed"), "true")
+            self.assertIn("&predict=on", self.browser.execute_script("return window.location.hash;"))
+            self.browser.get(f"{url}#3")
+            self.browser.refresh()
+            self.assertEqual(self.browser.find_element(By.ID, "predict").get_attribute("aria-pressed"), "true",
+                             "remembered")
         finally:
             self.browser.execute_script("window.localStorage.clear();")
             self.browser.get("about:blank")
