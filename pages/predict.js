@@ -1,4 +1,4 @@
-/* exported startPredict */
+/* exported startPredict, choiceLetter */
 /* The predict mode: stepping forward onto a step that has a question asks
  * it first, and shows the step once it is answered (or its answer asked
  * for), saying right or not quite and why. The questions are the page's
@@ -15,6 +15,10 @@
  * choices (their ids the lines' indexes). The tally of each page and run,
  * right at the first try out of asked, is kept in the browser's storage. */
 "use strict";
+
+// The letter of the choice at (from 0): A to Z, then AA, AB, …
+const choiceLetter = (at) => (at < 26 ? "" : String.fromCharCode(64 + Math.floor(at / 26))) +
+    String.fromCharCode(65 + (at % 26));
 
 function startPredict(page, questionsOf) {
     const element = (id) => document.getElementById(id);
@@ -119,7 +123,7 @@ function startPredict(page, questionsOf) {
             button.dataset.choice = choice.id;
             if (choice.node !== undefined)
                 button.dataset.node = String(choice.node);
-            const letter = String.fromCharCode(65 + at);
+            const letter = choiceLetter(at);
             button.append(`${letter}: `);
             const words = document.createElement(choice.code ? "code" : "span");
             words.textContent = say(choice);

@@ -1,4 +1,4 @@
-/* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
+/* global labelScale, choiceLetter, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -239,7 +239,7 @@
                 svg.insertBefore(target, svg.querySelector(".node")); // beneath the nodes
                 svgElement("line", {x1: x(node), y1: y(node), x2: tx, y2: ty}, target);
                 svgElement("circle", {cx: tx, cy: ty, r: 13}, target);
-                svgElement("text", {x: tx, y: ty + 6}, target).textContent = String.fromCharCode(65 + at);
+                svgElement("text", {x: tx, y: ty + 6}, target).textContent = choiceLetter(at);
                 target.addEventListener("click", () => choose(`${node}:${side}`));
             });
         };
@@ -339,8 +339,8 @@
                     en: `Where does ${key} go? Pick the free link tree_put stores it into.`,
                     cs: `Kam patří ${key}? Vyberte volný ukazatel, do kterého ho tree_put uloží.`,
                     choices: places.map(([node, side]) => ({id: `${node}:${side}`,
-                        en: `the ${side} son of ${named(node)}`,
-                        cs: `${side === "left" ? "levý" : "pravý"} syn uzlu ${named(node)}`})),
+                        en: `${side} son of ${named(node)}`,
+                        cs: `${side === "left" ? "levý" : "pravý"} syn ${named(node)}`})),
                     answer: `${parent[fresh]}:${sideOf(fresh)}`,
                     why: (choice) => {
                         if (choice === null || choice === `${parent[fresh]}:${sideOf(fresh)}`)

@@ -71,7 +71,7 @@ def without_offsets(text):
 PREDICT_STATE = """
 const panel = document.getElementById("question"), tally = document.getElementById("tally");
 return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.dataset.kind || "",
-        choices: [...document.querySelectorAll("#choices button")].map((b) => b.textContent.replace(/^[A-Z]: /, "")),
+        choices: [...document.querySelectorAll("#choices button")].map((b) => b.textContent.replace(/^[A-Z]+: /, "")),
         tally: tally.hidden ? null : [Number(tally.dataset.right), Number(tally.dataset.asked)]};
 """
 
@@ -253,7 +253,7 @@ class live_page(unittest.TestCase):
         try:
             self.browser.get(self.address([3, 1, 2], "", 1) + "&predict=on")
             self.wait_for({"position": "1 / " + str(len(native_trace([3, 1, 2], "")["steps"]))}, "the run")
-            places = ["the left son of 3 (", "the right son of 1 ("]  # of 1, then of 2
+            places = ["left son of 3 (", "right son of 1 ("]  # of 1, then of 2
             asked = 0
             state = None
             for _ in range(400):
@@ -269,7 +269,7 @@ class live_page(unittest.TestCase):
                     self.assertEqual(sum(c.startswith(place) for c in state["choices"]), 1, state["choices"])
                     self.browser.execute_script(
                         "[...document.querySelectorAll('#choices button')].find((b) => "
-                        "b.textContent.replace(/^[A-Z]: /, '').startsWith(arguments[0])).click();", place)
+                        "b.textContent.replace(/^[A-Z]+: /, '').startsWith(arguments[0])).click();", place)
                 else:
                     self.browser.find_element(By.ID, "reveal").click()
             self.assertEqual(places, [], "both insertions asked")

@@ -846,7 +846,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             program = question["text"].split(":")[0]
             function, statement = model[program][at]
             right = next(c["id"] for c in question["choices"]
-                         if re.match(rf"[A-Z]: {function}, \d+: {re.escape(statement)}", c["text"]))
+                         if re.match(rf"[A-Z]+: {function}, \d+: {re.escape(statement)}", c["text"]))
             return right, lambda choice: statement
         self.fail(f"a question of an unknown kind: {question}")
 
