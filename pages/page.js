@@ -399,27 +399,27 @@ function startPage(setUp, marksOf) {
             go(Number(event.target.value));
         event.target.value = "";
     });
-    element("language").addEventListener("click", () => {
-        language = language === "en" ? "cs" : "en";
+    // A choice of the learner's (the language, the size, the predict mode):
+    // remembered where the browser lets the page keep it, and in the address.
+    const keep = (key, value) => {
         try {
-            window.localStorage.setItem("pages.language", language);
+            window.localStorage.setItem(key, value);
         } catch (error) {
             // not remembered; the address still carries it
         }
-        named = true;
         window.history.replaceState(null, "", window.location.pathname + address());
+    };
+    element("language").addEventListener("click", () => {
+        language = language === "en" ? "cs" : "en";
+        named = true;
+        keep("pages.language", language);
         translate();
         show(index);
     });
     const choosePredict = (mode) => {
         predict = mode;
-        try {
-            window.localStorage.setItem("pages.predict", predict);
-        } catch (error) {
-            // not remembered; the address still carries it
-        }
         predictNamed = true;
-        window.history.replaceState(null, "", window.location.pathname + address());
+        keep("pages.predict", predict);
         predicted();
         show(index);
     };
@@ -428,13 +428,8 @@ function startPage(setUp, marksOf) {
     element("predict-level").addEventListener("change", (event) => choosePredict(event.target.value));
     element("size").addEventListener("click", () => {
         large = !large;
-        try {
-            window.localStorage.setItem("pages.size", large ? "large" : "normal");
-        } catch (error) {
-            // not remembered; the address still carries it
-        }
         sizeNamed = true;
-        window.history.replaceState(null, "", window.location.pathname + address());
+        keep("pages.size", large ? "large" : "normal");
         sized();
         show(index);
     });
