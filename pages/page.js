@@ -207,42 +207,30 @@ function startPage(setUp, marksOf) {
     const element = (id) => document.getElementById(id);
     const slider = element("slider");
     const play = element("play");
+    // What the browser's storage remembers of key, "" for nothing (or the
+    // storage refused, as for some file:// pages).
+    const recalled = (key) => {
+        try {
+            return window.localStorage.getItem(key) || "";
+        } catch (error) {
+            return "";
+        }
+    };
+    const addressed = readAddress(window.location.hash);
     // The language: the address's (#…&lang=cs, or ?lang=cs of older links),
     // the one chosen before, the browser's. Once named or chosen, the
     // address carries it.
-    const asked = readAddress(window.location.hash).lang ||
-        new URLSearchParams(window.location.search).get("lang");
+    const asked = addressed.lang || new URLSearchParams(window.location.search).get("lang");
     let named = asked === "en" || asked === "cs";
-    let remembered = null;
-    try {
-        remembered = window.localStorage.getItem("pages.language");
-    } catch (error) {
-        remembered = null; // storage refused, as for some file:// pages
-    }
     const browser = (navigator.language || "en").toLowerCase().startsWith("cs") ? "cs" : "en";
-    let language = [asked, remembered, browser].find((l) => l === "en" || l === "cs");
-    // The size of the text, large for a projector: the address's, else the
-    // one chosen before; once named or chosen, the address carries it.
-    let sizeAsked = readAddress(window.location.hash).size;
-    let sizeNamed = sizeAsked !== "";
-    if (!sizeNamed) {
-        try {
-            sizeAsked = window.localStorage.getItem("pages.size") || "";
-        } catch (error) {
-            sizeAsked = ""; // storage refused
-        }
-    }
-    let large = sizeAsked === "large";
-    // The predict mode: the address's, else the one chosen before.
-    let predictAsked = readAddress(window.location.hash).predict;
-    let predictNamed = predictAsked !== "";
-    if (!predictNamed) {
-        try {
-            predictAsked = window.localStorage.getItem("pages.predict") || "";
-        } catch (error) {
-            predictAsked = ""; // storage refused
-        }
-    }
+    let language = [asked, recalled("pages.language"), browser].find((l) => l === "en" || l === "cs");
+    // The size of the text, large for a projector, and the predict mode:
+    // the address's, else the one chosen before; once named or chosen, the
+    // address carries it.
+    let sizeNamed = addressed.size !== "";
+    let large = (sizeNamed ? addressed.size : recalled("pages.size")) === "large";
+    let predictNamed = addressed.predict !== "";
+    const predictAsked = predictNamed ? addressed.predict : recalled("pages.predict");
     let predict = predictAsked === "on" || predictAsked === "hard" ? predictAsked : "off";
     let asker = null;
     let index = -1;
