@@ -914,16 +914,22 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     # Answered, a question is not asked again: the last step stays.
                     self.choose("#start-again")
                     self.assert_shows(trace, 0)
-            # The large size: the first question and its choices in view.
+            # The large size: each question and its choices in view, its
+            # answer asked for.
             self.browser.execute_script("window.localStorage.clear();")
             self.browser.get(f"{url}#1&predict=on&size=large")
-            for _ in range(len(steps)):
+            large = 0
+            for _ in range(len(steps) * 3):
                 state = self.browser.execute_script(QUESTION_STATE)
                 if state["open"]:
+                    large += 1
                     self.assertTrue(state["inView"], f"large: {state['text']}")
+                    self.choose("#reveal")
+                elif int(state["position"].split(" / ")[0]) == len(steps):
                     break
-                self.press("ArrowRight")
-            self.assertTrue(state["open"], "a question in the large size")
+                else:
+                    self.press("ArrowRight")
+            self.assertEqual(large, asked, "the large size asks as the normal does")
             # The mode chosen by its button is remembered, and the address names it.
             self.browser.execute_script("window.localStorage.clear();")
             self.browser.get(f"{url}#2")
