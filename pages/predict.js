@@ -170,8 +170,12 @@ function startPredict(page, questionsOf) {
     // The tally, at the last step: right at the first try out of asked, the
     // steps missed, a way to start again.
     const showTally = () => {
+        // Of the questions this run asks at this level: a tally kept from
+        // another version of the page, or the other level, counts none.
+        questionsAt(0);
+        const known = new Set([...questions.values()].flat().map((question) => question.id));
         const tally = readTally();
-        const entries = Object.values(tally);
+        const entries = Object.entries(tally).filter(([id]) => known.has(id)).map(([, entry]) => entry);
         const right = entries.filter((entry) => entry.right).length;
         tallyView.hidden = false;
         tallyView.dataset.right = String(right);
