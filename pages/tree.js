@@ -306,6 +306,7 @@
         visit(trace.root);
         const decided = {push: "push", refused: "push", line: "write", pop: "pop", emptyPop: "pop"};
         let lastLine = -1;
+        const listed = new Set(); // the nodes the listing has written
         let lastDecision = -1;
         steps.forEach((step, index) => {
             // An insertion's first comparison: where does the node go?
@@ -356,8 +357,8 @@
             // The recursive listing: which key is written next?
             if (step.phase === "recursive" && step.kind === "line") {
                 const at = lastLine >= 0 ? lastLine + 1 : steps.findIndex((s) => s.phase === "recursive");
-                const left = nodes.map((node, n) => n).filter((n) => !steps.slice(0, index).some(
-                    (s) => s.phase === "recursive" && s.kind === "line" && s.current === n));
+                const left = nodes.map((node, n) => n).filter((n) => !listed.has(n));
+                listed.add(step.current);
                 add(at, {
                     id: `listing-${index}`,
                     kind: "listing",
