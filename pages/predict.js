@@ -203,16 +203,6 @@ function startPredict(page, questionsOf) {
             });
             parts.push(list);
         }
-        const again = document.createElement("button");
-        again.type = "button";
-        again.id = "start-again";
-        again.textContent = en() ? "Start again" : "Začít znovu";
-        again.addEventListener("click", () => {
-            writeTally({});
-            said = null;
-            page.go(0);
-        });
-        parts.push(again);
         if (!stored) {
             const note = document.createElement("p");
             note.className = "note";
@@ -221,8 +211,20 @@ function startPredict(page, questionsOf) {
                 : "Tento prohlížeč si pro stránku otevřenou z disku nic neuloží: výsledky vydrží, dokud je stránka otevřená.";
             parts.push(note);
         }
-        tallyView.replaceChildren(...parts);
+        // The words anew, the button kept: a step shown again (the panels
+        // resized) leaves the focus where it was.
+        summary.replaceChildren(...parts);
+        again.textContent = en() ? "Start again" : "Začít znovu";
     };
+    const summary = document.createElement("div");
+    summary.className = "summary";
+    const again = Object.assign(document.createElement("button"), {type: "button", id: "start-again"});
+    again.addEventListener("click", () => {
+        writeTally({});
+        said = null;
+        page.go(0);
+    });
+    tallyView.replaceChildren(summary, again);
 
     page.ask((step, proceed) => {
         const tally = readTally();
