@@ -1,4 +1,4 @@
-/* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showVariables, showOutput, hex, kamenicky */
+/* global labelScale, codeChoice, startPredict, startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement, showSource, showFrames, showVariables, showOutput, hex, kamenicky */
 /* The list page: for each program the list as its items stand, linked
  * from L, the position (L or an item's link) that the running call works
  * on and the item it looks at, the new item from its allocation on, the
@@ -216,19 +216,17 @@
         return marks;
     };
     // In the large size one program is shown at a time; the button shows the other.
-    document.getElementById("other-program").addEventListener("click", () => {
-        const columns = document.querySelector(".columns");
-        columns.dataset.shown = columns.dataset.shown === "chainplace" ? "chainsplice" : "chainplace";
-        page.redraw(); // the column drawn while it was hidden is drawn to its room
-    });
-    // Shows a program's column, where the large size shows one at a time.
+    // Shows a program's column, where the large size shows one at a time,
+    // drawn anew: a column drawn while hidden is drawn to its room.
+    const columns = document.querySelector(".columns");
     const showProgram = (program) => {
-        const columns = document.querySelector(".columns");
         if (columns.dataset.shown !== program) {
             columns.dataset.shown = program;
             page.redraw();
         }
     };
+    document.getElementById("other-program").addEventListener("click", () =>
+        showProgram(columns.dataset.shown === "chainplace" ? "chainsplice" : "chainplace"));
     // The questions of the predict mode, each answered by the recorded steps
     // that follow it: at an insertion's start, for each program in turn,
     // which statement links the new item in; with hard, the line each
@@ -238,12 +236,7 @@
         const programs = ["chainplace", "chainsplice"];
         const asked = new Map();
         const add = (step, question) => asked.set(step, [...(asked.get(step) || []), question]);
-        const statement = (column) => {
-            const f = trace.functions[column.function];
-            return {id: `${column.function}:${column.lines[0]}`, code: true,
-                en: `${f.name}, ${f.first + column.lines[0]}: ${f.lines[column.lines[0]].trim()}`,
-                cs: `${f.name}, ${f.first + column.lines[0]}: ${f.lines[column.lines[0]].trim()}`};
-        };
+        const statement = (column) => codeChoice(trace, column.function, column.lines[0]);
         const differ = {
             en: "chainplace allocates the item at its place (create_item, from zarad_rek2 or zarad); chainsplice allocates it first, in zarad, and links it in after (zarad or zarad_rek).",
             cs: "chainplace alokuje prvek na jeho místě (create_item, ze zarad_rek2 nebo zarad); chainsplice ho alokuje nejdřív, v zarad, a zapojí ho až potom (zarad nebo zarad_rek).",

@@ -90,9 +90,6 @@ function showOutput(pre, text) {
     pre.scrollTop = pre.scrollHeight;
 }
 
-// The source of one function in pre, its title in title, the given lines
-// (indexes within the function) highlighted and scrolled into view inside
-// pre: all of them, centred, where they fit, else the first.
 // A line of code as nodes that break only between its words: the spaces
 // as text, each word a span kept whole; inside, each word may break too
 // after ( or , and before -> (a <wbr> between its pieces).
@@ -103,6 +100,9 @@ function words(text, inside) {
             (at > 0 ? [document.createElement("wbr"), span(piece)] : [span(piece)]))));
 }
 
+// The source of one function in pre, its title in title, the given lines
+// (indexes within the function) highlighted and scrolled into view inside
+// pre: all of them, centred, where they fit, else the first.
 function showSource(title, pre, source, lines, language) {
     title.textContent = `${source.name} ${language === "en" ? "in" : "v"} ${source.file}`;
     const active = new Set(lines);

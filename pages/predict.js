@@ -1,4 +1,4 @@
-/* exported startPredict, choiceLetter */
+/* exported startPredict, choiceLetter, codeChoice */
 /* The predict mode: stepping forward onto a step that has a question asks
  * it first, and shows the step once it is answered (or its answer asked
  * for), saying right or not quite and why. The questions are the page's
@@ -19,6 +19,14 @@
 // The letter of the choice at (from 0): A to Z, then AA, AB, …
 const choiceLetter = (at) => (at < 26 ? "" : String.fromCharCode(64 + Math.floor(at / 26))) +
     String.fromCharCode(65 + (at % 26));
+
+// A choice that names line l of the trace's function f, as the code
+// panel numbers it: "print_tree, 100: if (setjmp(recovery) != 0) {".
+function codeChoice(trace, f, l) {
+    const source = trace.functions[f];
+    const code = `${source.name}, ${source.first + l}: ${source.lines[l].trim()}`;
+    return {id: `${f}:${l}`, code: true, en: code, cs: code};
+}
 
 function startPredict(page, questionsOf) {
     const element = (id) => document.getElementById(id);

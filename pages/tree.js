@@ -1,4 +1,4 @@
-/* global labelScale, choiceLetter, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
+/* global labelScale, choiceLetter, codeChoice, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, showCounted, showFrames, showVariables, showOutput, hex, czechCount, kamenicky */
 /* The tree page: the tree drawn from the recorded nodes (across by the
  * order of the listing, down by the depth), and for each step the nodes
  * linked so far, the node being inserted and the path compared, the walk's
@@ -49,6 +49,17 @@
             : ` Push č. ${n} průchodu je odmítnut záměrně: ${how[1]}. malloc pro jeho buňku vrátí NULL, jako kdyby byla halda plná, a program se vydá cestou, kterou pro to má; všechny alokace před ním provedl program sám.`;
     };
     window.addEventListener("resize", () => fitNow());
+    // Whole tree pressed: the drawing scaled to show the whole tree, whatever
+    // run is shown (one button, over every trace the page loads).
+    let whole = false;
+    const wholeButton = document.getElementById("whole");
+    wholeButton.addEventListener("click", () => {
+        whole = !whole;
+        wholeButton.setAttribute("aria-pressed", String(whole));
+        fitNow();
+        if (whole)
+            drawing.scrollLeft = drawing.scrollTop = 0;
+    });
 
     const setUp = (trace) => {
         const nodes = trace.nodes;
@@ -99,7 +110,6 @@
         // than the code's text (a wider tree then scrolls, kept at the node
         // the step is about), or with the whole tree pressed the whole tree
         // in view, however small.
-        let whole = false;
         const fit = () => {
             const least = whole ? 0 : labelScale(svg, document.getElementById("source"));
             const scale = Math.min(2.5, Math.max(least, Math.min(drawing.clientWidth / width,
@@ -119,14 +129,6 @@
             return node === step.fresh && !step.linked && under >= 0 ? [x(under), y(under) + 60]
                 : [x(node), y(node)];
         };
-        const wholeButton = document.getElementById("whole");
-        wholeButton.addEventListener("click", () => {
-            whole = !whole;
-            wholeButton.setAttribute("aria-pressed", String(whole));
-            fit();
-            if (whole)
-                drawing.scrollLeft = drawing.scrollTop = 0;
-        });
         const focus = (node, step, scale) => {
             if (!(node >= 0))
                 return;
@@ -412,9 +414,7 @@
             // After the longjmp: where does the run go on, and what does it print?
             if (step.kind === "message") {
                 const jump = steps[index - 1];
-                const lineOf = (f, l) => ({id: `${f}:${l}`, code: true,
-                    en: `${trace.functions[f].name}, ${trace.functions[f].first + l}: ${trace.functions[f].lines[l].trim()}`,
-                    cs: `${trace.functions[f].name}, ${trace.functions[f].first + l}: ${trace.functions[f].lines[l].trim()}`});
+                const lineOf = (f, l) => codeChoice(trace, f, l);
                 const places = [lineOf(step.function, step.lines[0])];
                 if (jump.lines[0] + 1 < trace.functions[jump.function].lines.length)
                     places.push(lineOf(jump.function, jump.lines[0] + 1));

@@ -658,6 +658,18 @@ class page(unittest.TestCase):
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
 
+    def assert_laid_out(self, url, trace, chosen, asked=""):
+        """At each projector's size, each step chosen (from 1; the address
+        with asked after it) passes every check of LAYOUT_STATE."""
+        for width, height in PROJECTORS:
+            self.resize(width, height)
+            for step in chosen:
+                self.browser.get(f"{url}#{step}{asked}")
+                self.assert_shows(trace, step - 1)
+                checks = self.browser.execute_script(LAYOUT_STATE)
+                failed = [name for name, ok in checks.items() if not ok]
+                self.assertEqual(failed, [], f"{width}×{height}, step {step}{asked}")
+
     def test_presentation_size(self):
         url, trace = self.make_page()
         sizes = """
@@ -698,15 +710,9 @@ return [...document.querySelectorAll(".source, .terminal, .variables, .stack")].
                 checks = self.browser.execute_script(LAYOUT_STATE)
                 self.assertEqual([name for name, ok in checks.items() if not ok], [], "the other program")
             # The page in view in the large size too, at every part of the run.
-            for width, height in PROJECTORS:
-                self.resize(width, height)
-                for at in (0.05, 0.3, 0.6, 0.85, 1):
-                    step = max(1, round(at * len(trace["steps"])))
-                    self.browser.get(f"{url}#{step}&lang={LANGUAGE}&size=large")
-                    self.assert_shows(trace, step - 1)
-                    checks = self.browser.execute_script(LAYOUT_STATE)
-                    failed = [name for name, ok in checks.items() if not ok]
-                    self.assertEqual(failed, [], f"large, {width}×{height}, step {step}")
+            self.assert_laid_out(url, trace, [max(1, round(at * len(trace["steps"])))
+                                              for at in (0.05, 0.3, 0.6, 0.85, 1)],
+                                 f"&lang={LANGUAGE}&size=large")
         finally:
             # Nothing of it stays for the next test: not the storage, not the page.
             self.browser.execute_script("window.localStorage.clear();")
@@ -750,14 +756,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         chosen = [max(1, round(at * steps)) for at in LAYOUT[CASE]] if LAYOUT[CASE] \
             else list(range(1, steps + 1))
         try:
-            for width, height in PROJECTORS:
-                self.resize(width, height)
-                for step in chosen:
-                    self.browser.get(f"{url}#{step}")
-                    self.assert_shows(trace, step - 1)
-                    checks = self.browser.execute_script(LAYOUT_STATE)
-                    failed = [name for name, ok in checks.items() if not ok]
-                    self.assertEqual(failed, [], f"{width}×{height}, step {step}")
+            self.assert_laid_out(url, trace, chosen)
         finally:
             self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
@@ -804,8 +803,10 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         """The id of the choice the model expects, and the words a reason
         for another choice must hold, in the page's language."""
         kind = question["kind"]
-        at = counts.get(kind + question["text"][:11] if kind in ("link", "line") else kind, 0)
-        counts[kind + question["text"][:11] if kind in ("link", "line") else kind] = at + 1
+        # The how-manyth question of its kind; on the list, of its program's.
+        counted = (kind, question["text"].split(":")[0] if kind == "link" else "")
+        at = counts.get(counted, 0)
+        counts[counted] = at + 1
         cs = LANGUAGE == "cs"
         if kind == "insert":
             node = at + 1
