@@ -71,6 +71,9 @@ caption end_caption(const list_step &s)
 
 caption released_caption(std::size_t count)
 {
+    if (count == 0) // every insertion refused: freeList(NULL)
+        return {"freeList has released nothing: the list is empty.",
+                "freeList nic neuvolnil: seznam je prázdný."};
     if (count == 1)
         return {"freeList has released the list's one item.",
                 "freeList uvolnil jediný prvek seznamu."};

@@ -7,9 +7,21 @@ namespace {
 
 using caption = page_caption;
 
-// English and Czech counts: 1 level, 2 levels; 1 úroveň, 2–4 úrovně, 5 úrovní.
-std::string levels_en(std::size_t n) { return std::to_string(n) + (n == 1 ? " level" : " levels"); }
-std::string levels_cs(std::size_t n) { return czech_count(n, "úroveň", "úrovně", "úrovní"); }
+// A line's indentation by its level, in English and Czech: unindented,
+// indented by 1 level, 2 levels; neodsazené, odsazené o 1 úroveň, 2–4 úrovně,
+// 5 úrovní.
+std::string indented_en(std::size_t n)
+{
+    if (n == 0)
+        return "unindented";
+    return "indented by " + std::to_string(n) + (n == 1 ? " level" : " levels");
+}
+std::string indented_cs(std::size_t n)
+{
+    if (n == 0)
+        return "neodsazené";
+    return "odsazené o " + czech_count(n, "úroveň", "úrovně", "úrovní");
+}
 // The calls beneath a print_tree_rek0 call, as the calls panel lists them:
 // more print_tree_rek0 calls, then print_tree_rek and main.
 std::string beneath_en(std::size_t n)
@@ -83,12 +95,11 @@ caption walk_caption(const traced_walk &walk, const tree_step &s)
     case walk_step::push:
         return walk.nodes[static_cast<std::size_t>(s.node)].left == s.current
                    ? caption{"push " + key + ", and down to its left son " + current + ".",
-                             "Průchod uloží " + key +
-                                 " na zásobník (push) a jde dolů k levému synovi " + current + "."}
+                             "Průchod uloží " + key + " na zásobník (push) a jde dolů k uzlu " +
+                                 current + ", jeho levému synovi."}
                    : caption{"push " + key + ", and down to its right son " + current + ".",
-                             "Průchod uloží " + key +
-                                 " na zásobník (push) a jde dolů k pravému synovi " + current +
-                                 "."};
+                             "Průchod uloží " + key + " na zásobník (push) a jde dolů k uzlu " +
+                                 current + ", jeho pravému synovi."};
     case walk_step::pop:
         return s.came_from == 0
                    ? caption{"pop " + key + ": back up from its left subtree.",
@@ -115,11 +126,11 @@ caption walk_caption(const traced_walk &walk, const tree_step &s)
         return {"push_or_abandon calls std::longjmp(recovery, 1): its own call ends there, and "
                 "the run goes back to the setjmp in print_tree.",
                 "push_or_abandon zavolá std::longjmp(recovery, 1): jeho vlastní volání tím "
-                "skončí a běh se vrátí k setjmp v print_tree."};
+                "skončí a běh se vrátí k volání setjmp v print_tree."};
     case walk_step::message:
         return {"longjmp lands at the setjmp, which now returns 1: the message follows the lines "
                 "already written, on standard output.",
-                "longjmp skončí u setjmp, které teď vrátí 1: chybová zpráva se vypíše na "
+                "longjmp skončí u volání setjmp, které teď vrátí 1: chybová zpráva se vypíše na "
                 "standardní výstup, za již vypsané řádky."};
     case walk_step::release:
         return {"list_free releases the stack's cell holding node " + key + ".",
@@ -138,9 +149,9 @@ caption rek0_caption(const traced_walk &walk, const tree_step &s)
         return {"Call " + call + ".", "Volá se " + call + "."};
     if (s.kind == tree_step_kind::rek0_line) {
         const std::size_t waiting = s.open.size() - 1; // the calls beneath the line's
-        return {"print_node writes " + key + " indented by " + levels_en(s.level) + "; " +
+        return {"print_node writes " + key + " " + indented_en(s.level) + "; " +
                     beneath_en(waiting) + ".",
-                "print_node vypíše " + key + " odsazené o " + levels_cs(s.level) + "; " +
+                "print_node vypíše " + key + " " + indented_cs(s.level) + "; " +
                     beneath_cs(waiting) + "."};
     }
     return s.open.size() == 1 ? caption{call + " returns: the listing is complete.",
@@ -229,8 +240,14 @@ page_caption tree_caption(const traced_walk &walk, const tree_step &s)
         if (n.left < 0 && n.right < 0)
             return {"tree_free frees the node " + node + ", a leaf.",
                     "tree_free uvolní uzel " + node + ", list stromu."};
-        return {"tree_free frees the node " + node + ", after its subtrees.",
-                "tree_free uvolní uzel " + node + ", až po jeho podstromech."};
+        if (n.right < 0)
+            return {"tree_free frees the node " + node + ", after its left subtree.",
+                    "tree_free uvolní uzel " + node + ", až po jeho levém podstromu."};
+        if (n.left < 0)
+            return {"tree_free frees the node " + node + ", after its right subtree.",
+                    "tree_free uvolní uzel " + node + ", až po jeho pravém podstromu."};
+        return {"tree_free frees the node " + node + ", after both its subtrees.",
+                "tree_free uvolní uzel " + node + ", až po obou jeho podstromech."};
     }
     case tree_step_kind::released:
         return released_caption(s.count);

@@ -135,7 +135,8 @@ class TreeModel:
             calls = [f"tree_free(→{t.keys[node]})", *calls] if calls else ["tree_free(bvs)"]
             free(t.left[node], calls)
             free(t.right[node], calls)
-            self.step("free", "tree_free", "std::free(root);", frames=calls + ["main()"], node=node)
+            self.step("free", "tree_free", "std::free(root);", frames=calls + ["main()"], node=node,
+                      subtrees=(t.left[node] >= 0, t.right[node] >= 0))
         free(0 if t.keys else -1, [])
         self.step("return", "tree_free", "std::free(root);", released=len(t.keys))
         self.step("end", "main", "return output_status();")
@@ -323,8 +324,8 @@ def assert_tree_facts(test, trace, got, want, where):
         side_cs = {"left": "levému", "right": "pravému"}[want["side"]]
         child = keys[want["current"]]
         test.assertEqual(en, f"push {keys[want['pushed']]}, and down to its {want['side']} son {child}.", where)
-        test.assertEqual(cs, f"Průchod uloží {keys[want['pushed']]} na zásobník (push) a jde dolů k {side_cs} "
-                              f"synovi {child}.", where)
+        test.assertEqual(cs, f"Průchod uloží {keys[want['pushed']]} na zásobník (push) a jde dolů "
+                              f"k uzlu {child}, jeho {side_cs} synovi.", where)
     if want["kind"] == "pop":
         test.assertIn(f"pop {keys[want['current']]}: ", en, where)
         side_cs = {"left": "levého", "right": "pravého"}[want["came"]]
@@ -334,9 +335,10 @@ def assert_tree_facts(test, trace, got, want, where):
         level, waiting = want["level"], want["waiting"]
         key = keys[want["current"]]
         levels = f"{level} level" if level == 1 else f"{level} levels"
-        test.assertIn(f"print_node writes {key} indented by {levels}; ", en, where)
-        test.assertIn(f"print_node vypíše {key} odsazené o {czech(level, 'úroveň', 'úrovně', 'úrovní')}; ",
-                      cs, where)
+        indented_en = f"indented by {levels}" if level else "unindented"
+        indented_cs = "odsazené o " + czech(level, "úroveň", "úrovně", "úrovní") if level else "neodsazené"
+        test.assertIn(f"print_node writes {key} {indented_en}; ", en, where)
+        test.assertIn(f"print_node vypíše {key} {indented_cs}; ", cs, where)
         # The calls beneath, as many as the calls panel lists below the
         # line's print_tree_rek0 call and print_node.
         test.assertEqual(waiting + 4, len(got["frames"]), f"{where}: the calls panel")
@@ -353,6 +355,16 @@ def assert_tree_facts(test, trace, got, want, where):
     if want["kind"] == "line" and want["function"] == "print_tree":
         test.assertTrue(en.startswith(f"print_node writes {keys[want['current']]}: "), where)
         test.assertTrue(cs.startswith(f"print_node vypíše {keys[want['current']]}: "), where)
+    if "subtrees" in want:
+        # tree_free frees a node's subtrees first: those it has.
+        node = named(want["node"])
+        after = {(False, False): (", a leaf.", ", list stromu."),
+                 (True, False): (", after its left subtree.", ", až po jeho levém podstromu."),
+                 (False, True): (", after its right subtree.", ", až po jeho pravém podstromu."),
+                 (True, True): (", after both its subtrees.", ", až po obou jeho podstromech.")}
+        said_en, said_cs = after[want["subtrees"]]
+        test.assertEqual(en, f"tree_free frees the node {node}{said_en}", where)
+        test.assertEqual(cs, f"tree_free uvolní uzel {node}{said_cs}", where)
     if "released" in want:
         n = want["released"]
         if n == 1:
@@ -361,6 +373,18 @@ def assert_tree_facts(test, trace, got, want, where):
             test.assertEqual(en, f"tree_free has released all {n} nodes.", where)
             every = "všechny" if 2 <= n <= 4 else "všech"
             test.assertEqual(cs, f"tree_free uvolnil {every} {czech(n, 'uzel', 'uzly', 'uzlů')}.", where)
+
+
+def released_of_list(n):
+    """What freeList is said to have released, in English and Czech."""
+    if n == 0:
+        return ("freeList has released nothing: the list is empty.",
+                "freeList nic neuvolnil: seznam je prázdný.")
+    if n == 1:
+        return "freeList has released the list's one item.", "freeList uvolnil jediný prvek seznamu."
+    every = "všechny" if 2 <= n <= 4 else "všech"
+    return (f"freeList has released all {n} items.",
+            f"freeList uvolnil {every} {czech(n, 'prvek', 'prvky', 'prvků')}.")
 
 
 def pushes_of(keys):
@@ -568,7 +592,8 @@ class ListModel:
         failed = 0 < self.refuse <= len(self.keys)
         # A refusal is the insertion's: once zarad has returned, it is over.
         self.step("call", "main", "freeList(L);", 0 if failed else 1, refused=False)
-        self.step("return", "freeList", "std::free(head);", items_after=[], refused=False)
+        self.step("return", "freeList", "std::free(head);", items_after=[], refused=False,
+                  released=len(self.items))
         self.step("end", "main", "return 1;" if failed else "return output_status();", items_after=[],
                   refused=False)
 
@@ -620,6 +645,8 @@ class list_page(unittest.TestCase):
                     # An equal key is named by its offset too.
                     item = got["items"][want["stored"]]
                     self.assertIn(f"{item['key']} (+0x{item['offset']:x})", got["en"], where)
+                if "released" in want:
+                    self.assertEqual((got["en"], got["cs"]), released_of_list(want["released"]), where)
                 assert_czech(self, got, where)
 
     def test_the_last_insertion_refused_is_the_last_keys(self):

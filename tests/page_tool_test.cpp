@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,74 @@ TEST(page_tools, count_in_czech_in_every_form)
     EXPECT_NE(list.out.find("freeList uvolnil všechny 2 prvky."), std::string::npos);
     const program_run longer = run_built({LIST_PAGE_PATH, "--json", "1", "2", "3", "4", "5"});
     EXPECT_NE(longer.out.find("freeList uvolnil všech 5 prvků."), std::string::npos);
+}
+
+// Text with every offset "+0x…" in place of its digits: where a block lies is
+// the heap's, what a caption says of it is not.
+std::string without_offsets(const std::string &text)
+{
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, 3, "+0x") != 0) {
+            out += text[at++];
+            continue;
+        }
+        out += "+0x…";
+        at += 3;
+        while (at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])) != 0)
+            ++at;
+    }
+    return out;
+}
+
+TEST(page_tools, say_what_is_true_of_the_step_in_both_languages)
+{
+    struct said {
+        std::vector<std::string> argv;
+        std::string en;
+        std::string cs;
+    };
+    const said cases[] = {
+        // tree_free frees what subtrees the node has first, no more.
+        {{TREE_PAGE_PATH, "--json", "5", "3"},
+         "tree_free frees the node 5 (+0x…), after its left subtree.",
+         "tree_free uvolní uzel 5 (+0x…), až po jeho levém podstromu."},
+        {{TREE_PAGE_PATH, "--json", "5", "8"},
+         "tree_free frees the node 5 (+0x…), after its right subtree.",
+         "tree_free uvolní uzel 5 (+0x…), až po jeho pravém podstromu."},
+        {{TREE_PAGE_PATH, "--json", "5", "3", "8"},
+         "tree_free frees the node 5 (+0x…), after both its subtrees.",
+         "tree_free uvolní uzel 5 (+0x…), až po obou jeho podstromech."},
+        // The root's line, at level 0.
+        {{TREE_PAGE_PATH, "--json", "5", "3"},
+         "print_node writes 5 unindented; ",
+         "print_node vypíše 5 neodsazené; "},
+        // The node the walk goes down to is named as the node, then as the son.
+        {{TREE_PAGE_PATH, "--json", "5", "3"},
+         "push 5, and down to its left son 3.",
+         "Průchod uloží 5 na zásobník (push) a jde dolů k uzlu 3, jeho levému synovi."},
+        {{TREE_PAGE_PATH, "--json", "5", "8"},
+         "push 5, and down to its right son 8.",
+         "Průchod uloží 5 na zásobník (push) a jde dolů k uzlu 8, jeho pravému synovi."},
+        // setjmp is a call: "které" is the call's.
+        {{TREE_PAGE_PATH, "--json", "--refuse-push=2", "5", "3", "8"},
+         "the run goes back to the setjmp in print_tree.",
+         "běh se vrátí k volání setjmp v print_tree."},
+        {{TREE_PAGE_PATH, "--json", "--refuse-push=2", "5", "3", "8"},
+         "longjmp lands at the setjmp, which now returns 1",
+         "longjmp skončí u volání setjmp, které teď vrátí 1"},
+        // Every insertion refused: freeList has nothing to release.
+        {{LIST_PAGE_PATH, "--json", "--refuse-insertion=1", "1"},
+         "freeList has released nothing: the list is empty.",
+         "freeList nic neuvolnil: seznam je prázdný."},
+    };
+    for (const said &c : cases) {
+        const program_run run = run_built(c.argv);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string out = without_offsets(run.out);
+        EXPECT_NE(out.find(c.en), std::string::npos) << c.en;
+        EXPECT_NE(out.find(c.cs), std::string::npos) << c.cs;
+    }
 }
 
 TEST(list_page, refuses_a_bad_argument_and_writes_both_programs_lines)
