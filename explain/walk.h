@@ -40,6 +40,8 @@ struct traced_node {
     long offset; // the block's address less the lowest block's
     int left;    // the node's index (in insertion order), or -1
     int right;
+    int parent; // the node whose son it is, or -1 for the root
+    int rank;   // its place in the tree's in-order listing, from 0
 };
 
 struct traced_cell {
