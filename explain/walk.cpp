@@ -138,8 +138,8 @@ bool is_treeprint_run(const recording &r, std::size_t most_keys, std::string *wh
 
 namespace {
 
-// Each node's parent and in-order rank, from the sons' links: a node is
-// reached once, so a recording whose links cross (no tree) ends the
+// Each node's parent, in-order rank and depth, from the sons' links: a node
+// is reached once, so a recording whose links cross (no tree) ends the
 // listing rather than looping, the nodes it never reaches left at -1.
 void family(traced_walk &walk)
 {
@@ -156,9 +156,12 @@ void family(traced_walk &walk)
     int rank = 0;
     for (int at = walk.root; valid(at) || !path.empty();) {
         if (valid(at) && !reached[static_cast<std::size_t>(at)]) {
+            traced_node &n = nodes[static_cast<std::size_t>(at)];
             reached[static_cast<std::size_t>(at)] = true;
+            // Its parent is reached before it, on the way down.
+            n.depth = valid(n.parent) ? nodes[static_cast<std::size_t>(n.parent)].depth + 1 : 0;
             path.push_back(at);
-            at = nodes[static_cast<std::size_t>(at)].left;
+            at = n.left;
             continue;
         }
         if (path.empty())
@@ -267,7 +270,7 @@ private:
             walk_.nodes.push_back({field_of<std::int32_t>(b, offsetof(tree_node, key)),
                                    offset(address),
                                    index(pointer_of(b, offsetof(tree_node, lchild))),
-                                   index(pointer_of(b, offsetof(tree_node, rchild))), -1, -1});
+                                   index(pointer_of(b, offsetof(tree_node, rchild))), -1, -1, -1});
         }
         walk_.root = index(pointer_of(state_.memory[r_.roots[0].address], 0));
         family(walk_);

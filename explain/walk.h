@@ -42,6 +42,7 @@ struct traced_node {
     int right;
     int parent; // the node whose son it is, or -1 for the root
     int rank;   // its place in the tree's in-order listing, from 0
+    int depth;  // the links from the root down to it: 0 for the root
 };
 
 struct traced_cell {

@@ -340,6 +340,7 @@ std::string trace_of(const code &c, const recording &run, const traced_walk &wal
         trace.key("right").number(n.right);
         trace.key("parent").number(n.parent);
         trace.key("rank").number(n.rank);
+        trace.key("depth").number(n.depth);
         trace.close();
     }
     trace.close();

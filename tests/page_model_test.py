@@ -394,12 +394,14 @@ class tree_page(unittest.TestCase):
         self.assertEqual([n["key"] for n in trace["nodes"]], keys)
         self.assertEqual([(n["left"], n["right"]) for n in trace["nodes"]],
                          list(zip(tree.left, tree.right)))
-        # A node's parent, and its rank in the listing: by key, equal keys
-        # in insertion order (an equal key goes right, so it is listed later).
+        # A node's parent, its rank in the listing (by key, equal keys in
+        # insertion order: an equal key goes right, so it is listed later)
+        # and its depth: the nodes compared on its way down.
         self.assertEqual([n["parent"] for n in trace["nodes"]],
                          [-1 if p is None else p[0] for p in tree.parent])
         order = sorted(range(len(keys)), key=lambda n: (keys[n], n))
         self.assertEqual([n["rank"] for n in trace["nodes"]], [order.index(n) for n in range(len(keys))])
+        self.assertEqual([n["depth"] for n in trace["nodes"]], [len(path) for path in tree.paths])
         self.assertEqual(trace["tool"]["refuseVariable"], "RECORDING_REFUSE")
         self.assertEqual(trace["tool"]["refuseKind"], "cell")
         self.assertEqual(trace["tool"]["drawnKeys"], {"least": 0, "greatest": KEYS_DRAWN - 1})
