@@ -4,8 +4,11 @@ the tools' own output: for a table of small trees and lists, with every push
 or insertion refused in turn, each step's kind, the source line it
 highlights (whose text the model names), the output written by then, the
 nodes compared and where an insertion links, the calls running innermost
-first, where the walk came back from, the depth, the stack, the position a
-list call works on and the store each list step makes.
+first, where the walk came back from, the depth, the stack, the cell a pop
+releases, the variables as each step's line leaves them, a node's parent,
+rank and depth, the lines the longjmp's question names, the position a list
+call works on, what each list step does and the store it makes, and the
+tools' refusal and keys.
 
 page_model_test.py TREE_PAGE LIST_PAGE"""
 import json
