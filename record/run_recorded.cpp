@@ -55,8 +55,9 @@ int run_recorded(const record_program &recorded, int (*program_main)(int, char *
         return 2;
     }
     if (refusal != nullptr && *refusal != '\0' && !read_refusal(refusal, kind, at)) {
-        std::fprintf(stderr, "%s: RECORDING_REFUSE=\"%s\": give node:N, cell:N or item:N\n",
-                     recorded.name, refusal);
+        std::fprintf(stderr, "%s: %s=\"%s\": give %s:N, %s:N or %s:N\n", recorded.name,
+                     record_refuse_variable, refusal, record_kind_name(record_node),
+                     record_kind_name(record_cell), record_kind_name(record_item));
         return 2;
     }
     if (!record_begin(recorded, kind, at)) {
