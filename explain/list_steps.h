@@ -66,7 +66,8 @@ struct list_step {
     int stored = -1;                 // the position just stored into
     std::vector<std::string> frames; // the calls running, innermost first, as code
     // The variables that decide the step, of the innermost call of the
-    // function its lines stand in: zarad_rek2's and zarad_rek's position
+    // function its lines stand in, as they stand once its lines have run
+    // (none of them assigns one): zarad_rek2's and zarad_rek's position
     // and current (the item *position held at the call), create_item's
     // item.
     std::vector<step_variable> variables;

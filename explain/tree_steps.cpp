@@ -496,6 +496,8 @@ private:
             out.came_from = s.came_from;
             out.climbing = climbing;
             out.stack = s.stack;
+            if (s.kind == walk_step::pop || s.kind == walk_step::release)
+                out.released = {s.cell, s.node};
             walk_depth(out, s, depth, failed);
             frames_of(out, walk_frames(s, depth));
         }
@@ -513,9 +515,9 @@ public:
     {
         for (tree_step &s : steps) {
             switch (s.kind) {
-            case tree_step_kind::comparison: // link points to the link that holds compared
+            case tree_step_kind::comparison: // link now points to the son's link it chose
                 s.variables = {{"node", pointer_text(walk_, s.node)},
-                               {"link", link_holding(s.compared)}};
+                               {"link", slot(s.compared, s.left)}};
                 break;
             case tree_step_kind::link:
                 s.variables = {{"node", pointer_text(walk_, s.node)},
@@ -523,7 +525,8 @@ public:
                 break;
             case tree_step_kind::rek0_call: // the caller's, print_tree_rek0's from level 1
                 if (s.level > 0)
-                    s.variables = rek0(parent_of(s.node), s.level - 1);
+                    s.variables =
+                        rek0(walk_.nodes[static_cast<std::size_t>(s.node)].parent, s.level - 1);
                 break;
             case tree_step_kind::rek0_line:
             case tree_step_kind::rek0_return:
@@ -548,20 +551,6 @@ private:
     int previous_ = -1;      // its previous, while in scope
     std::string jumped_top_; // top's value when the longjmp left the loop
 
-    int parent_of(int node) const
-    {
-        for (std::size_t i = 0; i < walk_.nodes.size(); ++i)
-            if (walk_.nodes[i].left == node || walk_.nodes[i].right == node)
-                return static_cast<int>(i);
-        return -1;
-    }
-    // The link that points to node: bvs, or a son of its parent.
-    std::string link_holding(int node) const
-    {
-        const int parent = parent_of(node);
-        return slot(parent,
-                    parent >= 0 && walk_.nodes[static_cast<std::size_t>(parent)].left == node);
-    }
     std::string slot(int parent, bool left) const
     {
         return parent < 0

@@ -51,12 +51,16 @@ struct tree_step {
     int current = -1;                // the walk's current node, or the recursive call's
     std::vector<int> open;           // nodes whose print_tree_rek0 calls are open, innermost first
     std::vector<traced_cell> stack;  // the walk's cells, top first
+    traced_cell released = {-1, -1}; // walk pop, release: the cell list_pop or list_free frees
     std::vector<int> freed;          // the nodes tree_free has freed, in order
     std::vector<std::string> frames; // the calls running, innermost first, as code
     long depth = 0;                  // print_tree's depth, in the walk
     bool depth_shown = false;        // false outside the walk and where it is indeterminate
     // The variables that decide the step, of the function its lines stand
-    // in, as declared there: tree_put's node and link, print_tree's top,
+    // in, as declared there and as they stand once its lines have run (at
+    // a comparison, link already points to the son it chose; at a refused
+    // push and the longjmp, as the refusal leaves them): tree_put's node
+    // and link, print_tree's top,
     // depth, current and previous (each while it is in scope),
     // print_tree_rek0's node and level, push_or_abandon's node and cells.
     std::vector<step_variable> variables;

@@ -5,7 +5,8 @@
 #include <string>
 
 // A variable of the function whose code a step shows, in its running call,
-// derived from the recorded structures: the variables that decide the step.
+// derived from the recorded structures: the variables that decide the step,
+// as they stand once the step's highlighted lines have run.
 struct step_variable {
     std::string name;
     std::string value;          // as code would write it: "→33", "&bvs", "NULL", "+0x1ee0", "2"

@@ -2,6 +2,7 @@
 
 #include "record/format.h"
 #include "record/recorder.h"
+#include "record/tree_lines.h"
 #include "tree/stack.h"
 #include "tree/tree.h"
 
@@ -63,7 +64,7 @@ std::vector<std::int32_t> treeprint_keys()
     std::srand(1);
     std::vector<std::int32_t> keys;
     for (int i = 0; i <= 10; i++)
-        keys.push_back(std::rand() % 50);
+        keys.push_back(std::rand() % tree_code::treeprint_key_modulus);
     return keys;
 }
 
@@ -136,6 +137,41 @@ bool is_treeprint_run(const recording &r, std::size_t most_keys, std::string *wh
 }
 
 namespace {
+
+// Each node's parent, in-order rank and depth, from the sons' links: a node
+// is reached once, so a recording whose links cross (no tree) ends the
+// listing rather than looping, the nodes it never reaches left at -1.
+void family(traced_walk &walk)
+{
+    std::vector<traced_node> &nodes = walk.nodes;
+    const auto valid = [&nodes](int node) {
+        return node >= 0 && static_cast<std::size_t>(node) < nodes.size();
+    };
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        for (const int son : {nodes[i].left, nodes[i].right})
+            if (valid(son) && nodes[static_cast<std::size_t>(son)].parent < 0)
+                nodes[static_cast<std::size_t>(son)].parent = static_cast<int>(i);
+    std::vector<bool> reached(nodes.size(), false);
+    std::vector<int> path; // the nodes whose left subtree is being listed
+    int rank = 0;
+    for (int at = walk.root; valid(at) || !path.empty();) {
+        if (valid(at) && !reached[static_cast<std::size_t>(at)]) {
+            traced_node &n = nodes[static_cast<std::size_t>(at)];
+            reached[static_cast<std::size_t>(at)] = true;
+            // Its parent is reached before it, on the way down.
+            n.depth = valid(n.parent) ? nodes[static_cast<std::size_t>(n.parent)].depth + 1 : 0;
+            path.push_back(at);
+            at = n.left;
+            continue;
+        }
+        if (path.empty())
+            break;
+        traced_node &n = nodes[static_cast<std::size_t>(path.back())];
+        path.pop_back();
+        n.rank = rank++;
+        at = n.right;
+    }
+}
 
 // print_tree's walk read off a recording, event by event: the nodes as the
 // walk finds them, then a step for each push, pop, release, refusal and
@@ -234,9 +270,10 @@ private:
             walk_.nodes.push_back({field_of<std::int32_t>(b, offsetof(tree_node, key)),
                                    offset(address),
                                    index(pointer_of(b, offsetof(tree_node, lchild))),
-                                   index(pointer_of(b, offsetof(tree_node, rchild)))});
+                                   index(pointer_of(b, offsetof(tree_node, rchild))), -1, -1, -1});
         }
         walk_.root = index(pointer_of(state_.memory[r_.roots[0].address], 0));
+        family(walk_);
         state_.apply(r_.events[k]);
         return true;
     }

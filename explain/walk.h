@@ -40,6 +40,9 @@ struct traced_node {
     long offset; // the block's address less the lowest block's
     int left;    // the node's index (in insertion order), or -1
     int right;
+    int parent; // the node whose son it is, or -1 for the root
+    int rank;   // its place in the tree's in-order listing, from 0
+    int depth;  // the links from the root down to it: 0 for the root
 };
 
 struct traced_cell {

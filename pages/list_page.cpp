@@ -60,6 +60,8 @@ const page_tool tool = {
     2,
     20, // longer lists no longer fit a screen legibly
     "chainplace chainsplice",
+    record_item,
+    0, // the programs insert the keys of their own, fixed
 };
 
 const std::vector<std::int32_t> programs_keys = {10, 20, 30, 5, 25};
@@ -143,7 +145,56 @@ struct column {
     list_step step;
     caption text;
     caption note;
+    bool held = false; // the program's part of the segment has ended: it waits
 };
+
+// What a step does, as the trace names it.
+const char *kind_of(const column &c)
+{
+    if (c.held)
+        return "wait";
+    switch (c.step.kind) {
+    case list_step_kind::insertion:
+    case list_step_kind::release:
+        return "call";
+    case list_step_kind::created:
+    case list_step_kind::allocated:
+        return "allocate";
+    case list_step_kind::created_key:
+    case list_step_kind::key_set:
+        return "storeKey";
+    case list_step_kind::created_link:
+    case list_step_kind::link_set:
+        return "storeLink";
+    case list_step_kind::refused_in_create:
+    case list_step_kind::refused_in_zarad:
+        return "refused";
+    case list_step_kind::looks:
+        return "look";
+    case list_step_kind::linked_by_zarad:
+    case list_step_kind::linked_by_rek:
+        return "link";
+    case list_step_kind::rek_returned:
+    case list_step_kind::inserted:
+    case list_step_kind::released:
+        return "return";
+    case list_step_kind::listed:
+        return "write";
+    case list_step_kind::end:
+        return "end";
+    }
+    return "";
+}
+
+// Whether the step links the new item into the list: L or an item's link
+// points to it from this step on (create_item's *item = malloc(…) into L
+// among them).
+bool links_of(const column &c)
+{
+    const list_step_kind k = c.step.kind;
+    return !c.held && (k == list_step_kind::linked_by_zarad || k == list_step_kind::linked_by_rek ||
+                       (k == list_step_kind::created && c.step.through_head));
+}
 
 // The columns of one program's steps, with their words.
 std::vector<column> columns_of(const std::vector<list_step> &steps)
@@ -159,6 +210,8 @@ void write_column(json_writer &out, const code &program, const column &c)
 {
     const list_step &s = c.step;
     out.open_object();
+    out.key("kind").string(kind_of(c));
+    out.key("links").boolean(links_of(c));
     out.key("en").string(c.text.en);
     out.key("cs").string(c.text.cs);
     out.key("noteEn").string(c.note.en);
@@ -349,14 +402,18 @@ void write_side_by_side(json_writer &out, const code (&codes)[2], const std::vec
             ++b;
         const std::size_t length = std::max(a - first_a, b - first_b);
         for (std::size_t i = 0; i < length; ++i) {
-            if (first_a + i < a)
+            if (first_a + i < a) {
                 held_a = place[first_a + i];
-            else
+            } else {
                 held_a.text = held_a.note = {};
-            if (first_b + i < b)
+                held_a.held = true;
+            }
+            if (first_b + i < b) {
                 held_b = splice[first_b + i];
-            else
+            } else {
                 held_b.text = held_b.note = {};
+                held_b.held = true;
+            }
             const page_caption c{side_by_side(held_a.text.en, held_b.text.en, "and"),
                                  side_by_side(held_a.text.cs, held_b.text.cs, "i")};
             out.open_object();

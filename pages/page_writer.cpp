@@ -190,6 +190,17 @@ void write_tool_facts(json_writer &out, const page_tool &tool)
         at = end + 1;
     }
     out.close();
+    out.key("refuseVariable").string(record_refuse_variable);
+    out.key("refuseKind").string(record_kind_name(tool.refuses));
+    out.key("drawnKeys");
+    if (tool.draws > 0) {
+        out.open_object();
+        out.key("least").number(0);
+        out.key("greatest").number(tool.draws - 1);
+        out.close();
+    } else {
+        out.null();
+    }
     out.close();
 #ifdef __EMSCRIPTEN__
     out.key("inBrowser").boolean(true);

@@ -3,6 +3,7 @@
 
 #include "explain/variables.h"
 #include "record/code_line.h"
+#include "record/recording.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,8 @@ struct page_tool {
     std::size_t most_recordings;
     std::size_t most_keys;
     const char *programs; // the programs whose runs the page shows, by a space
+    record_kind refuses;  // the blocks the option refuses, as a recording's refusal names them
+    int draws;            // the programs draw their keys from 0 to draws - 1; 0: they draw none
 };
 
 // The syntax of an argument: a key is an optional minus and at most
@@ -66,8 +69,9 @@ arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page
 
 // The trace's version and the facts of the tool that a page's script takes
 // from its trace rather than restating them: "version", "tool" (its name,
-// option, most keys, the syntax of keys and counts, the programs) and
-// "inBrowser" (the tool runs in the pages' module).
+// option, most keys, the syntax of keys and counts, the programs, the
+// recorder's refusal and the keys the programs draw) and "inBrowser" (the
+// tool runs in the pages' module).
 void write_tool_facts(json_writer &out, const page_tool &tool);
 
 // Refuses a refusal past the last allocation of its kind that the run

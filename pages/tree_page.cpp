@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +48,8 @@ const page_tool tool = {
     1,
     40, // wider trees no longer fit a screen legibly
     "treeprint",
+    record_cell,
+    treeprint_key_modulus,
 };
 
 using caption = page_caption;
@@ -181,6 +184,10 @@ void write_step(json_writer &out, const code &c, const traced_walk &walk, const 
         out.key("node").number(cell.node);
         out.close();
     }
+    out.close();
+    out.key("released").open_object();
+    out.key("offset").number(s.released.offset);
+    out.key("node").number(s.released.node);
     out.close();
     out.key("frames").open_array();
     for (const std::string &frame : s.frames)
@@ -331,11 +338,26 @@ std::string trace_of(const code &c, const recording &run, const traced_walk &wal
         trace.key("offset").number(n.offset);
         trace.key("left").number(n.left);
         trace.key("right").number(n.right);
+        trace.key("parent").number(n.parent);
+        trace.key("rank").number(n.rank);
+        trace.key("depth").number(n.depth);
         trace.close();
     }
     trace.close();
     trace.key("functions");
     write_sources(trace, c.index);
+    // The lines the predict mode offers as where the run might go on after
+    // the longjmp, beside where it lands (the message step's).
+    trace.key("namedLines").open_object();
+    for (const auto &[name, line] : {std::pair<const char *, tree_line>{"landing", walk_lands},
+                                     {"pushed", walk_pushed},
+                                     {"afterWalk", main_third_separator}}) {
+        trace.key(name).open_object();
+        trace.key("function").number(c.function_of[static_cast<std::size_t>(line)]);
+        trace.key("line").number(c.line_of[static_cast<std::size_t>(line)]);
+        trace.close();
+    }
+    trace.close();
     trace.key("output").string(utf8_of_kamenicky(run.output));
     trace.key("status").number(run.status);
     trace.key("steps").open_array();

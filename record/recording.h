@@ -18,6 +18,18 @@ enum record_kind : unsigned char {
     record_item = 3
 };
 
+// The environment variable that has a recorded build refuse an allocation
+// (record/recorder.h's run_recorded), as RECORDING_REFUSE=KIND:N.
+constexpr const char record_refuse_variable[] = "RECORDING_REFUSE";
+
+// A kind of block as that variable's KIND names it: "node", "cell", "item";
+// "" for record_none.
+inline const char *record_kind_name(record_kind kind)
+{
+    static const char *const names[] = {"", "node", "cell", "item"};
+    return kind <= record_item ? names[kind] : "";
+}
+
 struct recorded_function {
     std::string name;
     int allocates; // the kind of block a malloc directly in it makes, 0: none

@@ -14,15 +14,15 @@ namespace {
 
 bool read_refusal(const char *text, record_kind &kind, long &at)
 {
-    static const char *const names[] = {"", "node:", "cell:", "item:"};
-    for (int k = 1; k <= 3; ++k) {
-        const std::size_t n = std::strlen(names[k]);
-        if (std::strncmp(text, names[k], n) != 0)
+    for (const record_kind k : {record_node, record_cell, record_item}) {
+        const char *name = record_kind_name(k);
+        const std::size_t n = std::strlen(name);
+        if (std::strncmp(text, name, n) != 0 || text[n] != ':')
             continue;
         char *end = nullptr;
-        at = std::strtol(text + n, &end, 10);
-        kind = static_cast<record_kind>(k);
-        return text[n] >= '1' && text[n] <= '9' && *end == '\0';
+        at = std::strtol(text + n + 1, &end, 10);
+        kind = k;
+        return text[n + 1] >= '1' && text[n + 1] <= '9' && *end == '\0';
     }
     return false;
 }
@@ -47,7 +47,7 @@ int run_recorded(const record_program &recorded, int (*program_main)(int, char *
                  char **argv)
 {
     const char *file = std::getenv("RECORDING");
-    const char *refusal = std::getenv("RECORDING_REFUSE");
+    const char *refusal = std::getenv(record_refuse_variable);
     record_kind kind = record_none;
     long at = 0;
     if (file == nullptr || *file == '\0') {
@@ -55,8 +55,9 @@ int run_recorded(const record_program &recorded, int (*program_main)(int, char *
         return 2;
     }
     if (refusal != nullptr && *refusal != '\0' && !read_refusal(refusal, kind, at)) {
-        std::fprintf(stderr, "%s: RECORDING_REFUSE=\"%s\": give node:N, cell:N or item:N\n",
-                     recorded.name, refusal);
+        std::fprintf(stderr, "%s: %s=\"%s\": give %s:N, %s:N or %s:N\n", recorded.name,
+                     record_refuse_variable, refusal, record_kind_name(record_node),
+                     record_kind_name(record_cell), record_kind_name(record_item));
         return 2;
     }
     if (!record_begin(recorded, kind, at)) {

@@ -1,5 +1,7 @@
 #include "record/tree_lines.h"
 
+#include <string>
+
 using namespace tree_code;
 
 namespace {
@@ -11,7 +13,10 @@ const char push[] = "push_or_abandon(&top, current, &depth, recovery);";
 const code_line tree_lines[tree_line_count] = {
     {main_lists_empty, "main", {"print_tree_rek(bvs);", "std::fputs(\"\\n\", stdout);"}, 0},
     {main_empty_line, "main", {"std::fputs(\"\\n\", stdout);"}, 0},
-    {main_inserts, "main", {"if (!zarad(&bvs, std::rand() % 50)) {"}, 0},
+    {main_inserts,
+     "main",
+     {"if (!zarad(&bvs, std::rand() % " + std::to_string(treeprint_key_modulus) + ")) {"},
+     0},
     {main_first_separator, "main", {"std::fputs(separator, stdout);", "print_tree_rek(bvs);"}, 0},
     {main_lists_recursively, "main", {"std::fputs(separator, stdout);", "print_tree_rek(bvs);"}, 1},
     {main_second_separator, "main", {"std::fputs(separator, stdout);", "print_tree(bvs);"}, 0},
@@ -71,4 +76,5 @@ const code_line tree_lines[tree_line_count] = {
      {"std::fputs(\"Nedostatek pam\\x88ti pro vyps\\xA0n\\xA1 stromu.\\n\", stdout);"},
      0},
     {walk_releases, "print_tree", {"list_free(top);"}, 0},
+    {walk_pushed, "push_or_abandon", {"std::longjmp(recovery, 1);", "*top = cells;"}, 1},
 };

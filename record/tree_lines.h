@@ -41,8 +41,14 @@ enum tree_line : int {
     walk_lands, // print_tree: where longjmp lands, the message and the release
     walk_message,
     walk_releases,
+    walk_pushed, // push_or_abandon: *top = cells, after a push that did not fail
     tree_line_count
 };
+
+// treeprint draws its keys as std::rand() % treeprint_key_modulus: from 0
+// to one less. main_inserts names its line by it, so that a program drawing
+// otherwise is no longer found.
+constexpr int treeprint_key_modulus = 50;
 
 } // namespace tree_code
 

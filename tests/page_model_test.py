@@ -4,8 +4,11 @@ the tools' own output: for a table of small trees and lists, with every push
 or insertion refused in turn, each step's kind, the source line it
 highlights (whose text the model names), the output written by then, the
 nodes compared and where an insertion links, the calls running innermost
-first, where the walk came back from, the depth, the stack, the position a
-list call works on and the store each list step makes.
+first, where the walk came back from, the depth, the stack, the cell a pop
+releases, the variables as each step's line leaves them, a node's parent,
+rank and depth, the lines the longjmp's question names, the position a list
+call works on, what each list step does and the store it makes, and the
+tools' refusal and keys.
 
 page_model_test.py TREE_PAGE LIST_PAGE"""
 import json
@@ -17,6 +20,7 @@ import unittest
 
 TREE_PAGE, LIST_PAGE = sys.argv[1], sys.argv[2]
 RULE = "-" * 48 + "\n"
+KEYS_DRAWN = 50  # treeprint's keys: std::rand() % 50
 OUT_OF_MEMORY = "Nedostatek paměti pro vypsání stromu.\n"
 
 
@@ -108,9 +112,10 @@ class TreeModel:
                       frames=[f"create_node(&node, {key}, NULL, NULL)", f"zarad(&bvs, {key})", "main()"])
             put = [f"tree_put(&bvs, →{key})", f"zarad(&bvs, {key})", "main()"]
             for at in t.paths[node]:
-                # link points to the link that holds the node compared.
+                # Once the line has run, link points to the son's link it chose.
+                side = "left" if key < t.keys[at] else "right"
                 self.step("compare", "tree_put", "link = node->key <", compared=at, frames=put,
-                          variables=[("node", f"→{key}"), ("link", self.slot(t.parent[at]))],
+                          variables=[("node", f"→{key}"), ("link", self.slot((at, side)))],
                           sign="<" if key < t.keys[at] else "≥",
                           side="left" if key < t.keys[at] else "right")
             self.step("store", "tree_put", "*link = node;", fresh=node, inserted=node + 1, frames=put,
@@ -247,7 +252,8 @@ class TreeModel:
                         walk_step("emptyPop", ["pop_from(&top, &current"], [0], -1, True)
                         break
                     came = "left" if t.left[current] == previous else "right"
-                    walk_step("pop", ["pop_from(&top, &current"], [0], current, True, came=came)
+                    walk_step("pop", ["pop_from(&top, &current"], [0], current, True, came=came,
+                              cell=current)
                     if t.left[current] == previous:
                         self.line(current, depth)
                         walk_step("line", ["print_node(current"], [1], current, True)
@@ -266,9 +272,11 @@ class TreeModel:
             self.step("message", "print_tree", ["if (setjmp(recovery) != 0)", "std::fputs("], [0, 0],
                       stack=list(stack), depth=None, current=-1, frames=outer, variables=after)
             while stack:
-                stack.pop(0)
+                # list_free releases the cells from the top.
+                gone = stack.pop(0)
                 self.step("release", "print_tree", ["list_free(top);"], [0], stack=list(stack),
-                          depth=None, current=-1, frames=["list_free(top)", *outer], variables=after)
+                          depth=None, current=-1, frames=["list_free(top)", *outer], variables=after,
+                          cell=gone)
 
 
 def occurrence(lines, text, nth):
@@ -413,6 +421,25 @@ class tree_page(unittest.TestCase):
         self.assertEqual([n["key"] for n in trace["nodes"]], keys)
         self.assertEqual([(n["left"], n["right"]) for n in trace["nodes"]],
                          list(zip(tree.left, tree.right)))
+        # A node's parent, its rank in the listing (by key, equal keys in
+        # insertion order: an equal key goes right, so it is listed later)
+        # and its depth: the nodes compared on its way down.
+        self.assertEqual([n["parent"] for n in trace["nodes"]],
+                         [-1 if p is None else p[0] for p in tree.parent])
+        order = sorted(range(len(keys)), key=lambda n: (keys[n], n))
+        self.assertEqual([n["rank"] for n in trace["nodes"]], [order.index(n) for n in range(len(keys))])
+        self.assertEqual([n["depth"] for n in trace["nodes"]], [len(path) for path in tree.paths])
+        self.assertEqual(trace["tool"]["refuseVariable"], "RECORDING_REFUSE")
+        self.assertEqual(trace["tool"]["refuseKind"], "cell")
+        self.assertEqual(trace["tool"]["drawnKeys"], {"least": 0, "greatest": KEYS_DRAWN - 1})
+        # The lines the longjmp's question offers, named by their code.
+        named = {"landing": ("print_tree", "if (setjmp(recovery) != 0)", 0),
+                 "pushed": ("push_or_abandon", "*top = cells;", 0),
+                 "afterWalk": ("main", "std::fputs(separator", 2)}
+        for name, (function, text, nth) in named.items():
+            line = trace["namedLines"][name]
+            self.assertEqual(functions[line["function"]]["name"], function, name)
+            self.assertEqual(line["line"], occurrence(functions[line["function"]]["lines"], text, nth), name)
         for index, (got, want) in enumerate(zip(trace["steps"], model.steps)):
             where = f"step {index + 1} ({want['kind']})"
             function = functions[got["function"]]
@@ -432,6 +459,14 @@ class tree_page(unittest.TestCase):
             self.assertEqual(variables_of(got), [(name, offsets.get(value, value))
                                                  for name, value in want["variables"]],
                              f"{where}: variables")
+            # The cell a pop or list_free releases: the top one before it.
+            released = got["released"]
+            if "cell" in want:
+                top = trace["steps"][index - 1]["stack"][0]
+                self.assertEqual(released, {"offset": top["offset"], "node": want["cell"]},
+                                 f"{where}: the cell released")
+            else:
+                self.assertEqual(released, {"offset": -1, "node": -1}, f"{where}: no cell released")
             if want["kind"] == "free":
                 self.assertEqual(got["freed"][-1], want["node"], f"{where}: the node freed")
             if "stack" in want:
@@ -489,10 +524,10 @@ class ListModel:
     def vypis(self):
         if self.items:
             self.output += "".join("%5d" % key for key in self.items) + "\n"
-            self.step("vypis", "vypis", "std::printf(")
+            self.step("write", "vypis", "std::printf(")
         else:
             self.output += "(prázdný)\n"
-            self.step("vypis", "vypis", "std::fputs(")
+            self.step("write", "vypis", "std::fputs(")
 
     def run(self):
         place = self.at_place
@@ -512,7 +547,7 @@ class ListModel:
                     self.step("return", "zarad", "return 0;", 1, refused=True)
                     break
                 self.step("allocate", "zarad", "malloc(", key_set=False, link=None)
-                self.step("key", "zarad", "item->key = key;", key_set=True, link=None)
+                self.step("storeKey", "zarad", "item->key = key;", key_set=True, link=None)
             if empty:
                 if place:
                     if refused:
@@ -522,17 +557,17 @@ class ListModel:
                     # *item = malloc(…) is L: the item is in the list at once.
                     self.items.insert(0, "?")
                     self.step("allocate", "create_item", "malloc(", stored=0, key_set=False,
-                              link=None, variables=from_zarad)
+                              link=None, variables=from_zarad, links=True)
                     self.items[0] = key
-                    self.step("key", "create_item", "(*item)->key = key;", key_set=True, link=None,
+                    self.step("storeKey", "create_item", "(*item)->key = key;", key_set=True, link=None,
                               variables=from_zarad)
-                    self.step("link", "create_item", "(*item)->link = link;", link="NULL",
+                    self.step("storeLink", "create_item", "(*item)->link = link;", link="NULL",
                               variables=from_zarad)
                     self.step("return", "zarad", "return create_item(head")
                 else:
-                    self.step("link", "zarad", "item->link = nullptr;", link="NULL")
+                    self.step("storeLink", "zarad", "item->link = nullptr;", link="NULL")
                     self.items.insert(0, key)
-                    self.step("store", "zarad", "*head = item;", stored=0)
+                    self.step("link", "zarad", "*head = item;", stored=0, links=True)
                     self.step("return", "zarad", "return 1;")
                 self.vypis()
                 continue
@@ -569,16 +604,16 @@ class ListModel:
                     break
                 self.step("allocate", "create_item", "malloc(", key_set=False, link=None,
                           variables=from_rek2)
-                self.step("key", "create_item", "(*item)->key = key;", key_set=True, link=None,
+                self.step("storeKey", "create_item", "(*item)->key = key;", key_set=True, link=None,
                           variables=from_rek2)
-                self.step("link", "create_item", "(*item)->link = link;", link=target,
+                self.step("storeLink", "create_item", "(*item)->link = link;", link=target,
                           variables=from_rek2)
             else:
-                self.step("link", rek, "item->link = current;" if branches[-1] == 0
+                self.step("storeLink", rek, "item->link = current;" if branches[-1] == 0
                           else "item->link = nullptr;", link=target, variables=calls[-1])
             self.items.insert(at, key)
             statement = "*position = item;" if branches[-1] == 0 else "current->link = item;"
-            self.step("store", rek, statement, stored=at, statement=statement.rstrip(";"),
+            self.step("link", rek, statement, stored=at, links=True, statement=statement.rstrip(";"),
                       variables=calls[-1])
             for depth in reversed(range(len(branches))):
                 if not place:
@@ -612,6 +647,15 @@ class list_page(unittest.TestCase):
             self.assertEqual(trace["status"][program], 1 if refuse else 0, program)
             self.assertEqual(len(columns), len(model.steps),
                              f"{program}: {[c['en'] for c in columns]}")
+            # What each step does, and that the new item is linked in at
+            # the step the model links it at; a program whose part has
+            # ended waits, saying and linking nothing.
+            self.assertEqual([c["kind"] for c in columns], [s["kind"] for s in model.steps], program)
+            self.assertEqual([c["links"] for c in columns], [s.get("links", False) for s in model.steps],
+                             program)
+            waiting = [s[program] for s in trace["steps"] if not s[program]["en"]]
+            self.assertEqual({(c["kind"], c["links"]) for c in waiting}, {("wait", False)} if waiting else set(),
+                             program)
             offsets = [i["offset"] for c in columns for i in c["items"]]
             if offsets:
                 self.assertEqual(min(offsets), 0, "offsets start at 0")

@@ -204,7 +204,8 @@ TEST(page_tools, write_the_traces_version_its_tools_facts_and_flags_as_booleans)
         tree.out.rfind("{\"version\":1,\"tool\":{\"name\":\"tree_page\",\"option\":\"--refuse-"
                        "push\",\"mostKeys\":40,\"keyDigits\":10,\"leastKey\":-2147483648,"
                        "\"greatestKey\":2147483647,\"countDigits\":9,\"programs\":["
-                       "\"treeprint\"]},\"inBrowser\":false,",
+                       "\"treeprint\"],\"refuseVariable\":\"RECORDING_REFUSE\",\"refuseKind\":"
+                       "\"cell\",\"drawnKeys\":{\"least\":0,\"greatest\":49}},\"inBrowser\":false,",
                        0),
         0U)
         << tree.out.substr(0, 300);
@@ -215,7 +216,9 @@ TEST(page_tools, write_the_traces_version_its_tools_facts_and_flags_as_booleans)
         run_built({LIST_PAGE_PATH, "--json", "--refuse-insertion=2", "2", "1"});
     ASSERT_EQ(list.status, 0);
     EXPECT_NE(list.out.find("\"mostKeys\":20"), std::string::npos);
-    EXPECT_NE(list.out.find("\"programs\":[\"chainplace\",\"chainsplice\"]"), std::string::npos);
+    EXPECT_NE(list.out.find("\"programs\":[\"chainplace\",\"chainsplice\"],\"refuseVariable\":"
+                            "\"RECORDING_REFUSE\",\"refuseKind\":\"item\",\"drawnKeys\":null}"),
+              std::string::npos);
     EXPECT_NE(list.out.find("\"refused\":true"), std::string::npos);
     EXPECT_NE(list.out.find("\"linked\":true"), std::string::npos);
 }
