@@ -105,6 +105,23 @@ function markRows(rows, en, answer) {
     }
 }
 
+// The question's choices in the page, each answering with answer(id):
+// the code's lines, the drawing's marks. en: the page is in English.
+function markChoices(question, en, answer) {
+    if (question.rows)
+        markRows(question.rows, en, answer);
+    if (question.mark)
+        question.mark(true, answer);
+}
+
+// The focus on the question's first choice, a button or a line of code.
+function focusChoice(question) {
+    const first = document.getElementById("choices").querySelector("button") ||
+        (question.rows && question.rows.querySelector(".choosable"));
+    if (first)
+        first.focus({preventScroll: true});
+}
+
 // The code's lines chosen from no more.
 function unmarkRows() {
     for (const row of document.querySelectorAll(".source .choosable")) {
@@ -253,15 +270,9 @@ function startPredict(page, questionsOf) {
         saidAt = step;
         return proceed();
     };
-    // The question's choices in the page: the code's lines, the drawing's
-    // marks. The page draws them anew at each step shown, so they are
+    // The page draws the choices anew at each step shown, so they are
     // marked anew too.
-    const mark = (question) => {
-        if (question.rows)
-            markRows(question.rows, page.language() === "en", (line) => answer(question, line));
-        if (question.mark)
-            question.mark(true, (id) => answer(question, id));
-    };
+    const mark = (question) => markChoices(question, page.language() === "en", (id) => answer(question, id));
     // The question first in line, its choices as buttons or as the code
     // panel's lines.
     const ask = () => {
@@ -270,10 +281,7 @@ function startPredict(page, questionsOf) {
         showVerdict();
         askedIn = page.language();
         mark(question);
-        const first = element("choices").querySelector("button") ||
-            (question.rows && question.rows.querySelector(".choosable"));
-        if (first)
-            first.focus({preventScroll: true});
+        focusChoice(question);
     };
     element("reveal").addEventListener("click", () => open && answer(open.pending[0], null));
     const showTally = startTallyView(page, tally, questions.known, () => {
