@@ -173,7 +173,7 @@ function keysOfShape(config, shape) {
         equal: () => Array.from({length: count}, () => 5),
         random: () => Array.from({length: count}, () => Math.floor(Math.random() * config.largest)),
     };
-    return Object.prototype.hasOwnProperty.call(shapes, shape) ? shapes[shape]() : null;
+    return shapes[shape] ? shapes[shape]() : null;
 }
 
 // A text in both languages in node, shown in the page's.

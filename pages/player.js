@@ -111,7 +111,7 @@ function listenKeys(moves) {
         const pressable = tag === "BUTTON" || tag === "SUMMARY";
         if (pressable && (event.key === " " || event.key === "Enter"))
             return;
-        if (Object.prototype.hasOwnProperty.call(moves, event.key)) {
+        if (moves[event.key]) {
             event.preventDefault();
             moves[event.key]();
         }
