@@ -9,8 +9,14 @@
  * link reproduces it. Without the module, or where WebAssembly is off or
  * fails to start, the page's own run stays as it is and one line says why
  * nothing can be typed. */
+/* startLive(page, config) takes the page (startPage) and the tool's facts
+ * (below) and returns nothing: the form, its run and the runs the address
+ * names. showPlatform(trace) says where the run shown was made; the
+ * drawings call it. The module stands in the module's script element,
+ * before the page's script, whose czechCount, czechPlural and readAddress
+ * it calls once the page has started. */
 /* exported startLive, showPlatform */
-/* global makePageModule, pageModuleWasm, czechCount, readAddress */
+/* global makePageModule, pageModuleWasm, czechCount, czechPlural, readAddress */
 "use strict";
 
 // The module compiled once, from the page's gzip in base64.
@@ -52,6 +58,205 @@ function showPlatform(trace) {
     }
 }
 
+// A module instance run: its exit status and the bytes its code wrote.
+function callModule(module, name, words) {
+    const decoder = new TextDecoder();
+    module.written.length = 0;
+    module.errors.length = 0;
+    const status = module.ccall("run", "number", ["string", "string"], [name, words.join("\n")]);
+    const text = (kept) => decoder.decode(kept.bytes.subarray(0, kept.length));
+    return {status, out: text(module.written), err: text(module.errors)};
+}
+
+function setModuleVariable(module, name, value) {
+    module.ccall("set_variable", null, ["string", "string"], [name, value]);
+}
+
+// The keys and the refusal the form holds (text, refuse), {keys, refuse},
+// or what is wrong with them ({en, cs}), by the tool's rules.
+function readKeys(tool, text, refuse) {
+    // Keys stand between spaces or commas, as the field's hint says; a
+    // comma with no key on one side is an empty entry.
+    const trimmed = text.trim();
+    if (trimmed === "")
+        return {en: "Type at least one key.", cs: "Napište aspoň jeden klíč."};
+    const entries = trimmed.split(",").map((entry) => entry.trim());
+    if (entries.includes(""))
+        return {en: "An empty entry: a comma stands between two keys.",
+            cs: "Prázdná položka: čárka stojí mezi dvěma klíči."};
+    const words = entries.flatMap((entry) => entry.split(/\s+/));
+    const wrong = words.map((word) => wrongKey(tool, word)).find((why) => why !== null);
+    if (wrong)
+        return wrong;
+    if (words.length > tool.mostKeys)
+        return {en: `At most ${tool.mostKeys} keys: the page draws no more legibly.`,
+            cs: `Nejvýše ${tool.mostKeys} klíčů: víc jich stránka čitelně nenakreslí.`};
+    const asked = refuse.trim();
+    const countSyntax = new RegExp(`^[1-9]\\d{0,${tool.countDigits - 1}}$`);
+    if (asked !== "" && asked !== "last" && !countSyntax.test(asked))
+        return {en: `“${asked}”: the allocation to refuse is a number from 1, or last.`,
+            cs: `„${asked}“: odmítnutá alokace je číslo od 1 nebo last.`};
+    return {keys: words.map(Number), refuse: asked};
+}
+
+// What is wrong with a word of the field as a key of the tool, or null.
+function wrongKey(tool, word) {
+    const keySyntax = new RegExp(`^-?\\d{1,${tool.keyDigits}}$`);
+    if (/^-?\d+$/.test(word) && word.replace("-", "").length > tool.keyDigits)
+        return {en: `“${word}” is not a key: a key has at most ${tool.keyDigits} digits.`,
+            cs: `„${word}“ není klíč: klíč má nejvýše ${tool.keyDigits} číslic.`};
+    const value = keySyntax.test(word) ? Number(word) : NaN;
+    if (!(value >= tool.leastKey && value <= tool.greatestKey))
+        return {en: `“${word}” is not a key: a key is a whole number from ${tool.leastKey} to ${tool.greatestKey}.`,
+            cs: `„${word}“ není klíč: klíč je celé číslo od ${tool.leastKey} do ${tool.greatestKey}.`};
+    return null;
+}
+
+// What the tool says of a refusal past the last of its n allocations.
+function refusalRange(tool, n) {
+    if (n === 0)
+        return {en: "The walk of these keys makes no push: there is none to refuse.",
+            cs: "Průchod těmito klíči nic na zásobník neuloží: není co odmítnout."};
+    const range = n === 1 ? ["refuse 1", "odmítnout lze 1"]
+        : [`refuse one of 1 to ${n}`, `odmítnout lze 1 až ${n}`];
+    return tool.name === "tree_page"
+        ? {en: `The walk of these keys makes ${n} ${n === 1 ? "push" : "pushes"}: ${range[0]}, or none.`,
+            cs: `Průchod těmito klíči uloží na zásobník ${czechCount(n, "buňku", "buňky", "buněk")}: ${range[1]} nebo nic.`}
+        : {en: `These keys make ${n} ${n === 1 ? "insertion" : "insertions"}: ${range[0]}, or none.`,
+            cs: `S těmito klíči ${czechPlural(n, "proběhne", "proběhnou", "proběhne")} ${n} vložení: ${range[1]} nebo nic.`};
+}
+
+// The tool's trace of keys ({trace}), run in the module instance tools, or
+// what is wrong with the refusal ({en, cs}): under --json the tool answers
+// a refusal past the last allocation as JSON.
+function traceOfKeys(tools, tool, keys, refuse) {
+    const words = [...keys.map(String), "--json"];
+    if (refuse !== "")
+        words.unshift(`${tool.option}=${refuse}`);
+    const run = callModule(tools, tool.name, words);
+    if (run.status === 0)
+        return {trace: JSON.parse(run.out)};
+    const refused = run.status === 2 && run.out.startsWith("{") ? JSON.parse(run.out).refused : null;
+    if (refused)
+        return refusalRange(tool, refused.count);
+    return {en: `The run failed: ${run.err.trim() || `exit status ${run.status}`}`,
+        cs: `Běh selhal: ${run.err.trim() || `návratový kód ${run.status}`}`};
+}
+
+// The programs' own main, each in an instance of its own (module) as a
+// main runs once per process, as it does from a shell, and the tool's
+// trace of their recordings: {trace}, or what went wrong ({en, cs}).
+function traceOfPrograms(module, tool) {
+    const recordings = [];
+    for (const program of tool.programs) {
+        setModuleVariable(module, "RECORDING", `/${program}.rec`);
+        setModuleVariable(module, "RECORDING_REFUSE", "");
+        const run = callModule(module, program, []);
+        if (run.status === 2)
+            return {en: `${program} could not be recorded: ${run.err.trim()}`,
+                cs: `${program} se nepodařilo zaznamenat: ${run.err.trim()}`};
+        recordings.push(`--recording=/${program}.rec`);
+    }
+    const made = callModule(module, tool.name, [...recordings, "--json"]);
+    if (made.status !== 0)
+        return {en: `The run failed: ${made.err.trim()}`, cs: `Běh selhal: ${made.err.trim()}`};
+    return {trace: JSON.parse(made.out)};
+}
+
+// Keys of a shape, as many as config.own, the page's own keys.
+function keysOfShape(config, shape) {
+    const count = config.own.length;
+    const shapes = {
+        own: () => config.own,
+        ascending: () => Array.from({length: count}, (_, i) => i + 1),
+        descending: () => Array.from({length: count}, (_, i) => count - i),
+        equal: () => Array.from({length: count}, () => 5),
+        random: () => Array.from({length: count}, () => Math.floor(Math.random() * config.largest)),
+    };
+    return shapes[shape] ? shapes[shape]() : null;
+}
+
+// A text in both languages in node, shown in the page's.
+function sayLive(page, node, words) {
+    node.dataset.en = words.en;
+    node.dataset.cs = words.cs;
+    node.textContent = page.language() === "en" ? words.en : words.cs;
+}
+
+// Why nothing can be typed (why, {en, cs}: what WebAssembly does here).
+function liveUnavailable(page, why) {
+    document.getElementById("live").hidden = true;
+    const off = document.getElementById("live-off");
+    off.hidden = false;
+    // A link to typed keys, or to the programs' run here, cannot be followed.
+    const linked = readAddress(window.location.hash).run !== ""
+        ? ["The address names a run this page makes in the browser, which could not be made. ",
+            "Adresa udává běh, který stránka dělá v prohlížeči a který nešlo udělat. "]
+        : ["", ""];
+    sayLive(page, off, {en: `${linked[0]}Typing keys needs WebAssembly, which ${why.en}; the recorded run stays as it is.`,
+        cs: `${linked[1]}Pro psaní klíčů je třeba WebAssembly, které ${why.cs}; zaznamenaný běh zůstává, jak je.`});
+}
+
+// The runs the page makes: {keys(text, refuse, step, fromAddress),
+// programs(step, fromAddress)}, each showing its run from step
+// (fromAddress: the address already names it, else it goes into the
+// history); keys resolves true once the run is shown. The tool's instance
+// is started at once, and anew after a run that aborted (a trap in the
+// module leaves its instance unusable).
+function startRuns(page, tool) {
+    const element = (id) => document.getElementById(id);
+    const message = element("live-message");
+    const fail = (why) => {
+        element("live").open = true;
+        sayLive(page, message, why);
+        return false;
+    };
+    const aborted = (error) => fail({en: `The run stopped: ${error}`, cs: `Běh se zastavil: ${error}`});
+    // The instance that runs the tool for typed keys: null until it has
+    // started, and when it could not; started, the promise of it.
+    let tools = null;
+    let started = null;
+    const start = () => {
+        started = startPageModule().then((module) => (tools = module), (error) =>
+            liveUnavailable(page, {en: `could not start here (${error})`, cs: `se zde nepodařilo spustit (${error})`}));
+    };
+    start();
+    const show = (made, shown, run, step, fromAddress) => {
+        if (!made.trace)
+            return fail(made);
+        sayLive(page, message, {en: "", cs: ""});
+        element("keys").value = shown.keys;
+        element("refuse").value = shown.refuse;
+        page.load(made.trace, run, step, fromAddress);
+        return true;
+    };
+    const keys = (text, refuse, step, fromAddress) => {
+        const read = readKeys(tool, text, refuse);
+        if (!read.keys)
+            return Promise.resolve(fail(read));
+        return started.then(() => {
+            if (!tools)
+                return false;
+            let made = null;
+            try {
+                made = traceOfKeys(tools, tool, read.keys, read.refuse);
+            } catch (error) {
+                tools = null;
+                start();
+                return aborted(error);
+            }
+            const refused = read.refuse === "" ? "" : `&refuse=${read.refuse}`;
+            return show(made, {keys: read.keys.join(" "), refuse: read.refuse},
+                `keys=${read.keys.join(",")}${refused}`, step, fromAddress);
+        });
+    };
+    const programs = (step, fromAddress) => startPageModule().then((module) => {
+        const made = traceOfPrograms(module, tool);
+        show(made, {keys: made.trace ? made.trace.keys.join(" ") : "", refuse: ""}, "browser", step, fromAddress);
+    }).catch(aborted);
+    return {keys, programs, ready: () => started.then(() => tools !== null), fail};
+}
+
 // config: the tool's facts from the page's trace (tool: its name, option,
 // most keys, the syntax of keys and counts, its programs), the largest
 // random key, the page's own keys and the allocation its run refused
@@ -61,193 +266,19 @@ function startLive(page, config) {
     const element = (id) => document.getElementById(id);
     const field = element("keys");
     const refusal = element("refuse");
-    const message = element("live-message");
     if (typeof makePageModule !== "function" || typeof pageModuleWasm !== "string")
         return; // a page made without the module: its own run alone
     element("live").hidden = false;
-
-    // A text in both languages, shown in the page's.
-    const say = (node, en, cs) => {
-        node.dataset.en = en;
-        node.dataset.cs = cs;
-        node.textContent = page.language() === "en" ? en : cs;
-    };
-    const unavailable = (why) => {
-        element("live").hidden = true;
-        element("live-off").hidden = false;
-        // A link to typed keys, or to the programs' run here, cannot be followed.
-        const linked = readAddress(window.location.hash).run !== ""
-            ? ["The address names a run this page makes in the browser, which could not be made. ",
-                "Adresa udává běh, který stránka dělá v prohlížeči a který nešlo udělat. "]
-            : ["", ""];
-        say(element("live-off"), `${linked[0]}Typing keys needs WebAssembly, which ${why.en}; the recorded run stays as it is.`,
-            `${linked[1]}Pro psaní klíčů je třeba WebAssembly, které ${why.cs}; zaznamenaný běh zůstává, jak je.`);
-    };
     if (typeof WebAssembly !== "object" || typeof window.DecompressionStream !== "function") {
-        unavailable({en: "this browser has turned off or lacks", cs: "tento prohlížeč vypnul nebo nemá"});
+        liveUnavailable(page, {en: "this browser has turned off or lacks", cs: "tento prohlížeč vypnul nebo nemá"});
         return;
     }
-
-    // A module instance: its exit status and the bytes its code wrote.
-    const decoder = new TextDecoder();
-    const call = (module, name, words) => {
-        module.written.length = 0;
-        module.errors.length = 0;
-        const status = module.ccall("run", "number", ["string", "string"], [name, words.join("\n")]);
-        const text = (kept) => decoder.decode(kept.bytes.subarray(0, kept.length));
-        return {status, out: text(module.written), err: text(module.errors)};
-    };
-    const setVariable = (module, name, value) =>
-        module.ccall("set_variable", null, ["string", "string"], [name, value]);
-    // The instance that runs the tool for typed keys: null until it has
-    // started, and when it could not; started, the promise of it.
-    let tools = null;
-    let started = null;
-    const start = () => {
-        started = startPageModule().then((module) => (tools = module), (error) =>
-            unavailable({en: `could not start here (${error})`, cs: `se zde nepodařilo spustit (${error})`}));
-    };
-    start();
-
-    // The keys and the refusal the form holds, or what is wrong with them,
-    // by the tool's rules: the page says so in its language.
-    const keySyntax = new RegExp(`^-?\\d{1,${tool.keyDigits}}$`);
-    const countSyntax = new RegExp(`^[1-9]\\d{0,${tool.countDigits - 1}}$`);
-    const readForm = (text, refuse) => {
-        // Keys stand between spaces or commas, as the field's hint says; a
-        // comma with no key on one side is an empty entry.
-        const trimmed = text.trim();
-        if (trimmed === "")
-            return {en: "Type at least one key.", cs: "Napište aspoň jeden klíč."};
-        const entries = trimmed.split(",").map((entry) => entry.trim());
-        if (entries.includes(""))
-            return {en: "An empty entry: a comma stands between two keys.",
-                cs: "Prázdná položka: čárka stojí mezi dvěma klíči."};
-        const words = entries.flatMap((entry) => entry.split(/\s+/));
-        for (const word of words) {
-            if (/^-?\d+$/.test(word) && word.replace("-", "").length > tool.keyDigits)
-                return {en: `“${word}” is not a key: a key has at most ${tool.keyDigits} digits.`,
-                    cs: `„${word}“ není klíč: klíč má nejvýše ${tool.keyDigits} číslic.`};
-            const value = keySyntax.test(word) ? Number(word) : NaN;
-            if (!(value >= tool.leastKey && value <= tool.greatestKey))
-                return {en: `“${word}” is not a key: a key is a whole number from ${tool.leastKey} to ${tool.greatestKey}.`,
-                    cs: `„${word}“ není klíč: klíč je celé číslo od ${tool.leastKey} do ${tool.greatestKey}.`};
-        }
-        if (words.length > tool.mostKeys)
-            return {en: `At most ${tool.mostKeys} keys: the page draws no more legibly.`,
-                cs: `Nejvýše ${tool.mostKeys} klíčů: víc jich stránka čitelně nenakreslí.`};
-        const asked = refuse.trim();
-        if (asked !== "" && asked !== "last" && !countSyntax.test(asked))
-            return {en: `“${asked}”: the allocation to refuse is a number from 1, or last.`,
-                cs: `„${asked}“: odmítnutá alokace je číslo od 1 nebo last.`};
-        return {keys: words.map(Number), refuse: asked};
-    };
-
-    // The tool's trace of keys, or what is wrong with the refusal: under
-    // --json the tool answers a refusal past the last allocation as JSON.
-    const traceOf = (keys, refuse) => {
-        const words = [...keys.map(String), "--json"];
-        if (refuse !== "")
-            words.unshift(`${tool.option}=${refuse}`);
-        const run = call(tools, tool.name, words);
-        if (run.status === 0)
-            return {trace: JSON.parse(run.out)};
-        const refused = run.status === 2 && run.out.startsWith("{") ? JSON.parse(run.out).refused : null;
-        if (refused) {
-            const n = refused.count;
-            if (n === 0)
-                return {en: "The walk of these keys makes no push: there is none to refuse.",
-                    cs: "Průchod těmito klíči nic na zásobník neuloží: není co odmítnout."};
-            const range = n === 1 ? ["refuse 1", "odmítnout lze 1"]
-                : [`refuse one of 1 to ${n}`, `odmítnout lze 1 až ${n}`];
-            return tool.name === "tree_page"
-                ? {en: `The walk of these keys makes ${n} ${n === 1 ? "push" : "pushes"}: ${range[0]}, or none.`,
-                    cs: `Průchod těmito klíči uloží na zásobník ${czechCount(n, "buňku", "buňky", "buněk")}: ${range[1]} nebo nic.`}
-                : {en: `These keys make ${n} ${n === 1 ? "insertion" : "insertions"}: ${range[0]}, or none.`,
-                    cs: `S těmito klíči ${n >= 2 && n <= 4 ? "proběhnou" : "proběhne"} ${n} vložení: ${range[1]} nebo nic.`};
-        }
-        return {en: `The run failed: ${run.err.trim() || `exit status ${run.status}`}`,
-            cs: `Běh selhal: ${run.err.trim() || `návratový kód ${run.status}`}`};
-    };
-
-    const fail = (why) => {
-        element("live").open = true;
-        say(message, why.en, why.cs);
-    };
-    // A run that aborted (a trap in the module) leaves its instance unusable:
-    // the next run has a new one.
-    const aborted = (error) => fail({en: `The run stopped: ${error}`, cs: `Běh se zastavil: ${error}`});
-
-    // Runs keys and shows the run from step; fromAddress: the address
-    // already names it, else it goes into the history. Resolves true once
-    // the run is shown.
-    const runKeys = (text, refuse, step, fromAddress) => {
-        const read = readForm(text, refuse);
-        if (!read.keys) {
-            fail(read);
-            return Promise.resolve(false);
-        }
-        return started.then(() => {
-            if (!tools)
-                return false;
-            let made = null;
-            try {
-                made = traceOf(read.keys, read.refuse);
-            } catch (error) {
-                tools = null;
-                start();
-                aborted(error);
-                return false;
-            }
-            if (!made.trace) {
-                fail(made);
-                return false;
-            }
-            say(message, "", "");
-            field.value = read.keys.join(" ");
-            refusal.value = read.refuse;
-            const refused = read.refuse === "" ? "" : `&refuse=${read.refuse}`;
-            page.load(made.trace, `keys=${read.keys.join(",")}${refused}`, step, fromAddress);
-            return true;
-        });
-    };
-
-    // The programs' own main, each in an instance of its own: a main runs
-    // once per process, as it does from a shell.
-    const runPrograms = (step, fromAddress) => startPageModule().then((module) => {
-        const recordings = [];
-        for (const program of tool.programs) {
-            setVariable(module, "RECORDING", `/${program}.rec`);
-            setVariable(module, "RECORDING_REFUSE", "");
-            const run = call(module, program, []);
-            if (run.status === 2)
-                return fail({en: `${program} could not be recorded: ${run.err.trim()}`,
-                    cs: `${program} se nepodařilo zaznamenat: ${run.err.trim()}`});
-            recordings.push(`--recording=/${program}.rec`);
-        }
-        const made = call(module, tool.name, [...recordings, "--json"]);
-        if (made.status !== 0)
-            return fail({en: `The run failed: ${made.err.trim()}`, cs: `Běh selhal: ${made.err.trim()}`});
-        say(message, "", "");
-        const trace = JSON.parse(made.out);
-        field.value = trace.keys.join(" ");
-        refusal.value = "";
-        page.load(trace, "browser", step, fromAddress);
-    }).catch(aborted);
-
+    const runs = startRuns(page, tool);
     // The choices beside the field fill it in.
-    const count = config.own.length;
-    const shapes = {
-        own: () => config.own,
-        ascending: () => Array.from({length: count}, (_, i) => i + 1),
-        descending: () => Array.from({length: count}, (_, i) => count - i),
-        equal: () => Array.from({length: count}, () => 5),
-        random: () => Array.from({length: count}, () => Math.floor(Math.random() * config.largest)),
-    };
     element("shape").addEventListener("change", (event) => {
-        const shape = shapes[event.target.value];
-        if (shape)
-            field.value = shape().join(" ");
+        const keys = keysOfShape(config, event.target.value);
+        if (keys)
+            field.value = keys.join(" ");
         event.target.value = "";
     });
     field.value = config.own.join(" ");
@@ -255,21 +286,19 @@ function startLive(page, config) {
     element("live-form").addEventListener("submit", (event) => {
         event.preventDefault();
         // Once the run is shown, the arrow keys step it: the field lets go.
-        runKeys(field.value, refusal.value, 0, false).then((shown) => shown && document.activeElement.blur());
+        runs.keys(field.value, refusal.value, 0, false).then((shown) => shown && document.activeElement.blur());
     });
-    const button = element("run-programs").firstElementChild;
-    say(button, `Run ${tool.programs.join(" and ")} in this browser`,
-        `Spustit ${tool.programs.join(" a ")} v tomto prohlížeči`);
-    element("run-programs").addEventListener("click", () => runPrograms(0, false));
-
+    sayLive(page, element("run-programs").firstElementChild, {en: `Run ${tool.programs.join(" and ")} in this browser`,
+        cs: `Spustit ${tool.programs.join(" a ")} v tomto prohlížeči`});
+    element("run-programs").addEventListener("click", () => runs.programs(0, false));
     // A run the address names: its keys, or the programs' run in the browser.
     page.onRun((run, step) => {
         if (run === "browser")
-            return started.then(() => tools && runPrograms(step, true));
+            return runs.ready().then((ready) => ready && runs.programs(step, true));
         const asked = new URLSearchParams(run);
         if (!asked.has("keys"))
-            return fail({en: `The address names no run this page can make: “${run}”.`,
+            return runs.fail({en: `The address names no run this page can make: “${run}”.`,
                 cs: `Adresa neudává běh, který tato stránka umí udělat: „${run}“.`});
-        return runKeys(asked.get("keys"), asked.get("refuse") || "", step, true);
+        return runs.keys(asked.get("keys"), asked.get("refuse") || "", step, true);
     });
 }

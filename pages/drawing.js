@@ -1,0 +1,23 @@
+/* What the two drawings (tree.js, list.js) share: an SVG element made and
+ * appended, and the least scale that keeps a drawing's labels as large as
+ * the code's text.
+ * Takes the document; exposes svgElement and labelScale. */
+/* exported svgElement, labelScale */
+"use strict";
+
+// A new SVG element name with attributes, appended to parent.
+function svgElement(name, attributes, parent) {
+    const made = document.createElementNS("http://www.w3.org/2000/svg", name);
+    for (const [key, value] of Object.entries(attributes))
+        made.setAttribute(key, String(value));
+    parent.appendChild(made);
+    return made;
+}
+
+// The least scale of a drawing whose labels are never smaller than the
+// text of the code beside it: svg's smallest label is in its own units.
+// (Styles only, no layout: a hidden label counts as one shown.)
+function labelScale(svg, code) {
+    const sizes = [...svg.querySelectorAll("text")].map((text) => parseFloat(getComputedStyle(text).fontSize));
+    return sizes.length > 0 ? parseFloat(getComputedStyle(code).fontSize) / Math.min(...sizes) : 1;
+}
