@@ -230,7 +230,7 @@ class live_page(unittest.TestCase):
         return f"{self.url}#keys={','.join(map(str, keys))}{refused}&step={step}"
 
     def test_a_page_with_the_module_stays_small_and_fits_a_projector(self):
-        self.assertLess(os.path.getsize(self.page), 480 * 1024)
+        self.assertLessEqual(os.path.getsize(self.page), 400 * 1024)
         # Its keys closed, the page fills a projector's window without scrolling it.
         for width, height in [(1366, 768), (1024, 768)]:
             with self.subTest(size=f"{width}x{height}"):
