@@ -111,8 +111,8 @@ TEST(recorder, lays_a_fresh_heap_out_as_a_simple_malloc_at_every_run)
 {
     // Chunks of a header and the block, rounded up to two words, at least
     // four; a released chunk taken again by the next block of its size.
-    const long w = sizeof(std::size_t);
-    const auto chunk = [w](long size) {
+    constexpr long w = sizeof(std::size_t);
+    const auto chunk = [](long size) {
         return std::max((size + w + 2 * w - 1) / (2 * w) * 2 * w, 4 * w);
     };
     const std::vector<std::size_t> sizes = {24, 16, 100, 8};
