@@ -77,7 +77,7 @@ bool record_tree_run(const std::vector<std::int32_t> &keys, long refuse_push, re
 bool record_tree_run(const std::vector<std::int32_t> &keys, recorded_refusal refusal,
                      recording &out, std::string *error)
 {
-    if (!record_begin(recorded_program, refusal.kind, refusal.at)) {
+    if (!record_begin(recorded_program, refusal.kind, refusal.at, heap_fresh)) {
         if (error != nullptr)
             *error = "cannot record: standard output cannot be redirected";
         return false;

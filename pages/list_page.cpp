@@ -293,7 +293,7 @@ int fail(const std::string &why, int status) { return page_tool_fail(tool, why, 
 bool record_run(const program_run &p, const std::vector<std::int32_t> &keys, long refuse,
                 recording &out, std::string &error)
 {
-    if (!record_begin(*p.recorded, record_item, refuse)) {
+    if (!record_begin(*p.recorded, record_item, refuse, heap_fresh)) {
         error = "cannot record: standard output cannot be redirected";
         return false;
     }

@@ -10,6 +10,16 @@
 
 #include <string>
 
+// The fresh heap's free bytes are poisoned under AddressSanitizer, as
+// malloc's are; elsewhere the header defines these to nothing, or is absent.
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #elif defined(_WIN32)
@@ -68,6 +78,23 @@ std::size_t frame_count;
 
 unsigned char buffer[buffer_bytes];
 std::size_t used;
+
+// The fresh heap (record_heap in recorder.h): the modules' blocks of a run
+// recorded with heap_fresh. A block lies at arena + its offset, the chunks
+// one after another from the first block's; a released chunk waits in
+// released, the latest last, for an allocation of its size.
+constexpr std::size_t word = sizeof(std::size_t);
+constexpr std::size_t arena_bytes = std::size_t{1} << 20;
+constexpr std::size_t first_block = 2 * word; // room for its header
+struct chunk {
+    std::size_t at; // the block's offset in the arena
+    std::size_t size;
+};
+bool from_arena;
+alignas(2 * word) unsigned char arena[arena_bytes];
+std::size_t arena_top = first_block; // where the next new block goes
+chunk released[max_live];
+std::size_t released_count;
 
 // Where the recorded code is loaded, so that a call's site is an address of
 // the program's file, as addr2line reads it; 0 where it is not known.
@@ -291,6 +318,60 @@ record_kind kind_allocated_now()
     return program->functions[frames[frame_count - 1]].allocates;
 }
 
+// A block of size bytes takes a chunk of this size, its header with it.
+std::size_t chunk_size(std::size_t size)
+{
+    const std::size_t chunk = (size + word + 2 * word - 1) / (2 * word) * (2 * word);
+    return chunk < 4 * word ? 4 * word : chunk;
+}
+
+bool in_arena(const void *block)
+{
+    const auto *byte = static_cast<const unsigned char *>(block);
+    return byte >= arena && byte < arena + arena_bytes;
+}
+
+// The arena holds nothing: no block made, none released. Under
+// AddressSanitizer what holds no block may not be read or written.
+void empty_arena()
+{
+    ASAN_UNPOISON_MEMORY_REGION(arena, arena_top);
+    std::memset(arena, 0, arena_top);
+    ASAN_POISON_MEMORY_REGION(arena, arena_bytes);
+    arena_top = first_block;
+    released_count = 0;
+}
+
+// A block of the arena, the chunk of its size released latest or else a new
+// one; nullptr when the arena is full.
+void *arena_block(std::size_t size)
+{
+    const std::size_t chunk = chunk_size(size);
+    std::size_t at = arena_top;
+    std::size_t i = released_count;
+    while (i > 0 && chunk_size(released[i - 1].size) != chunk)
+        --i;
+    if (i > 0) {
+        at = released[i - 1].at;
+        std::memmove(released + i - 1, released + i, (released_count - i) * sizeof *released);
+        --released_count;
+    } else if (chunk <= arena_bytes - arena_top) {
+        arena_top += chunk;
+    } else {
+        return nullptr;
+    }
+    ASAN_UNPOISON_MEMORY_REGION(arena + at, size);
+    return arena + at;
+}
+
+void release_arena_block(const void *block, std::size_t size)
+{
+    const auto at = static_cast<std::size_t>(static_cast<const unsigned char *>(block) - arena);
+    ASAN_POISON_MEMORY_REGION(arena + at, size);
+    if (released_count < max_live) // else not taken again: the run overflows anyway
+        released[released_count++] = {at, size};
+}
+
 } // namespace
 
 #ifdef __EMSCRIPTEN__
@@ -309,7 +390,9 @@ extern "C" void *__wrap_malloc(std::size_t size) // NOLINT(bugprone-reserved-ide
     in_hook = true;
     settle();
     const long nth = ++allocations[kind];
-    void *block = kind == refuse_kind && nth == refuse_at ? nullptr : __real_malloc(size);
+    void *block = nullptr;
+    if (kind != refuse_kind || nth != refuse_at)
+        block = from_arena ? arena_block(size) : __real_malloc(size);
     if (block == nullptr) {
         put_tag(tag_refusal);
         put_number(kind, width_kind);
@@ -330,6 +413,8 @@ extern "C" void *__wrap_malloc(std::size_t size) // NOLINT(bugprone-reserved-ide
 
 extern "C" void __wrap_free(void *block) // NOLINT(bugprone-reserved-identifier)
 {
+    std::size_t size = 0;
+    bool known = false;
     if (recording_now && !in_hook && block != nullptr) {
         const std::size_t i = live_index(block);
         if (i < live_count) {
@@ -337,9 +422,18 @@ extern "C" void __wrap_free(void *block) // NOLINT(bugprone-reserved-identifier)
             settle();
             put_tag(tag_release);
             put_number(address_of(block), width_address);
+            size = live[i].size;
+            known = true;
             live[i] = live[--live_count];
             in_hook = false;
         }
+    }
+    // A block of the fresh heap is not the C library's: released there, or
+    // left to the arena's next start when it was not recorded.
+    if (block != nullptr && in_arena(block)) {
+        if (known)
+            release_arena_block(block, size);
+        return;
     }
     __real_free(block);
 }
@@ -447,11 +541,14 @@ extern "C" void __cyg_profile_func_exit(void *function, void * /*call_site*/)
                                            : frames_after_return(frames, frame_count, index);
 }
 
-bool record_begin(const record_program &recorded, record_kind kind, long at)
+bool record_begin(const record_program &recorded, record_kind kind, long at, record_heap heap)
 {
     if (!capture_begin())
         return false;
     program = &recorded;
+    from_arena = heap == heap_fresh;
+    if (from_arena)
+        empty_arena();
     find_load_base(recorded.function_count > 0 ? recorded.functions[0].address : nullptr);
     refuse_kind = at > 0 ? kind : record_none;
     refuse_at = at;

@@ -18,7 +18,9 @@
 // every watched global after each change, and how much standard output had
 // received by each event. Standard output goes into a scratch file
 // meanwhile, so the bytes fall between the events exactly as the code wrote
-// them. The format is in record/recording.h.
+// them. The blocks come from the C library's malloc, or from a fresh heap
+// of the recorder's own (record_heap, below). The format is in
+// record/recording.h.
 
 // A function whose calls are recorded; a malloc made while it is the
 // innermost of them makes a block of kind allocates (record_none: not one of
@@ -44,10 +46,24 @@ struct record_program {
     std::size_t root_count;
 };
 
-// Starts recording the program described by recorded: refuses its at-th
-// allocation of kind kind (at 0: none). Returns false, recording nothing,
-// when standard output cannot be redirected.
-bool record_begin(const record_program &recorded, record_kind kind, long at);
+// Where the recorded code's blocks come from. heap_of_the_c_library: the C
+// library's malloc, as in the program's own run, so the blocks lie where the
+// program's lie. heap_fresh: a heap of the recorder's own that is empty at
+// every record_begin, so that runs made in one process, one after another,
+// each get the addresses of a run in a fresh heap: laid out as a simple
+// malloc lays out a fresh heap (dlmalloc's layout, which glibc's keeps):
+// each block's chunk, a header of one size_t with it, rounded up to a
+// multiple of two size_t and at least four, the blocks one after another
+// from an address that is a multiple of two size_t; a block released is
+// taken again by the next allocation of a chunk of its size, the latest
+// released first. On x86-64 the nodes of a tree lie at +0x0, +0x20,
+// +0x40, ...; where a pointer has 4 bytes, at +0x0, +0x10, +0x20, ...
+enum record_heap { heap_of_the_c_library, heap_fresh };
+
+// Starts recording the program described by recorded, its blocks from heap:
+// refuses its at-th allocation of kind kind (at 0: none). Returns false,
+// recording nothing, when standard output cannot be redirected.
+bool record_begin(const record_program &recorded, record_kind kind, long at, record_heap heap);
 
 // Ends the recording with the exit status, puts standard output back and
 // returns the recording's bytes; *output gets what the code wrote.

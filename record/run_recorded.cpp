@@ -60,7 +60,7 @@ int run_recorded(const record_program &recorded, int (*program_main)(int, char *
                      record_kind_name(record_cell), record_kind_name(record_item));
         return 2;
     }
-    if (!record_begin(recorded, kind, at)) {
+    if (!record_begin(recorded, kind, at, heap_of_the_c_library)) {
         std::fprintf(stderr, "%s: cannot record: standard output cannot be redirected\n",
                      recorded.name);
         return 2;

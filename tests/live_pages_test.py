@@ -126,11 +126,21 @@ def list_keys(column):
             for i in column["items"]]
 
 
-def expected(trace, index):
-    """What the page shows of step index of the native trace, offsets left out."""
+def offsets_in(text):
+    return [int(offset, 16) for offset in re.findall(r"\+0x([0-9a-f]+)", text)]
+
+
+def expected(trace, index, pointer=None):
+    """What the page shows of step index of the native trace, offsets left out;
+    with a pointer's size, the caption's offsets too, as they are in a heap
+    laid out alike for pointers of that size: every block's chunk is four
+    pointers' bytes (a node, a cell and an item are of two or three
+    pointers' bytes), so the offsets scale with the pointer."""
     step = trace["steps"][index]
     shown = {"position": f"{index + 1} / {len(trace['steps'])}",
              "caption": without_offsets(step["en"])}
+    if pointer is not None:
+        shown["offsets"] = [offset * pointer // trace["pointer"] for offset in offsets_in(step["en"])]
     if KIND == "tree":
         nodes = len(trace["nodes"])
         shown.update({
@@ -184,6 +194,7 @@ class live_page(unittest.TestCase):
 
     def state(self):
         shown = self.browser.execute_script(STATE)
+        shown["offsets"] = offsets_in(shown["caption"])
         shown["caption"] = without_offsets(shown["caption"])
         return shown
 
@@ -219,7 +230,7 @@ class live_page(unittest.TestCase):
         return f"{self.url}#keys={','.join(map(str, keys))}{refused}&step={step}"
 
     def test_a_page_with_the_module_stays_small_and_fits_a_projector(self):
-        self.assertLess(os.path.getsize(self.page), 480 * 1024)
+        self.assertLessEqual(os.path.getsize(self.page), 400 * 1024)
         # Its keys closed, the page fills a projector's window without scrolling it.
         for width, height in [(1366, 768), (1024, 768)]:
             with self.subTest(size=f"{width}x{height}"):
@@ -233,14 +244,17 @@ class live_page(unittest.TestCase):
                     self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     def test_every_step_of_typed_keys_is_the_native_tools(self):
-        for keys, refusal in RUNS:
+        """The offsets too, as the native tool's for 4-byte pointers: each run
+        in a fresh heap, the first run's keys once more last, in the same
+        instance of the module."""
+        for keys, refusal in [*RUNS, RUNS[0]]:
             with self.subTest(keys=keys, refusal=refusal):
                 trace = native_trace(keys, refusal)
                 self.browser.get(self.address(keys, refusal, 1))
-                self.wait_for(expected(trace, 0), "the first step")
+                self.wait_for(expected(trace, 0, 4), "the first step")
                 for index in range(1, len(trace["steps"])):
                     self.press("ArrowRight", 39)
-                    self.wait_for(expected(trace, index), f"step {index + 1}")
+                    self.wait_for(expected(trace, index, 4), f"step {index + 1}")
                 self.assertIn("32-bit WebAssembly", self.state()["platform"])
         self.assert_nothing_loaded_and_no_error()
 

@@ -395,6 +395,62 @@ def released_of_list(n):
             f"freeList uvolnil {every} {czech(n, 'prvek', 'prvky', 'prvků')}.")
 
 
+class FreshHeap:
+    """Where typed keys' blocks lie: in a fresh heap laid out as a simple
+    malloc lays one out (dlmalloc's layout, glibc's too), a pointer and a
+    size_t of pointer bytes. A block of n bytes takes a chunk of n and a
+    header of one size_t, rounded up to two size_t and at least four; the
+    chunks follow one another from the first block, at offset 0; a released
+    chunk is taken again by the next block of its chunk's size, the latest
+    released first."""
+
+    def __init__(self, pointer):
+        self.word, self.top, self.released = pointer, 0, []
+
+    def chunk(self, size):
+        pair = 2 * self.word
+        return max((size + self.word + pair - 1) // pair * pair, 4 * self.word)
+
+    def allocate(self, size):
+        chunk = self.chunk(size)
+        for i in range(len(self.released) - 1, -1, -1):
+            if self.released[i][1] == chunk:
+                return self.released.pop(i)[0]
+        self.top += chunk
+        return self.top - chunk
+
+    def release(self, at, size):
+        self.released.append((at, self.chunk(size)))
+
+
+def sizes_of(pointer):
+    """The sizes of a tree node, a stack cell and a list item: an int32_t
+    key, padded to a pointer, and the pointers."""
+    key = max(4, pointer)
+    return {"node": key + 2 * pointer, "cell": 2 * pointer, "item": key + pointer}
+
+
+def tree_offsets(trace, model_steps):
+    """The offsets a fresh heap gives the nodes, inserted first, and the
+    walk's cells, pushed and popped as the model's stacks grow and shrink:
+    the nodes' in insertion order and each step's stack, top first."""
+    sizes = sizes_of(trace["pointer"])
+    heap = FreshHeap(trace["pointer"])
+    nodes = [heap.allocate(sizes["node"]) for _ in trace["nodes"]]
+    cells, stacks, before = [], [], []
+    for want in model_steps:
+        stack = want.get("stack", before)
+        if len(stack) == len(before) + 1:
+            cells.insert(0, heap.allocate(sizes["cell"]))
+        elif len(stack) == len(before) - 1:
+            heap.release(cells.pop(0), sizes["cell"])
+        else:
+            assert stack == before, f"the stack {before} became {stack} in one step"
+        stacks.append(list(cells))
+        before = stack
+    return nodes, stacks
+
+
 def pushes_of(keys):
     return max(0, len(keys) - 1)
 
@@ -415,9 +471,11 @@ class tree_page(unittest.TestCase):
         self.assertEqual([s["kind"] for s in trace["steps"]], [s["kind"] for s in model.steps])
         self.assertEqual(trace["output"], model.output)
         self.assertEqual(trace["status"], 0)
-        offsets = [n["offset"] for n in trace["nodes"]] + \
-            [c["offset"] for s in trace["steps"] for c in s["stack"]]
-        self.assertEqual(min(offsets), 0, "offsets start at 0")
+        # The blocks lie where a fresh heap puts them.
+        nodes, stacks = tree_offsets(trace, model.steps)
+        self.assertEqual([n["offset"] for n in trace["nodes"]], nodes, "the nodes' offsets")
+        self.assertEqual([[c["offset"] for c in s["stack"]] for s in trace["steps"]], stacks,
+                         "the cells' offsets")
         self.assertEqual([n["key"] for n in trace["nodes"]], keys)
         self.assertEqual([(n["left"], n["right"]) for n in trace["nodes"]],
                          list(zip(tree.left, tree.right)))
@@ -659,6 +717,13 @@ class list_page(unittest.TestCase):
             offsets = [i["offset"] for c in columns for i in c["items"]]
             if offsets:
                 self.assertEqual(min(offsets), 0, "offsets start at 0")
+            # Each new item lies where a fresh heap puts it: the items are
+            # allocated one an insertion and released at the end.
+            heap, pointer = FreshHeap(trace["pointer"]), trace["pointer"]
+            fresh = [c["fresh"]["offset"] for c in columns if c["fresh"]["offset"] >= 0]
+            fresh = [at for i, at in enumerate(fresh) if i == 0 or at != fresh[i - 1]]
+            self.assertEqual(fresh, [heap.allocate(sizes_of(pointer)["item"]) for _ in fresh],
+                             f"{program}: the new items' offsets")
             for index, (got, want) in enumerate(zip(columns, model.steps)):
                 where = f"{program}, step {index + 1} ({want['kind']})"
                 function = functions[got["function"]]

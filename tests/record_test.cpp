@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -255,6 +256,68 @@ TEST(tree_page, shows_the_nodes_where_the_real_program_allocated_them)
     for (const auto &[size, offset] : logged.allocated)
         expected.push_back(offset);
     EXPECT_EQ(shown, expected);
+}
+
+// The numbers of a JSON text's fields called name, in order ("offset":N),
+// and the numbers of its array called name ("keys":[N,...]).
+std::vector<long> numbers_of(const std::string &json, const std::string &name)
+{
+    std::vector<long> numbers;
+    const std::string field = "\"" + name + "\":";
+    for (std::size_t at = json.find(field); at != std::string::npos; at = json.find(field, at + 1))
+        numbers.push_back(std::stol(json.substr(at + field.size())));
+    return numbers;
+}
+std::vector<std::string> array_of(const std::string &json, const std::string &name)
+{
+    const std::string field = "\"" + name + "\":[";
+    const std::size_t begin = json.find(field);
+    std::vector<std::string> items;
+    if (begin == std::string::npos)
+        return items;
+    const std::size_t first = begin + field.size();
+    std::istringstream in(json.substr(first, json.find(']', first) - first));
+    for (std::string item; std::getline(in, item, ',');)
+        items.push_back(item);
+    return items;
+}
+
+// Typed keys lie in a fresh heap laid out as glibc lays out a fresh
+// process's (record/recorder.h), so the programs' own keys, typed, give
+// the offsets of their own runs, every node, cell and item, step by step.
+TEST(page_tools, put_typed_keys_where_the_real_programs_put_their_own)
+{
+    if (sizeof(void *) != 8)
+        GTEST_SKIP() << "glibc aligns blocks to 16 bytes where a pointer has 4";
+    struct tool_case {
+        const char *tool;
+        std::vector<const char *> recorded;
+    };
+    const tool_case cases[] = {
+        {TREE_PAGE_PATH, {TREEPRINT_RECORDED_PATH}},
+        {LIST_PAGE_PATH, {CHAINPLACE_RECORDED_PATH, CHAINSPLICE_RECORDED_PATH}},
+    };
+    for (const tool_case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        std::vector<std::string> own = {c.tool, "--json"};
+        std::vector<std::unique_ptr<scratch>> files;
+        for (const char *recorded : c.recorded) {
+            files.push_back(std::make_unique<scratch>("recording"));
+            run_built({recorded}, {{"RECORDING", files.back()->path()}});
+            own.push_back("--recording=" + files.back()->path());
+        }
+        const program_run recorded = run_built(own);
+        ASSERT_EQ(recorded.status, 0) << recorded.err;
+        std::vector<std::string> typed = {c.tool, "--json"};
+        for (const std::string &key : array_of(recorded.out, "keys"))
+            typed.push_back(key);
+        ASSERT_GT(typed.size(), 2U);
+        const program_run made = run_built(typed);
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::vector<long> offsets = numbers_of(recorded.out, "offset");
+        EXPECT_GT(std::count_if(offsets.begin(), offsets.end(), [](long n) { return n > 0; }), 3);
+        EXPECT_EQ(numbers_of(made.out, "offset"), offsets);
+    }
 }
 #endif
 

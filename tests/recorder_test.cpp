@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ TEST(recorder, stops_code_that_writes_without_end_and_allocates_nothing)
 #endif
     EXPECT_EXIT(
         {
-            if (record_begin(writer, record_none, 0))
+            if (record_begin(writer, record_none, 0, heap_of_the_c_library))
                 write_forever();
         },
         testing::ExitedWithCode(1), "the recorded code wrote more than 8388608 bytes and goes on");
@@ -40,7 +42,7 @@ TEST(recorder, stops_code_that_writes_without_end_and_allocates_nothing)
 
 TEST(recorder, records_the_calls_and_output_of_the_code_it_is_told_of)
 {
-    ASSERT_TRUE(record_begin(writer, record_none, 0));
+    ASSERT_TRUE(record_begin(writer, record_none, 0, heap_of_the_c_library));
     write_kilobyte();
     std::string output;
     recording r;
@@ -57,6 +59,88 @@ TEST(recorder, records_the_calls_and_output_of_the_code_it_is_told_of)
     EXPECT_EQ(r.events[1].kind, recorded_event::leave);
     EXPECT_EQ(r.events[1].written, output.size());
     EXPECT_EQ(r.events[2].kind, recorded_event::end);
+}
+
+const record_function block_functions[] = {{"make_block", address(&make_block), record_node},
+                                           {"drop_block", address(&drop_block), record_none}};
+const record_program blocks = {"blocks", block_functions, 2, nullptr, 0};
+
+// The allocations (a block's size and offset from the lowest, -1 refused)
+// and releases (offsets) a run records, in order.
+struct heap_run {
+    std::vector<std::pair<std::size_t, long>> allocated;
+    std::vector<long> released;
+};
+
+heap_run heap_events(const recording &r)
+{
+    const std::uint64_t lowest = lowest_block(r);
+    heap_run run;
+    for (const recorded_event &e : r.events)
+        if (e.kind == recorded_event::allocation)
+            run.allocated.emplace_back(e.size, static_cast<long>(e.address - lowest));
+        else if (e.kind == recorded_event::refusal)
+            run.allocated.emplace_back(e.size, -1);
+        else if (e.kind == recorded_event::release)
+            run.released.push_back(static_cast<long>(e.address - lowest));
+    return run;
+}
+
+// Makes blocks of sizes in a fresh heap, refusing the refuse-th (0: none),
+// releases the second, makes one block more of each size and releases all
+// but the first, which is released after the recording has ended.
+heap_run fresh_heap_run(const std::vector<std::size_t> &sizes, long refuse)
+{
+    EXPECT_TRUE(record_begin(blocks, record_node, refuse, heap_fresh));
+    std::vector<void *> made;
+    for (std::size_t size : sizes)
+        made.push_back(make_block(size));
+    drop_block(made[1]);
+    for (std::size_t size : sizes)
+        made.push_back(make_block(size));
+    for (std::size_t i = 2; i < made.size(); ++i)
+        drop_block(made[i]);
+    recording r;
+    std::string fault;
+    EXPECT_TRUE(read_recording(record_end(0, nullptr), r, &fault)) << fault;
+    drop_block(made[0]); // not the C library's block: left to the next run
+    return heap_events(r);
+}
+
+TEST(recorder, lays_a_fresh_heap_out_as_a_simple_malloc_at_every_run)
+{
+    // Chunks of a header and the block, rounded up to two words, at least
+    // four; a released chunk taken again by the next block of its size.
+    constexpr long w = sizeof(std::size_t);
+    const auto chunk = [](long size) {
+        return std::max((size + w + 2 * w - 1) / (2 * w) * 2 * w, 4 * w);
+    };
+    const std::vector<std::size_t> sizes = {24, 16, 100, 8};
+    std::vector<long> at = {0};
+    for (std::size_t size : sizes)
+        at.push_back(at.back() + chunk(static_cast<long>(size)));
+    const bool same = chunk(24) == chunk(16); // then 24 takes the chunk 16 released
+    const std::vector<std::pair<std::size_t, long>> want = {{24, at[0]},
+                                                            {16, at[1]},
+                                                            {100, at[2]},
+                                                            {8, at[3]},
+                                                            {24, at[same ? 1 : 4]},
+                                                            {16, at[same ? 4 : 1]},
+                                                            {100, at[4] + chunk(24)},
+                                                            {8, at[4] + chunk(24) + chunk(100)}};
+    void *between = std::malloc(1000); // the process's heap moves between the runs
+    const heap_run first = fresh_heap_run(sizes, 0);
+    const heap_run second = fresh_heap_run(sizes, 0);
+    std::free(between);
+    EXPECT_EQ(first.allocated, want);
+    EXPECT_EQ(second.allocated, want);
+    EXPECT_EQ(first.released.size(), 2 * sizes.size() - 1);
+    EXPECT_EQ(second.released, first.released);
+
+    // A refused block takes no room; the blocks after it lie where they would.
+    const heap_run refused = fresh_heap_run(sizes, 3);
+    EXPECT_EQ(refused.allocated[2], std::make_pair(std::size_t{100}, -1L));
+    EXPECT_EQ(refused.allocated[3], std::make_pair(std::size_t{8}, at[2]));
 }
 
 // A block of a chain: its address and the next one's (0: none).

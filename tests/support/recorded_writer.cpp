@@ -1,9 +1,10 @@
-// Code for the recorder's tests, compiled to be recorded: a line writer and
-// a loop that calls it without end, allocating nothing.
+// Code for the recorder's tests, compiled to be recorded: a line writer, a
+// loop that calls it without end, and a block's malloc and free.
 
 #include "support/recorded_writer.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 void write_kilobyte()
 {
@@ -17,3 +18,7 @@ void write_forever()
     for (;;)
         write_kilobyte();
 }
+
+void *make_block(std::size_t size) { return std::malloc(size); }
+
+void drop_block(void *block) { std::free(block); }
