@@ -80,7 +80,21 @@ PROJECTORS = [(1366, 768), (1024, 768)]
 SIZES = [(1366, 768), (1024, 768), (1920, 1080), (390, 844)]
 SHOWN = {"tree": [110], "tree-failure": [-8, -7], "list": [39]}
 
-TREE_STATE = """
+# The words the page shows, each text drawn in view but code, output and
+# what is marked as another language (the button naming the other one).
+SHOWN_WORDS = """
+const words = [];
+const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+while (walker.nextNode()) {
+    const parent = walker.currentNode.parentElement;
+    const marked = parent.closest("[lang]");
+    if (walker.currentNode.textContent.trim() && !parent.closest("pre, code, svg, select")
+        && (!marked || marked.lang === document.documentElement.lang) && parent.getClientRects().length)
+        words.push(walker.currentNode.textContent);
+}
+"""
+
+TREE_STATE = SHOWN_WORDS + """
 const text = (id) => document.getElementById(id).textContent;
 const one = (selector) => {
     const found = document.querySelector(selector);
@@ -104,6 +118,10 @@ return {
     // The cells a count stands for are in its data.
     stack: [...document.querySelectorAll("#stack li")].flatMap(
         (li) => (li.dataset.cells ? JSON.parse(li.dataset.cells) : [[Number(li.dataset.offset), Number(li.dataset.node)]])),
+    // The stack as drawn: each item's words and the link drawn after it.
+    cellsDrawn: [...document.querySelectorAll("#stack li")].map((li) => ({
+        text: li.textContent, more: li.classList.contains("more-cells"),
+        link: getComputedStyle(li, "::after").content})),
     // The calls a count stands for are in its data.
     frames: [...document.querySelectorAll("#frames li")].flatMap(
         (li) => (li.dataset.frames ? JSON.parse(li.dataset.frames) : [li.textContent])),
@@ -129,6 +147,8 @@ return {
     })(),
     compared: one("#tree .node.compared"),
     path: nodes("#tree .node.path").sort((a, b) => a - b),
+    onStack: nodes("#tree .node.on-stack").sort((a, b) => a - b),
+    words,
     shown: nodes("#tree .node:not(.hidden)").length,
     edges: [...document.querySelectorAll("#tree .edge")].filter((e) => e.style.display !== "none").length,
     sourceTitle: text("source-title"),
@@ -140,7 +160,7 @@ return {
 };
 """
 
-LIST_STATE = """
+LIST_STATE = SHOWN_WORDS + """
 const column = (program) => {
     const panel = document.querySelector(`[data-program="${program}"]`);
     const fresh = panel.querySelector(".fresh");
@@ -161,6 +181,7 @@ const column = (program) => {
         stored: at(".box.stored"),
         unlinked: [...panel.querySelectorAll(".item.unlinked")].map((g) => Number(g.dataset.offset)),
         newKeys: [...panel.querySelectorAll(".item.new .key")].map((t) => t.textContent),
+        note: fresh.textContent,
         allocated: fresh.dataset.allocated === "1",
         linked: fresh.dataset.linked === "true",
         refused: fresh.dataset.refused === "true",
@@ -185,6 +206,7 @@ return {
     slider: Number(document.getElementById("slider").value),
     chainplace: column("chainplace"),
     chainsplice: column("chainsplice"),
+    words,
 };
 """
 
@@ -375,6 +397,78 @@ return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.d
 """
 
 
+# Words of the other language that a page's own words must not hold; code
+# (print_node, item->link, →33), numbers and quoted output are left out, and
+# the names of the programs' variables (node, item) are neither language.
+ENGLISH = {"the", "of", "and", "is", "its", "it", "at", "in", "on", "not", "yet", "new", "more", "step",
+           "steps", "line", "returns", "writes", "holding", "call", "calls", "cell", "cells", "nodes",
+           "none", "shown", "items", "ended", "exit", "right", "quite", "answer", "missed",
+           "variables", "output", "nothing", "rest", "which", "what", "where", "does", "pick", "son"}
+CZECH = {"je", "jeho", "na", "se", "ze", "uzel", "uzlu", "uzlem", "prvek", "prvku", "krok", "zatím",
+         "není", "průchod", "vypíše", "seznam", "volání", "buňka", "ukazatel", "odvozeno", "strom"}
+
+
+def foreign_words(texts, language):
+    """The words of texts in the language other than language."""
+    found = set()
+    for text in texts:
+        text = re.sub(r"[“„\"][^”“\"]*[”“\"]", " ", text)  # the output, quoted
+        text = re.sub(r"\w+ = ", " ", text)  # a variable's name
+        for token in text.split():
+            if re.search(r"[_>(){}\[\]*&=→+\d]", token):
+                continue
+            word = token.strip(".,:;!?…'\"").lower()
+            # A name (Kamenický) may be Czech in English.
+            czech = len(word) > 1 and not token[0].isupper() and re.search("[ěščřžýáíéůúňťď]", word)
+            if language == "cs" and word in ENGLISH or language == "en" and (word in CZECH or czech):
+                found.add(f"{word} in {text.strip()[:80]!r}")
+    return sorted(found)
+
+
+def hex_of(offset):
+    return f"+0x{offset:x}"
+
+
+def cells_drawn(drawn, step, trace, language):
+    """What is wrong in the stack as drawn at step: each cell its offset and
+    its node's key, top first, those not in view counted in one line; the
+    link drawn after each, down to the next cell, and NULL after the last."""
+    faults, cells = [], []
+    for at, item in enumerate(drawn):
+        last = at == len(drawn) - 1
+        link = '"link = NULL"' if last else '"↓ link"'
+        if item["link"] != link:
+            faults.append(f"{item['text']!r}: its link drawn as {item['link']}, not {link}")
+        if item["more"]:
+            count = re.search(r"\d+", item["text"])
+            words = "more cells" if language == "en" else "dalš"
+            if not count or words not in item["text"] or int(count.group()) < 2:
+                faults.append(f"{item['text']!r}: not a count of cells in {language}")
+            cells.extend([None] * (int(count.group()) if count else 0))
+            continue
+        found = re.match(r"(\+0x[0-9a-f]+): (\S+) (-?\d+)\b", item["text"])
+        cells.append(found.groups() if found else item["text"])
+    stack = step["stack"]
+    if len(cells) != len(stack):
+        faults.append(f"{len(cells)} cells drawn of {len(stack)}")
+    word = "node" if language == "en" else "uzel"
+    for at, (got, cell) in enumerate(zip(cells, stack)):
+        want = (hex_of(cell["offset"]), word, str(trace["nodes"][cell["node"]]["key"]))
+        if got is not None and got != want:
+            faults.append(f"cell {at + 1} drawn as {got}, not {want}")
+    return faults
+
+
+def note_facts(text):
+    """What a list column's note on the new item says: its language, the
+    item's offset and key, and whether its allocation is refused."""
+    offset = re.search(r"\+0x[0-9a-f]+", text)
+    key = re.search(r"(?:item|prvek) (-?\d+) ", text)
+    return {"language": "" if not text else "cs" if re.search("[ěščřžýáíéůúň]", text) else "en",
+            "offset": offset.group() if offset else None, "key": key.group(1) if key else None,
+            "refused": bool(re.search(r"refused|odmítnut", text))}
+
+
 def variables_shown(variables, language):
     """A step's variables as the variables panel lists them."""
     unknown = "indeterminate" if language == "en" else "neurčitá"
@@ -408,6 +502,10 @@ def tree_expected(trace, index, language):
         else {"beneath": True, "clear": True} if step["inserted"] > 0 else "alone",
         "compared": step["compared"],
         "path": sorted(step["path"]),
+        # The nodes of the open calls and of the stack's cells.
+        "onStack": sorted(set(step["open"]) | {cell["node"] for cell in step["stack"]}),
+        "cellsDrawn": [],
+        "words": [],
         "shown": len(shown),
         "edges": len([n for n in range(nodes) if n < step["inserted"] and n != trace["root"]
                       and n not in step["freed"]]),
@@ -436,6 +534,12 @@ def list_expected(trace, index, language):
             # The new item's key is drawn from the step that stores it on.
             "newKeys": [str(fresh["key"]) if fresh["keySet"] else "?"]
             if fresh["offset"] >= 0 and not fresh["refused"] else [],
+            # The note on the new item, in the page's language.
+            "note": {"language": "", "offset": None, "key": None, "refused": False} if fresh["offset"] < 0
+            and not fresh["refused"] else {
+                "language": language, "offset": None if fresh["refused"] else hex_of(fresh["offset"]),
+                "key": str(fresh["key"]) if fresh["keySet"] and not fresh["refused"] else None,
+                "refused": fresh["refused"] is True},
             "allocated": fresh["offset"] >= 0,
             "linked": fresh["linked"] is True,
             "refused": fresh["refused"] is True,
@@ -456,6 +560,7 @@ def list_expected(trace, index, language):
         "slider": index,
         "chainplace": column("chainplace"),
         "chainsplice": column("chainsplice"),
+        "words": [],
     }
 
 
@@ -491,14 +596,20 @@ class page(unittest.TestCase):
         """What the page shows; of the tree, the node a new node stands under
         at step index of trace (the one compared, else the root)."""
         if KIND != "tree":
-            return self.browser.execute_script(LIST_STATE)
-        step = trace["steps"][index] if trace else None
-        under = -1
-        if step and step["compared"] >= 0:
-            under = step["compared"]
-        elif step and step["inserted"] > 0:
-            under = trace["root"]
-        return self.browser.execute_script(TREE_STATE, under)
+            shown = self.browser.execute_script(LIST_STATE)
+            for program in ("chainplace", "chainsplice"):
+                shown[program]["note"] = note_facts(shown[program]["note"])
+        else:
+            step = trace["steps"][index] if trace else None
+            under = -1
+            if step and step["compared"] >= 0:
+                under = step["compared"]
+            elif step and step["inserted"] > 0:
+                under = trace["root"]
+            shown = self.browser.execute_script(TREE_STATE, under)
+            shown["cellsDrawn"] = cells_drawn(shown["cellsDrawn"], step, trace, shown["lang"]) if step else []
+        shown["words"] = foreign_words(shown["words"], shown["lang"])
+        return shown
 
     def assert_shows(self, trace, index, message=None):
         """The page shows step index, once it has handled the last input."""
