@@ -379,7 +379,7 @@ def list_links(keys, refused):
 
 
 MESSAGE = "Nedostatek paměti pro vypsání stromu."
-QUESTION_STATE = """
+QUESTION_STATE = SHOWN_WORDS + """
 const panel = document.getElementById("question");
 const box = (e) => e.getBoundingClientRect();
 const inView = (e) => { const r = box(e); return r.top >= -1 && r.left >= -1 && r.bottom <= innerHeight + 1 && r.right <= innerWidth + 1; };
@@ -393,7 +393,8 @@ return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.d
         verdict: document.getElementById("verdict").textContent,
         position: document.getElementById("position").textContent,
         tally: tally.hidden ? null : [Number(tally.dataset.right), Number(tally.dataset.asked)],
-        missed: [...tally.querySelectorAll(".missed a")].map((a) => Number(a.dataset.step))};
+        missed: [...tally.querySelectorAll(".missed a")].map((a) => Number(a.dataset.step)),
+        lang: document.documentElement.lang, words};
 """
 
 
@@ -467,6 +468,29 @@ def note_facts(text):
     return {"language": "" if not text else "cs" if re.search("[ěščřžýáíéůúň]", text) else "en",
             "offset": offset.group() if offset else None, "key": key.group(1) if key else None,
             "refused": bool(re.search(r"refused|odmítnut", text))}
+
+
+def answered_at(trace):
+    """For each kind of question (and, on the list, its program): the steps
+    that first draw the answers of its questions, in turn. A question is
+    asked after the answer of the one before it is drawn, and before its own."""
+    steps = trace["steps"]
+    if "nodes" in trace:
+        walk = [i for i, s in enumerate(steps) if s["phase"] == "walk"
+                and s["kind"] in ("push", "refused", "line", "pop", "emptyPop")]
+        return {
+            # An insertion's first comparison already draws the way down.
+            ("insert", ""): [next(i for i, s in enumerate(steps) if s["kind"] == "compare" and s["fresh"] == node)
+                             for node in range(1, len(trace["nodes"]))],
+            ("listing", ""): [i for i, s in enumerate(steps) if s["phase"] == "recursive" and s["kind"] == "line"],
+            ("walk", ""): walk,
+            ("cell", ""): [i for i in walk if steps[i]["kind"] == "pop" and steps[i - 1]["stack"]],
+            ("resume", ""): [i for i, s in enumerate(steps) if s["kind"] == "message"],
+            ("message", ""): [i for i, s in enumerate(steps) if s["kind"] == "message"],
+        }
+    return {("link", program): [i for i in range(1, len(steps)) if steps[i][program]["fresh"]["linked"] is True
+                                and steps[i - 1][program]["fresh"]["linked"] is not True]
+            for program in ("chainplace", "chainsplice")}
 
 
 def variables_shown(variables, language):
@@ -1000,6 +1024,12 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     # place, the next line or the next output.
                     self.assert_shows(trace, shown, where)
                     right, reason = self.right_choice(state, model, counts, trace)
+                    # Asked in its turn: after the answer before it is drawn, before its own.
+                    turn = (state["kind"], state["text"].split(":")[0] if state["kind"] == "link" else "")
+                    answers = answered_at(trace)[turn]
+                    at = counts[turn] - 1
+                    self.assertLess(shown, answers[at], f"{where}: its answer is drawn")
+                    self.assertGreaterEqual(shown, answers[at - 1] if at > 0 else -1, f"{where}: asked early")
                     ids = [c["id"] for c in state["choices"]]
                     self.assertIn(right, ids, where)
                     asked += 1
@@ -1008,6 +1038,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                         verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
                         self.assertTrue(verdict.startswith("Správně: " if LANGUAGE == "cs" else "Right: "),
                                         f"{where}: {verdict}")
+                        self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
                         continue
                     missed.add(shown + 1)
                     wrong = next((i for i in ids if i != right), None)
@@ -1017,11 +1048,13 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                         ("Ne tak docela: " if LANGUAGE == "cs" else "Not quite: ") if wrong is not None
                         else ("Odpověď: " if LANGUAGE == "cs" else "The answer: ")), f"{where}: {verdict}")
                     self.assertIn(reason(wrong) if wrong is not None else reason(right), verdict, where)
+                    self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
                 state = self.browser.execute_script(QUESTION_STATE)
                 self.assertEqual(shown, len(steps) - 1, "the last step reached")
                 self.assertGreater(asked, 0)
                 self.assertEqual(state["tally"], [asked if mode == "right" else 0, asked], mode)
                 self.assertEqual(set(state["missed"]), missed, "the steps missed, linked")
+                self.assertEqual(foreign_words(state["words"], state["lang"]), [], "the tally's words")
                 if mode == "right":
                     # Answered, a question is not asked again: the last step stays.
                     self.choose("#start-again")
@@ -1114,6 +1147,51 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         self.browser.get(f"{url}?lang={LANGUAGE}#7")
         self.assertEqual(self.state()["caption"], trace["steps"][6][LANGUAGE])
         self.browser.execute_script("window.localStorage.clear();")
+
+    def test_the_address_over_the_memory(self):
+        """What the address names (the language, the size, the predict mode)
+        is shown, whatever the browser remembers; what it leaves out, the
+        remembered choice, else the browser's language and the defaults."""
+        if CASE not in ("tree", "tree-czech", "list", "list-czech"):
+            self.skipTest("the choices are the same on every page")
+        url, trace = self.make_page()
+        other = "cs" if LANGUAGE == "en" else "en"
+        remembered = {"pages.language": other, "pages.size": "large", "pages.predict": "on"}
+        kept = {"pages.language": LANGUAGE, "pages.size": "normal", "pages.predict": "off"}
+        cases = [  # remembered, the address, and (language, large, predicting) shown
+            ({}, "#3", (LANGUAGE, False, False)),
+            (remembered, "#3", (other, True, True)),
+            (remembered, f"#3&lang={LANGUAGE}&size=normal&predict=off", (LANGUAGE, False, False)),
+            (remembered, f"#3&lang={LANGUAGE}", (LANGUAGE, True, True)),
+            (remembered, "#3&predict=off", (other, True, False)),
+            (remembered, f"?lang={LANGUAGE}#3", (LANGUAGE, True, True)),
+            (kept, f"#3&lang={other}&size=large&predict=on", (other, True, True)),
+        ]
+        shown = """
+const sizes = [...document.querySelectorAll(".source, .terminal")].map((e) => parseFloat(getComputedStyle(e).fontSize));
+return [document.documentElement.lang, document.getElementById("caption").textContent,
+        Math.min(...sizes) >= 20, document.getElementById("predict").getAttribute("aria-pressed") === "true"
+        && document.body.classList.contains("predicting")];"""
+        try:
+            self.browser.get(f"{url}#1")
+            for memory, address, (language, large, predicting) in cases:
+                where = f"{memory} and {address}"
+                self.browser.execute_script("window.localStorage.clear();"
+                                            "for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);",
+                                            memory)
+                self.browser.get("about:blank")
+                self.browser.get(url + address)
+                self.wait_for_position(trace, 2)
+                self.assertEqual(self.browser.execute_script(shown),
+                                 [language, trace["steps"][2][language], large, predicting], where)
+                # An address typed anew, over what the page shows.
+                self.browser.execute_script(f"window.location.hash = '#4&lang={LANGUAGE}&predict=off';")
+                self.wait_for_position(trace, 3)
+                self.assertEqual(self.browser.execute_script(shown),
+                                 [LANGUAGE, trace["steps"][3][LANGUAGE], large, False], f"{where}, then #4")
+        finally:
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get("about:blank")
 
     def test_play_runs_and_stops_at_the_end(self):
         url, trace = self.make_page()
