@@ -27,7 +27,7 @@ NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
 try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
-    from browser_tests import ended, run, source_rows, source_title, start_chromium
+    from browser_tests import ended, run, settled, source_rows, source_title, start_chromium
 except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
@@ -588,6 +588,12 @@ def list_expected(trace, index, language):
     }
 
 
+# A page loaded and its fonts too: its layout, forced by what reads it, is
+# then its last (run by DevTools in a page that runs no script, whose own
+# timers and frames do not run).
+LOADED = "document.readyState === 'complete' && document.fonts.status === 'loaded'"
+
+
 class page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -654,6 +660,12 @@ class page(unittest.TestCase):
             time.sleep(0.02)
         self.assertEqual(self.browser.find_element(By.ID, "position").text, want)
 
+    def wait_for_address(self, want):
+        """The address is want, within a few seconds."""
+        deadline = time.monotonic() + 5
+        while self.browser.execute_script("return window.location.hash;") != want and time.monotonic() < deadline:
+            time.sleep(0.02)
+
     def body(self):
         return self.browser.find_element(By.TAG_NAME, "body")
 
@@ -688,7 +700,7 @@ class page(unittest.TestCase):
         for back in range(steps - 2, max(-1, steps - 6), -1):
             self.press("ArrowLeft")
             self.assert_shows(trace, back, f"back to {back + 1}")
-            time.sleep(0.15)  # the address follows a step that stays
+            self.wait_for_address(f"#{back + 1}")  # the address follows a step that stays
         self.assertEqual(self.browser.execute_script("return window.location.hash;"), f"#{back + 1}")
         self.browser.back()
         self.assert_shows(trace, back + 1, "browser back")
@@ -709,6 +721,7 @@ class page(unittest.TestCase):
             shot = shot if shot > 0 else steps + 1 + shot  # -1: the last step
             self.browser.get(f"{url}#{shot}")
             self.assert_shows(trace, shot - 1, f"#{shot}")
+            self.measure("")
             self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"{CASE}-{shot}.png"))
 
         self.assertEqual(self.browser.execute_script(
@@ -789,6 +802,10 @@ class page(unittest.TestCase):
                 last = [[0, 0, 1]] if unset else [[0, 1, 0]]
                 self.assertEqual(drawn["items"], [[1, 0, 0]] * (count - 1) + last * (count > 0), where)
 
+    def measure(self, script, *args):
+        """What script returns, run once the page has settled (SETTLED)."""
+        return settled(self.browser, script, *args)
+
     def resize(self, width, height):
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
@@ -801,7 +818,7 @@ class page(unittest.TestCase):
             for step in chosen:
                 self.browser.get(f"{url}#{step}{asked}")
                 self.assert_shows(trace, step - 1)
-                checks = self.browser.execute_script(LAYOUT_STATE)
+                checks = self.measure(LAYOUT_STATE)
                 failed = [name for name, ok in checks.items() if not ok]
                 self.assertEqual(failed, [], f"{width}×{height}, step {step}{asked}")
 
@@ -814,24 +831,24 @@ return [...document.querySelectorAll(".source, .terminal, .variables, .stack")].
             self.resize(1024, 768)
             self.browser.get(f"{url}#5")
             self.assert_shows(trace, 4)
-            self.assertLess(min(self.browser.execute_script(sizes)), 20, "the normal size is smaller")
-            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 16, "the normal size")
+            self.assertLess(min(self.measure(sizes)), 20, "the normal size is smaller")
+            self.assertGreaterEqual(min(self.measure(sizes)), 16, "the normal size")
             button = self.browser.find_element(By.ID, "size")
             self.assertEqual(button.get_attribute("aria-pressed"), "false")
             button.send_keys(Keys.ENTER)
             self.assertEqual(button.get_attribute("aria-pressed"), "true")
-            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 20)
+            self.assertGreaterEqual(min(self.measure(sizes)), 20)
             self.assertIn("&size=large", self.browser.execute_script("return window.location.hash;"))
             # Remembered, and named by the address, each kept as the other changes.
             self.browser.get(url)
             self.browser.refresh()
-            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 20, "remembered")
+            self.assertGreaterEqual(min(self.measure(sizes)), 20, "remembered")
             self.browser.get(f"{url}#7&size=normal")
             self.assert_shows(trace, 6)
-            self.assertLess(min(self.browser.execute_script(sizes)), 20, "the address's size")
+            self.assertLess(min(self.measure(sizes)), 20, "the address's size")
             self.browser.get(f"{url}#7&lang=cs&size=large")
             self.browser.refresh()
-            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 20, "the address's size")
+            self.assertGreaterEqual(min(self.measure(sizes)), 20, "the address's size")
             self.browser.find_element(By.ID, "language").send_keys(Keys.ENTER)
             self.assertIn("size=large", self.browser.execute_script("return window.location.hash;"))
             if KIND == "list":
@@ -842,7 +859,7 @@ return [...document.querySelectorAll(".source, .terminal, .variables, .stack")].
                 self.browser.find_element(By.ID, "other-program").send_keys(Keys.ENTER)
                 self.assertEqual(self.browser.execute_script(shown), ["chainsplice"])
                 # Drawn to its room, though it was hidden when the step was shown.
-                checks = self.browser.execute_script(LAYOUT_STATE)
+                checks = self.measure(LAYOUT_STATE)
                 self.assertEqual([name for name, ok in checks.items() if not ok], [], "the other program")
             # The page in view in the large size too, at every part of the run.
             self.assert_laid_out(url, trace, [max(1, round(at * len(trace["steps"])))
@@ -873,10 +890,10 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             self.assertEqual(button.get_attribute("aria-pressed"), "false")
             button.send_keys(Keys.ENTER)
             self.assertEqual(button.get_attribute("aria-pressed"), "true")
-            self.assertTrue(self.browser.execute_script(whole), "every node in view")
+            self.assertTrue(self.measure(whole), "every node in view")
             self.press("ArrowLeft")
             self.assert_shows(trace, last - 2)
-            self.assertTrue(self.browser.execute_script(whole), "every node in view a step on")
+            self.assertTrue(self.measure(whole), "every node in view a step on")
             button.send_keys(Keys.ENTER)
             self.assertEqual(button.get_attribute("aria-pressed"), "false")
         finally:
@@ -907,14 +924,15 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     step = step if step > 0 else steps + 1 + step
                     self.browser.get(f"{url}#{step}")
                     self.wait_for_position(trace, step - 1)
+                    self.measure("")  # settled, as a class would see it
                     self.browser.save_screenshot(os.path.join(
                         SCREENSHOTS, f"{CASE}-{step}-{width}x{height}-{LANGUAGE}.png"))
                     if width < 500:  # one column, and no line wider than the screen
-                        self.assertLessEqual(self.browser.execute_script(
+                        self.assertLessEqual(self.measure(
                             "return document.documentElement.scrollWidth;"), width + 1)
                         # Every panel reached by scrolling the page; the list's
                         # columns whole, not squeezed into scrolling boxes.
-                        reach = self.browser.execute_script("""
+                        reach = self.measure("""
                             const end = document.documentElement.scrollHeight;
                             const panels = [...document.querySelectorAll(".panel")];
                             return {scrolls: getComputedStyle(document.body).overflowY !== "hidden",
@@ -1225,24 +1243,44 @@ return [document.documentElement.lang, document.getElementById("caption").textCo
                                  window="1366,768", flags=["--blink-settings=scriptEnabled=false"])
         try:
             browser.get(url)
-            # The wheel, as a reader scrolls, until the page's end.
-            for _ in range(200):
-                before = browser.execute_cdp_cmd("Page.getLayoutMetrics", {})["cssVisualViewport"]["pageY"]
+            # The page laid out, with its fonts.
+            deadline = time.monotonic() + 20
+            while not browser.execute_cdp_cmd("Runtime.evaluate", {"expression": LOADED, "returnByValue": True})[
+                    "result"]["value"] and time.monotonic() < deadline:
+                pass
+
+            def metrics():
+                """The view's top and height, and the page's height."""
+                m = browser.execute_cdp_cmd("Page.getLayoutMetrics", {})
+                return m["cssVisualViewport"]["pageY"], m["cssVisualViewport"]["clientHeight"], \
+                    m["cssContentSize"]["height"]
+            # The wheel, as a reader scrolls, until the page's end: after each
+            # turn, the view moved before the next.
+            for _ in range(400):
+                top, height, page_height = metrics()
+                if top + height >= page_height - 1:
+                    break
                 browser.execute_cdp_cmd("Input.dispatchMouseEvent", {
                     "type": "mouseWheel", "x": 600, "y": 400, "deltaX": 0, "deltaY": 3000})
-                time.sleep(0.02)
-                metrics = browser.execute_cdp_cmd("Page.getLayoutMetrics", {})
-                if metrics["cssVisualViewport"]["pageY"] == before:
-                    break
+                deadline = time.monotonic() + 10
+                while metrics()[0] == top and time.monotonic() < deadline:
+                    pass
+                self.assertNotEqual(metrics()[0], top, f"the wheel does not scroll the page at {top} px")
             document = browser.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
             last = browser.execute_cdp_cmd("DOM.querySelector", {
                 "nodeId": document, "selector": "ol.all-steps > li:last-child"})["nodeId"]
             self.assertNotEqual(last, 0, "the listing of the steps")
-            quad = browser.execute_cdp_cmd("DOM.getBoxModel", {"nodeId": last})["model"]["border"]
-            top, bottom = quad[1] + metrics["cssVisualViewport"]["pageY"], quad[5] + metrics["cssVisualViewport"]["pageY"]
-            view = metrics["cssVisualViewport"]
-            self.assertGreaterEqual(bottom, view["pageY"], "the last step is above the view")
-            self.assertLessEqual(top, view["pageY"] + view["clientHeight"], "the last step is beyond reach")
+            # The box read in a view that stands still (a scroll may still glide).
+            box = None
+            for _ in range(1000):
+                before = metrics()
+                box = browser.execute_cdp_cmd("DOM.getBoxModel", {"nodeId": last})["model"]["border"]
+                if metrics() == before:
+                    break
+            top, height, page_height = before
+            self.assertGreaterEqual(top + height, page_height - 1, "the page's end not reached")
+            self.assertGreaterEqual(box[5], 0, "the last step is above the view")
+            self.assertLessEqual(box[1], height, "the last step is beyond reach")
             count = browser.execute_cdp_cmd("DOM.querySelectorAll", {
                 "nodeId": document, "selector": "ol.all-steps > li"})["nodeIds"]
             self.assertEqual(len(count), len(trace["steps"]))
