@@ -72,8 +72,8 @@ def ended(trace_status, language):
 
 # An asynchronous script that runs the script given in arguments[0] with the
 # rest of its arguments once the page has settled: its fonts loaded, then its
-# boxes and scroll positions the same two animation frames running (at most
-# 120 frames: what moves still is then measured as it stands).
+# boxes and scroll positions the same across an animation frame (at most 120
+# frames: what moves still is then measured as it stands).
 SETTLED = """
 const [script, ...rest] = [...arguments].slice(0, -1);
 const done = arguments[arguments.length - 1];
@@ -83,7 +83,7 @@ const boxes = () => JSON.stringify([...document.querySelectorAll(
     return [r.x, r.y, r.width, r.height, e.scrollTop, e.scrollLeft];
 }).concat([document.documentElement.scrollHeight, document.documentElement.scrollWidth]));
 document.fonts.ready.then(() => {
-    let last = null, frames = 0;
+    let last = boxes(), frames = 0;
     const tick = () => {
         const now = boxes();
         if (now === last || ++frames > 120)

@@ -84,14 +84,13 @@ SHOWN = {"tree": [110], "tree-failure": [-8, -7], "list": [39]}
 # what is marked as another language (the button naming the other one).
 SHOWN_WORDS = """
 const words = [];
-const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-while (walker.nextNode()) {
-    const parent = walker.currentNode.parentElement;
-    const marked = parent.closest("[lang]");
-    if (walker.currentNode.textContent.trim() && !parent.closest("pre, code, svg, select")
-        && (!marked || marked.lang === document.documentElement.lang) && parent.getClientRects().length)
+const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+    acceptNode: (node) => (node.nodeType === Node.TEXT_NODE ? NodeFilter.FILTER_ACCEPT
+        : node.matches("pre, code, svg, select, script, style") || (node.lang && node.lang !== document.documentElement.lang)
+            || !node.checkVisibility({visibilityProperty: true}) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_SKIP)});
+while (walker.nextNode())
+    if (walker.currentNode.textContent.trim())
         words.push(walker.currentNode.textContent);
-}
 """
 
 TREE_STATE = SHOWN_WORDS + """
