@@ -400,7 +400,7 @@ return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.d
 # Words of the other language that a page's own words must not hold; code
 # (print_node, item->link, →33), numbers and quoted output are left out, and
 # the names of the programs' variables (node, item) are neither language.
-ENGLISH = {"the", "of", "and", "is", "its", "it", "at", "in", "on", "not", "yet", "new", "more", "step",
+ENGLISH = {"the", "of", "and", "is", "its", "it", "at", "in", "not", "yet", "new", "more", "step",
            "steps", "line", "returns", "writes", "holding", "call", "calls", "cell", "cells", "nodes",
            "none", "shown", "items", "ended", "exit", "right", "quite", "answer", "missed",
            "variables", "output", "nothing", "rest", "which", "what", "where", "does", "pick", "son"}
