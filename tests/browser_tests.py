@@ -70,12 +70,13 @@ def ended(trace_status, language):
             else f"Program skončil: návratový kód {trace_status}.")
 
 
-# An asynchronous script that runs the script given in arguments[0] with the
-# rest of its arguments once the page has settled: its fonts loaded, then its
-# boxes and scroll positions the same across an animation frame (at most 120
-# frames: what moves still is then measured as it stands).
+# An asynchronous script that runs measure (the function settled() makes of
+# the script given) with the script's arguments once the page has settled:
+# its fonts loaded, then its boxes and scroll positions the same across an
+# animation frame (at most 120 frames: what moves still is then measured as
+# it stands).
 SETTLED = """
-const [script, ...rest] = [...arguments].slice(0, -1);
+const given = [...arguments].slice(0, -1);
 const done = arguments[arguments.length - 1];
 const boxes = () => JSON.stringify([...document.querySelectorAll(
     ".panel, .drawing, svg, pre, #caption, #question, .controls, .columns")].map((e) => {
@@ -87,7 +88,7 @@ document.fonts.ready.then(() => {
     const tick = () => {
         const now = boxes();
         if (now === last || ++frames > 120)
-            done(new Function(script)(...rest));
+            done(measure.apply(null, given));
         else {
             last = now;
             requestAnimationFrame(tick);
@@ -102,4 +103,4 @@ def settled(browser, script, *args):
     """What script (a function's body) returns with args, run in the page
     once it has settled (SETTLED): layout measured when it is done, not
     after a time."""
-    return browser.execute_async_script(SETTLED, script, *args)
+    return browser.execute_async_script(f"const measure = function () {{\n{script}\n}};\n{SETTLED}", *args)
