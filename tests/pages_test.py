@@ -147,6 +147,13 @@ return {
     compared: one("#tree .node.compared"),
     path: nodes("#tree .node.path").sort((a, b) => a - b),
     onStack: nodes("#tree .node.on-stack").sort((a, b) => a - b),
+    // The edges drawn as the way down, each by the node it leads to.
+    pathEdges: [...document.querySelectorAll("#tree .edge.path")].filter((e) => e.style.display !== "none").map(
+        (e) => Number([...document.querySelectorAll("#tree .node")].find((g) => {
+            const r = g.querySelector("rect");
+            return Math.abs(Number(r.getAttribute("x")) + Number(r.getAttribute("width")) / 2 - Number(e.getAttribute("x2"))) < 0.5
+                && Math.abs(Number(r.getAttribute("y")) + Number(r.getAttribute("height")) / 2 - Number(e.getAttribute("y2"))) < 0.5;
+        })?.dataset.node)).sort((a, b) => a - b),
     words,
     shown: nodes("#tree .node:not(.hidden)").length,
     edges: [...document.querySelectorAll("#tree .edge")].filter((e) => e.style.display !== "none").length,
@@ -383,6 +390,16 @@ const panel = document.getElementById("question");
 const box = (e) => e.getBoundingClientRect();
 const inView = (e) => { const r = box(e); return r.top >= -1 && r.left >= -1 && r.bottom <= innerHeight + 1 && r.right <= innerWidth + 1; };
 const choices = [...document.querySelectorAll("#choices button")];
+// The drawing's marks of the choices: each lettered place, whether it lies
+// below its node on its side, and the nodes to pick from.
+const centre = (e) => { const r = box(e); return [r.left + r.width / 2, r.top + r.height / 2]; };
+const targets = [...document.querySelectorAll("#tree .target")].map((g) => {
+    const [node, side] = g.dataset.choice.split(":");
+    const [x, y] = centre(g.querySelector("circle"));
+    const [nx, ny] = centre(document.querySelector(`#tree .node[data-node="${node}"] rect`));
+    return [g.dataset.choice, g.querySelector("text").textContent, y > ny && (side === "left" ? x < nx : x > nx)];
+});
+const choosable = [...document.querySelectorAll("#tree .node.choosable")].map((g) => Number(g.dataset.node));
 const tally = document.getElementById("tally");
 return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.dataset.kind || "",
         text: document.getElementById("question-text").textContent,
@@ -393,7 +410,8 @@ return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.d
         position: document.getElementById("position").textContent,
         tally: tally.hidden ? null : [Number(tally.dataset.right), Number(tally.dataset.asked)],
         missed: [...tally.querySelectorAll(".missed a")].map((a) => Number(a.dataset.step)),
-        lang: document.documentElement.lang, words};
+        lang: document.documentElement.lang, words, targets, choosable,
+        letters: choices.map((b) => b.textContent.split(":")[0])};
 """
 
 
@@ -525,6 +543,9 @@ def tree_expected(trace, index, language):
         else {"beneath": True, "clear": True} if step["inserted"] > 0 else "alone",
         "compared": step["compared"],
         "path": sorted(step["path"]),
+        # The edges down to the nodes compared and to the new one, linked.
+        "pathEdges": sorted(n for n in range(nodes) if n < step["inserted"] and n != trace["root"]
+                            and n not in step["freed"] and (n in step["path"] or n == step["fresh"])),
         # The nodes of the open calls and of the stack's cells.
         "onStack": sorted(set(step["open"]) | {cell["node"] for cell in step["stack"]}),
         "cellsDrawn": [],
@@ -1040,6 +1061,16 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     # The page still shows the step before: not the new node's
                     # place, the next line or the next output.
                     self.assert_shows(trace, shown, where)
+                    # The choices lettered, and the drawing marks them: an
+                    # insertion's places, lettered as its buttons, each below its
+                    # node on its side; the listing's nodes.
+                    letters = [chr(65 + at) if at < 26 else chr(64 + at // 26) + chr(65 + at % 26)
+                               for at in range(len(state["choices"]))]
+                    self.assertEqual(state["letters"], letters, where)
+                    self.assertEqual(state["targets"], [[c["id"], letter, True] for c, letter in zip(
+                        state["choices"], letters)] if state["kind"] == "insert" else [], f"{where}: the places drawn")
+                    self.assertEqual(sorted(state["choosable"]), sorted(int(c["id"]) for c in state["choices"])
+                                     if state["kind"] == "listing" else [], f"{where}: the nodes to pick")
                     right, reason = self.right_choice(state, model, counts, trace)
                     # Asked in its turn: after the answer before it is drawn, before its own.
                     turn = (state["kind"], state["text"].split(":")[0] if state["kind"] == "link" else "")
