@@ -449,6 +449,16 @@ class tree_page(unittest.TestCase):
                 for language in ("en", "cs"):
                     assert_relations(self, got[language], (keys[want["compared"]], want["key"]),
                                      f"{where}, {language}")
+            if want["kind"] == "free":
+                # The node freed, by its key and offset, and whether it is a leaf.
+                node, leaf = want["node"], tree.left[want["node"]] < 0 and tree.right[want["node"]] < 0
+                named = f"{keys[node]} (+0x{trace['nodes'][node]['offset']:x})"
+                for language, word in (("en", r"\bleaf\b"), ("cs", r"\blist\b")):
+                    self.assertIn(named, got[language], f"{where}, {language}: the node freed")
+                    (self.assertRegex if leaf else self.assertNotRegex)(got[language], word, f"{where}, {language}: a leaf")
+            if want["kind"] == "refused":
+                for language in ("en", "cs"):
+                    self.assertRegex(got[language], rf"(?<![\w-]){keys[want['current']]}\b", f"{where}: the node pushed")
             if "held" in want:
                 # The released cell's node, by its key, in both languages.
                 key = keys[want["held"]]
@@ -499,10 +509,13 @@ class ListModel:
     def __init__(self, keys, refuse, at_place):
         self.keys, self.refuse, self.at_place = keys, refuse, at_place
         self.items = []  # keys in list order
+        self.inserting = None  # the key of the insertion running
         self.output = ""
         self.steps = []
 
     def step(self, kind, function, text, nth=0, variables=(), **facts):
+        if kind in ("key", "refused"):  # a step that names the key inserted
+            facts["new_key"] = self.inserting
         self.steps.append(dict(kind=kind, function=function, text=text, nth=nth,
                                written=len(self.output), items=list(self.items),
                                variables=list(variables), **facts))
@@ -519,6 +532,7 @@ class ListModel:
         place = self.at_place
         self.vypis()
         for number, key in enumerate(self.keys, 1):
+            self.inserting = key
             refused = number == self.refuse
             self.step("call", "main", "zarad(&L, key)")
             empty = not self.items
@@ -664,6 +678,16 @@ class list_page(unittest.TestCase):
                     if fact in want:
                         self.assertEqual(got[fact], want[fact], f"{where}: {fact}")
                 self.assertEqual(variables_of(got), want["variables"], f"{where}: variables")
+                if want["kind"] == "link" and want.get("link") is not None:
+                    # Where the new item's link points: NULL, or an item by its key and offset.
+                    for language in ("en", "cs"):
+                        if want["link"] == "NULL":
+                            self.assertRegex(got[language], r"NULL|nullptr", f"{where}: the new item's link")
+                        else:
+                            self.assertRegex(got[language], rf"(?<![\w-]){want['link']} \(\+0x", f"{where}: the new item's link")
+                if "new_key" in want:
+                    for language in ("en", "cs"):
+                        self.assertRegex(got[language], rf"(?<![\w-]){want['new_key']}\b", f"{where}: the new key")
                 if "keys_compared" in want:
                     for language in ("en", "cs"):
                         assert_relations(self, got[language], want["keys_compared"], f"{where}, {language}")
