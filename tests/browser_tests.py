@@ -68,3 +68,39 @@ def ended(trace_status, language):
     """What a page says at the end of a run."""
     return (f"The program has ended: exit status {trace_status}." if language == "en"
             else f"Program skončil: návratový kód {trace_status}.")
+
+
+# An asynchronous script that runs measure (the function settled() makes of
+# the script given) with the script's arguments once the page has settled:
+# its fonts loaded, then its boxes and scroll positions the same across an
+# animation frame (at most 120 frames: what moves still is then measured as
+# it stands).
+SETTLED = """
+const given = [...arguments].slice(0, -1);
+const done = arguments[arguments.length - 1];
+const boxes = () => JSON.stringify([...document.querySelectorAll(
+    ".panel, .drawing, svg, pre, #caption, #question, .controls, .columns")].map((e) => {
+    const r = e.getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height, e.scrollTop, e.scrollLeft];
+}).concat([document.documentElement.scrollHeight, document.documentElement.scrollWidth]));
+document.fonts.ready.then(() => {
+    let last = boxes(), frames = 0;
+    const tick = () => {
+        const now = boxes();
+        if (now === last || ++frames > 120)
+            done(measure.apply(null, given));
+        else {
+            last = now;
+            requestAnimationFrame(tick);
+        }
+    };
+    requestAnimationFrame(tick);
+});
+"""
+
+
+def settled(browser, script, *args):
+    """What script (a function's body) returns with args, run in the page
+    once it has settled (SETTLED): layout measured when it is done, not
+    after a time."""
+    return browser.execute_async_script(f"const measure = function () {{\n{script}\n}};\n{SETTLED}", *args)

@@ -27,7 +27,7 @@ import unittest
 NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
 try:
     from selenium.webdriver.common.by import By
-    from browser_tests import ended, run, source_rows, source_title, start_chromium
+    from browser_tests import ended, run, settled, source_rows, source_title, start_chromium
 except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
@@ -239,7 +239,7 @@ class live_page(unittest.TestCase):
                 try:
                     self.browser.get(self.url)
                     self.wait_for(expected(self.own, 0), "the page's own run")
-                    self.assertEqual(self.browser.execute_script(OUT_OF_VIEW), [])
+                    self.assertEqual(settled(self.browser, OUT_OF_VIEW), [])
                 finally:
                     self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 

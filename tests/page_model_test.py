@@ -116,7 +116,7 @@ class TreeModel:
                 side = "left" if key < t.keys[at] else "right"
                 self.step("compare", "tree_put", "link = node->key <", compared=at, frames=put,
                           variables=[("node", f"→{key}"), ("link", self.slot((at, side)))],
-                          sign="<" if key < t.keys[at] else "≥",
+                          sign="<" if key < t.keys[at] else "≥", key=key,
                           side="left" if key < t.keys[at] else "right")
             self.step("store", "tree_put", "*link = node;", fresh=node, inserted=node + 1, frames=put,
                       variables=[("node", f"→{key}"), ("link", self.slot(t.parent[node]))],
@@ -146,8 +146,10 @@ class TreeModel:
         self.step("return", "tree_free", "std::free(root);", released=len(t.keys))
         self.step("end", "main", "return output_status();")
 
-    def recursive(self, node, level, below, caller):
+    def recursive(self, node, level, below, caller, opened=()):
         t = self.tree
+        # The nodes whose print_tree_rek0 calls are open, innermost first.
+        opened = [node, *opened]
         # A pointer argument names the node it points to: →33.
         name = f"print_tree_rek0(→{t.keys[node]}, {level})"
         frames = [name, *below]
@@ -157,17 +159,17 @@ class TreeModel:
             [("node", self.pointer(t.parent[node][0])), ("level", str(level - 1))]
         own = [("node", self.pointer(node)), ("level", str(level))]
         self.step("call", "print_tree_rek" if level == 0 else "print_tree_rek0", caller,
-                  frames=frames + outer, current=node, variables=caller_variables)
+                  frames=frames + outer, current=node, variables=caller_variables, open=opened)
         if t.left[node] >= 0:
-            self.recursive(t.left[node], level + 1, frames, "print_tree_rek0(node->lchild")
+            self.recursive(t.left[node], level + 1, frames, "print_tree_rek0(node->lchild", opened)
         self.line(node, level)
         self.step("line", "print_tree_rek0", "print_node(node, level);",
                   frames=[f"print_node(→{t.keys[node]}, {level})", *frames, *outer], current=node,
-                  level=level, waiting=len(frames) - 1, variables=own)
+                  level=level, waiting=len(frames) - 1, variables=own, open=opened)
         if t.right[node] >= 0:
-            self.recursive(t.right[node], level + 1, frames, "print_tree_rek0(node->rchild")
+            self.recursive(t.right[node], level + 1, frames, "print_tree_rek0(node->rchild", opened)
         self.step("return", "print_tree_rek0", "}", -1, frames=frames + outer, current=node,
-                  variables=own)
+                  variables=own, open=opened)
 
     def walk(self):
         """The iterative walk as its algorithm is written: the pushes counted
@@ -276,7 +278,7 @@ class TreeModel:
                 gone = stack.pop(0)
                 self.step("release", "print_tree", ["list_free(top);"], [0], stack=list(stack),
                           depth=None, current=-1, frames=["list_free(top)", *outer], variables=after,
-                          cell=gone)
+                          cell=gone, held=gone)
 
 
 def occurrence(lines, text, nth):
@@ -451,6 +453,36 @@ def tree_offsets(trace, model_steps):
     return nodes, stacks
 
 
+def assert_title_names_the_refusal(test, title, refused, en, cs):
+    """A tree page's title names a refused push, in both languages, and only
+    where there is one: en or cs, the push's number as each writes it."""
+    where = f"the title {title}"
+    if refused:
+        test.assertIn(en, title["en"], where)
+        test.assertRegex(title["en"], r"\brefused\b", where)
+        test.assertIn(cs, title["cs"], where)
+        test.assertRegex(title["cs"], r"\bodmítnut", where)
+    else:
+        test.assertNotRegex(title["en"], r"refus", where)
+        test.assertNotRegex(title["cs"], r"odmítnut", where)
+
+
+# A relation a caption states between two keys, as it writes it.
+RELATIONS = {"<": lambda a, b: a < b, ">": lambda a, b: a > b, "=": lambda a, b: a == b,
+             "≤": lambda a, b: a <= b, "≥": lambda a, b: a >= b, "≠": lambda a, b: a != b}
+
+
+def assert_relations(test, text, pair, where):
+    """Every "a R b" that text states between keys holds, and the first is
+    between the keys of pair, in either order."""
+    stated = re.findall(r"(-?\d+) ([<>=≤≥≠]) (-?\d+)\b", text)
+    test.assertTrue(stated, f"{where}: no keys compared in {text!r}")
+    for a, relation, b in stated:
+        test.assertTrue(RELATIONS[relation](int(a), int(b)), f"{where}: {a} {relation} {b} is false in {text!r}")
+    test.assertIn(sorted(map(int, (stated[0][0], stated[0][2]))), [sorted(pair)],
+                  f"{where}: the keys compared in {text!r}")
+
+
 def pushes_of(keys):
     return max(0, len(keys) - 1)
 
@@ -476,6 +508,10 @@ class tree_page(unittest.TestCase):
         self.assertEqual([n["offset"] for n in trace["nodes"]], nodes, "the nodes' offsets")
         self.assertEqual([[c["offset"] for c in s["stack"]] for s in trace["steps"]], stacks,
                          "the cells' offsets")
+        assert_title_names_the_refusal(self, trace["title"], refuse, f"push {refuse}", f"č. {refuse}")
+        offsets = [n["offset"] for n in trace["nodes"]] + \
+            [c["offset"] for s in trace["steps"] for c in s["stack"]]
+        self.assertEqual(min(offsets), 0, "offsets start at 0")
         self.assertEqual([n["key"] for n in trace["nodes"]], keys)
         self.assertEqual([(n["left"], n["right"]) for n in trace["nodes"]],
                          list(zip(tree.left, tree.right)))
@@ -511,6 +547,8 @@ class tree_page(unittest.TestCase):
             for fact in ("fresh", "inserted", "compared", "current", "frames"):
                 if fact in want:
                     self.assertEqual(got[fact], want[fact], f"{where}: {fact}")
+            # The drawing marks the nodes of the open calls: the trace names them.
+            self.assertEqual(got["open"], want.get("open", []), f"{where}: the open calls' nodes")
             jumped = [s for s in trace["steps"] if s["kind"] == "jump"]
             offsets = {TOP: got["stack"] and f"+0x{got['stack'][0]['offset']:x}",
                        JUMPED: jumped and jumped[0]["stack"] and f"+0x{jumped[0]['stack'][0]['offset']:x}"}
@@ -527,6 +565,26 @@ class tree_page(unittest.TestCase):
                 self.assertEqual(released, {"offset": -1, "node": -1}, f"{where}: no cell released")
             if want["kind"] == "free":
                 self.assertEqual(got["freed"][-1], want["node"], f"{where}: the node freed")
+            if want["kind"] == "compare":
+                for language in ("en", "cs"):
+                    assert_relations(self, got[language], (keys[want["compared"]], want["key"]),
+                                     f"{where}, {language}")
+            if want["kind"] == "free":
+                # The node freed, by its key and offset, and whether it is a leaf.
+                node, leaf = want["node"], tree.left[want["node"]] < 0 and tree.right[want["node"]] < 0
+                named = f"{keys[node]} (+0x{trace['nodes'][node]['offset']:x})"
+                for language, word in (("en", r"\bleaf\b"), ("cs", r"\blist\b")):
+                    self.assertIn(named, got[language], f"{where}, {language}: the node freed")
+                    (self.assertRegex if leaf else self.assertNotRegex)(got[language], word, f"{where}, {language}: a leaf")
+            if want["kind"] == "refused":
+                for language in ("en", "cs"):
+                    self.assertRegex(got[language], rf"(?<![\w-]){keys[want['current']]}\b", f"{where}: the node pushed")
+            if "held" in want:
+                # The released cell's node, by its key, in both languages.
+                key = keys[want["held"]]
+                self.assertRegex(got["en"], rf"\bnode {key}\b", f"{where}: the cell's node")
+                self.assertRegex(got["cs"], rf"\buzl\w* {key}\b", f"{where}: the cell's node")
+                self.assertNotIn("?", got["en"] + got["cs"], f"{where}: the cell's node")
             if "stack" in want:
                 self.assertEqual([c["node"] for c in got["stack"]], want["stack"], f"{where}: stack")
                 self.assertEqual(got["depth"], want["depth"], f"{where}: depth")
@@ -571,10 +629,13 @@ class ListModel:
     def __init__(self, keys, refuse, at_place):
         self.keys, self.refuse, self.at_place = keys, refuse, at_place
         self.items = []  # keys in list order
+        self.inserting = None  # the key of the insertion running
         self.output = ""
         self.steps = []
 
     def step(self, kind, function, text, nth=0, variables=(), **facts):
+        if kind in ("key", "refused"):  # a step that names the key inserted
+            facts["new_key"] = self.inserting
         self.steps.append(dict(kind=kind, function=function, text=text, nth=nth,
                                written=len(self.output), items=list(self.items),
                                variables=list(variables), **facts))
@@ -591,6 +652,7 @@ class ListModel:
         place = self.at_place
         self.vypis()
         for number, key in enumerate(self.keys, 1):
+            self.inserting = key
             refused = number == self.refuse
             self.step("call", "main", "zarad(&L, key)")
             empty = not self.items
@@ -643,7 +705,7 @@ class ListModel:
                 texts = ["if (current->key >", "current->link == nullptr",
                          "return zarad_rek2(&current->link" if place else "zarad_rek(&current->link"]
                 self.step("look", rek, texts[branch], looked=position, position=position,
-                          variables=calls[-1])
+                          variables=calls[-1], keys_compared=(there, key))
                 if branch < 2:
                     break
                 position += 1
@@ -654,10 +716,11 @@ class ListModel:
                     self.step("refused", "create_item", "return 0;", variables=from_rek2)
                     for depth in reversed(range(len(branches))):
                         if depth == len(branches) - 1:
-                            self.step("return", rek, "return 0;", branches[-1], variables=calls[depth])
+                            self.step("return", rek, "return 0;", branches[-1], variables=calls[depth],
+                                      nested=depth > 0)
                         else:
                             self.step("return", rek, "return zarad_rek2(&current->link",
-                                      variables=calls[depth])
+                                      variables=calls[depth], nested=depth > 0)
                     self.step("return", "zarad", "return zarad_rek2(head")
                     break
                 self.step("allocate", "create_item", "malloc(", key_set=False, link=None,
@@ -673,13 +736,16 @@ class ListModel:
             statement = "*position = item;" if branches[-1] == 0 else "current->link = item;"
             self.step("link", rek, statement, stored=at, links=True, statement=statement.rstrip(";"),
                       variables=calls[-1])
+            # A call returns to the one beneath it, the outermost to zarad.
             for depth in reversed(range(len(branches))):
                 if not place:
-                    self.step("return", rek, "}", -1, variables=calls[depth])
+                    self.step("return", rek, "}", -1, variables=calls[depth], nested=depth > 0)
                 elif depth == len(branches) - 1:
-                    self.step("return", rek, "return 1;", branches[-1], variables=calls[depth])
+                    self.step("return", rek, "return 1;", branches[-1], variables=calls[depth],
+                              nested=depth > 0)
                 else:
-                    self.step("return", rek, "return zarad_rek2(&current->link", variables=calls[depth])
+                    self.step("return", rek, "return zarad_rek2(&current->link", variables=calls[depth],
+                              nested=depth > 0)
             self.step("return", "zarad", "return zarad_rek2(head" if place else "return 1;")
             self.vypis()
         failed = 0 < self.refuse <= len(self.keys)
@@ -749,6 +815,27 @@ class list_page(unittest.TestCase):
                     if fact in want:
                         self.assertEqual(got[fact], want[fact], f"{where}: {fact}")
                 self.assertEqual(variables_of(got), want["variables"], f"{where}: variables")
+                if want["kind"] == "link" and want.get("link") is not None:
+                    # Where the new item's link points: NULL, or an item by its key and offset.
+                    for language in ("en", "cs"):
+                        if want["link"] == "NULL":
+                            self.assertRegex(got[language], r"NULL|nullptr", f"{where}: the new item's link")
+                        else:
+                            self.assertRegex(got[language], rf"(?<![\w-]){want['link']} \(\+0x", f"{where}: the new item's link")
+                if "new_key" in want:
+                    for language in ("en", "cs"):
+                        self.assertRegex(got[language], rf"(?<![\w-]){want['new_key']}\b", f"{where}: the new key")
+                if "keys_compared" in want:
+                    for language in ("en", "cs"):
+                        assert_relations(self, got[language], want["keys_compared"], f"{where}, {language}")
+                if "nested" in want:
+                    beneath = {"en": "beneath", "cs": "pod ním"}
+                    for language, words in beneath.items():
+                        if want["nested"]:
+                            self.assertIn(words, got[language], f"{where}: returns to the call beneath it")
+                        else:
+                            self.assertNotIn(words, got[language], f"{where}: the outermost call")
+                            self.assertRegex(got[language], r"\bzarad\b", f"{where}: returns to zarad")
                 if "statement" in want:
                     self.assertTrue(got["en"].startswith(want["statement"] + ": "), where)
                     # An equal key is named by its offset too.

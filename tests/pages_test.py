@@ -27,7 +27,7 @@ NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
 try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
-    from browser_tests import ended, run, source_rows, source_title, start_chromium
+    from browser_tests import ended, run, settled, source_rows, source_title, start_chromium
 except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
@@ -80,7 +80,20 @@ PROJECTORS = [(1366, 768), (1024, 768)]
 SIZES = [(1366, 768), (1024, 768), (1920, 1080), (390, 844)]
 SHOWN = {"tree": [110], "tree-failure": [-8, -7], "list": [39]}
 
-TREE_STATE = """
+# The words the page shows, each text drawn in view but code, output and
+# what is marked as another language (the button naming the other one).
+SHOWN_WORDS = """
+const words = [];
+const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+    acceptNode: (node) => (node.nodeType === Node.TEXT_NODE ? NodeFilter.FILTER_ACCEPT
+        : node.matches("pre, code, svg, select, script, style") || (node.lang && node.lang !== document.documentElement.lang)
+            || !node.checkVisibility({visibilityProperty: true}) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_SKIP)});
+while (walker.nextNode())
+    if (walker.currentNode.textContent.trim())
+        words.push(walker.currentNode.textContent);
+"""
+
+TREE_STATE = SHOWN_WORDS + """
 const text = (id) => document.getElementById(id).textContent;
 const one = (selector) => {
     const found = document.querySelector(selector);
@@ -104,6 +117,10 @@ return {
     // The cells a count stands for are in its data.
     stack: [...document.querySelectorAll("#stack li")].flatMap(
         (li) => (li.dataset.cells ? JSON.parse(li.dataset.cells) : [[Number(li.dataset.offset), Number(li.dataset.node)]])),
+    // The stack as drawn: each item's words and the link drawn after it.
+    cellsDrawn: [...document.querySelectorAll("#stack li")].map((li) => ({
+        text: li.textContent, more: li.classList.contains("more-cells"),
+        link: getComputedStyle(li, "::after").content})),
     // The calls a count stands for are in its data.
     frames: [...document.querySelectorAll("#frames li")].flatMap(
         (li) => (li.dataset.frames ? JSON.parse(li.dataset.frames) : [li.textContent])),
@@ -129,6 +146,15 @@ return {
     })(),
     compared: one("#tree .node.compared"),
     path: nodes("#tree .node.path").sort((a, b) => a - b),
+    onStack: nodes("#tree .node.on-stack").sort((a, b) => a - b),
+    // The edges drawn as the way down, each by the node it leads to.
+    pathEdges: [...document.querySelectorAll("#tree .edge.path")].filter((e) => e.style.display !== "none").map(
+        (e) => Number([...document.querySelectorAll("#tree .node")].find((g) => {
+            const r = g.querySelector("rect");
+            return Math.abs(Number(r.getAttribute("x")) + Number(r.getAttribute("width")) / 2 - Number(e.getAttribute("x2"))) < 0.5
+                && Math.abs(Number(r.getAttribute("y")) + Number(r.getAttribute("height")) / 2 - Number(e.getAttribute("y2"))) < 0.5;
+        })?.dataset.node)).sort((a, b) => a - b),
+    words,
     shown: nodes("#tree .node:not(.hidden)").length,
     edges: [...document.querySelectorAll("#tree .edge")].filter((e) => e.style.display !== "none").length,
     sourceTitle: text("source-title"),
@@ -140,7 +166,7 @@ return {
 };
 """
 
-LIST_STATE = """
+LIST_STATE = SHOWN_WORDS + """
 const column = (program) => {
     const panel = document.querySelector(`[data-program="${program}"]`);
     const fresh = panel.querySelector(".fresh");
@@ -161,6 +187,7 @@ const column = (program) => {
         stored: at(".box.stored"),
         unlinked: [...panel.querySelectorAll(".item.unlinked")].map((g) => Number(g.dataset.offset)),
         newKeys: [...panel.querySelectorAll(".item.new .key")].map((t) => t.textContent),
+        note: fresh.textContent,
         allocated: fresh.dataset.allocated === "1",
         linked: fresh.dataset.linked === "true",
         refused: fresh.dataset.refused === "true",
@@ -185,6 +212,7 @@ return {
     slider: Number(document.getElementById("slider").value),
     chainplace: column("chainplace"),
     chainsplice: column("chainsplice"),
+    words,
 };
 """
 
@@ -357,11 +385,21 @@ def list_links(keys, refused):
 
 
 MESSAGE = "Nedostatek paměti pro vypsání stromu."
-QUESTION_STATE = """
+QUESTION_STATE = SHOWN_WORDS + """
 const panel = document.getElementById("question");
 const box = (e) => e.getBoundingClientRect();
 const inView = (e) => { const r = box(e); return r.top >= -1 && r.left >= -1 && r.bottom <= innerHeight + 1 && r.right <= innerWidth + 1; };
 const choices = [...document.querySelectorAll("#choices button")];
+// The drawing's marks of the choices: each lettered place, whether it lies
+// below its node on its side, and the nodes to pick from.
+const centre = (e) => { const r = box(e); return [r.left + r.width / 2, r.top + r.height / 2]; };
+const targets = [...document.querySelectorAll("#tree .target")].map((g) => {
+    const [node, side] = g.dataset.choice.split(":");
+    const [x, y] = centre(g.querySelector("circle"));
+    const [nx, ny] = centre(document.querySelector(`#tree .node[data-node="${node}"] rect`));
+    return [g.dataset.choice, g.querySelector("text").textContent, y > ny && (side === "left" ? x < nx : x > nx)];
+});
+const choosable = [...document.querySelectorAll("#tree .node.choosable")].map((g) => Number(g.dataset.node));
 const tally = document.getElementById("tally");
 return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.dataset.kind || "",
         text: document.getElementById("question-text").textContent,
@@ -371,8 +409,105 @@ return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.d
         verdict: document.getElementById("verdict").textContent,
         position: document.getElementById("position").textContent,
         tally: tally.hidden ? null : [Number(tally.dataset.right), Number(tally.dataset.asked)],
-        missed: [...tally.querySelectorAll(".missed a")].map((a) => Number(a.dataset.step))};
+        missed: [...tally.querySelectorAll(".missed a")].map((a) => Number(a.dataset.step)),
+        lang: document.documentElement.lang, words, targets, choosable,
+        letters: choices.map((b) => b.textContent.split(":")[0])};
 """
+
+
+# Words of the other language that a page's own words must not hold; code
+# (print_node, item->link, →33), numbers and quoted output are left out, and
+# the names of the programs' variables (node, item) are neither language.
+ENGLISH = {"the", "of", "and", "is", "its", "it", "at", "in", "not", "yet", "new", "more", "step",
+           "steps", "line", "returns", "writes", "holding", "call", "calls", "cell", "cells", "nodes",
+           "none", "shown", "items", "ended", "exit", "right", "quite", "answer", "missed",
+           "variables", "output", "nothing", "rest", "which", "what", "where", "does", "pick", "son"}
+CZECH = {"je", "jeho", "na", "se", "ze", "uzel", "uzlu", "uzlem", "prvek", "prvku", "krok", "zatím",
+         "není", "průchod", "vypíše", "seznam", "volání", "buňka", "ukazatel", "odvozeno", "strom"}
+
+
+def foreign_words(texts, language):
+    """The words of texts in the language other than language."""
+    found = set()
+    for text in texts:
+        text = re.sub(r"[“„\"][^”“\"]*[”“\"]", " ", text)  # the output, quoted
+        text = re.sub(r"\w+ = ", " ", text)  # a variable's name
+        for token in text.split():
+            if re.search(r"[_>(){}\[\]*&=→+\d]", token):
+                continue
+            word = token.strip(".,:;!?…'\"").lower()
+            # A name (Kamenický) may be Czech in English.
+            czech = len(word) > 1 and not token[0].isupper() and re.search("[ěščřžýáíéůúňťď]", word)
+            if language == "cs" and word in ENGLISH or language == "en" and (word in CZECH or czech):
+                found.add(f"{word} in {text.strip()[:80]!r}")
+    return sorted(found)
+
+
+def hex_of(offset):
+    return f"+0x{offset:x}"
+
+
+def cells_drawn(drawn, step, trace, language):
+    """What is wrong in the stack as drawn at step: each cell its offset and
+    its node's key, top first, those not in view counted in one line; the
+    link drawn after each, down to the next cell, and NULL after the last."""
+    faults, cells = [], []
+    for at, item in enumerate(drawn):
+        last = at == len(drawn) - 1
+        link = '"link = NULL"' if last else '"↓ link"'
+        if item["link"] != link:
+            faults.append(f"{item['text']!r}: its link drawn as {item['link']}, not {link}")
+        if item["more"]:
+            count = re.search(r"\d+", item["text"])
+            words = "more cells" if language == "en" else "dalš"
+            if not count or words not in item["text"] or int(count.group()) < 2:
+                faults.append(f"{item['text']!r}: not a count of cells in {language}")
+            cells.extend([None] * (int(count.group()) if count else 0))
+            continue
+        found = re.match(r"(\+0x[0-9a-f]+): (\S+) (-?\d+)\b", item["text"])
+        cells.append(found.groups() if found else item["text"])
+    stack = step["stack"]
+    if len(cells) != len(stack):
+        faults.append(f"{len(cells)} cells drawn of {len(stack)}")
+    word = "node" if language == "en" else "uzel"
+    for at, (got, cell) in enumerate(zip(cells, stack)):
+        want = (hex_of(cell["offset"]), word, str(trace["nodes"][cell["node"]]["key"]))
+        if got is not None and got != want:
+            faults.append(f"cell {at + 1} drawn as {got}, not {want}")
+    return faults
+
+
+def note_facts(text):
+    """What a list column's note on the new item says: its language, the
+    item's offset and key, and whether its allocation is refused."""
+    offset = re.search(r"\+0x[0-9a-f]+", text)
+    key = re.search(r"(?:item|prvek) (-?\d+) ", text)
+    return {"language": "" if not text else "cs" if re.search("[ěščřžýáíéůúň]", text) else "en",
+            "offset": offset.group() if offset else None, "key": key.group(1) if key else None,
+            "refused": bool(re.search(r"refused|odmítnut", text))}
+
+
+def answered_at(trace):
+    """For each kind of question (and, on the list, its program): the steps
+    that first draw the answers of its questions, in turn. A question is
+    asked after the answer of the one before it is drawn, and before its own."""
+    steps = trace["steps"]
+    if "nodes" in trace:
+        walk = [i for i, s in enumerate(steps) if s["phase"] == "walk"
+                and s["kind"] in ("push", "refused", "line", "pop", "emptyPop")]
+        return {
+            # An insertion's first comparison already draws the way down.
+            ("insert", ""): [next(i for i, s in enumerate(steps) if s["kind"] == "compare" and s["fresh"] == node)
+                             for node in range(1, len(trace["nodes"]))],
+            ("listing", ""): [i for i, s in enumerate(steps) if s["phase"] == "recursive" and s["kind"] == "line"],
+            ("walk", ""): walk,
+            ("cell", ""): [i for i in walk if steps[i]["kind"] == "pop" and steps[i - 1]["stack"]],
+            ("resume", ""): [i for i, s in enumerate(steps) if s["kind"] == "message"],
+            ("message", ""): [i for i, s in enumerate(steps) if s["kind"] == "message"],
+        }
+    return {("link", program): [i for i in range(1, len(steps)) if steps[i][program]["fresh"]["linked"] is True
+                                and steps[i - 1][program]["fresh"]["linked"] is not True]
+            for program in ("chainplace", "chainsplice")}
 
 
 def variables_shown(variables, language):
@@ -408,6 +543,13 @@ def tree_expected(trace, index, language):
         else {"beneath": True, "clear": True} if step["inserted"] > 0 else "alone",
         "compared": step["compared"],
         "path": sorted(step["path"]),
+        # The edges down to the nodes compared and to the new one, linked.
+        "pathEdges": sorted(n for n in range(nodes) if n < step["inserted"] and n != trace["root"]
+                            and n not in step["freed"] and (n in step["path"] or n == step["fresh"])),
+        # The nodes of the open calls and of the stack's cells.
+        "onStack": sorted(set(step["open"]) | {cell["node"] for cell in step["stack"]}),
+        "cellsDrawn": [],
+        "words": [],
         "shown": len(shown),
         "edges": len([n for n in range(nodes) if n < step["inserted"] and n != trace["root"]
                       and n not in step["freed"]]),
@@ -436,6 +578,12 @@ def list_expected(trace, index, language):
             # The new item's key is drawn from the step that stores it on.
             "newKeys": [str(fresh["key"]) if fresh["keySet"] else "?"]
             if fresh["offset"] >= 0 and not fresh["refused"] else [],
+            # The note on the new item, in the page's language.
+            "note": {"language": "", "offset": None, "key": None, "refused": False} if fresh["offset"] < 0
+            and not fresh["refused"] else {
+                "language": language, "offset": None if fresh["refused"] else hex_of(fresh["offset"]),
+                "key": str(fresh["key"]) if fresh["keySet"] and not fresh["refused"] else None,
+                "refused": fresh["refused"] is True},
             "allocated": fresh["offset"] >= 0,
             "linked": fresh["linked"] is True,
             "refused": fresh["refused"] is True,
@@ -456,7 +604,14 @@ def list_expected(trace, index, language):
         "slider": index,
         "chainplace": column("chainplace"),
         "chainsplice": column("chainsplice"),
+        "words": [],
     }
+
+
+# A page loaded and its fonts too: its layout, forced by what reads it, is
+# then its last (run by DevTools in a page that runs no script, whose own
+# timers and frames do not run).
+LOADED = "document.readyState === 'complete' && document.fonts.status === 'loaded'"
 
 
 class page(unittest.TestCase):
@@ -491,14 +646,20 @@ class page(unittest.TestCase):
         """What the page shows; of the tree, the node a new node stands under
         at step index of trace (the one compared, else the root)."""
         if KIND != "tree":
-            return self.browser.execute_script(LIST_STATE)
-        step = trace["steps"][index] if trace else None
-        under = -1
-        if step and step["compared"] >= 0:
-            under = step["compared"]
-        elif step and step["inserted"] > 0:
-            under = trace["root"]
-        return self.browser.execute_script(TREE_STATE, under)
+            shown = self.browser.execute_script(LIST_STATE)
+            for program in ("chainplace", "chainsplice"):
+                shown[program]["note"] = note_facts(shown[program]["note"])
+        else:
+            step = trace["steps"][index] if trace else None
+            under = -1
+            if step and step["compared"] >= 0:
+                under = step["compared"]
+            elif step and step["inserted"] > 0:
+                under = trace["root"]
+            shown = self.browser.execute_script(TREE_STATE, under)
+            shown["cellsDrawn"] = cells_drawn(shown["cellsDrawn"], step, trace, shown["lang"]) if step else []
+        shown["words"] = foreign_words(shown["words"], shown["lang"])
+        return shown
 
     def assert_shows(self, trace, index, message=None):
         """The page shows step index, once it has handled the last input."""
@@ -518,6 +679,12 @@ class page(unittest.TestCase):
         while self.browser.find_element(By.ID, "position").text != want and time.monotonic() < deadline:
             time.sleep(0.02)
         self.assertEqual(self.browser.find_element(By.ID, "position").text, want)
+
+    def wait_for_address(self, want):
+        """The address is want, within a few seconds."""
+        deadline = time.monotonic() + 5
+        while self.browser.execute_script("return window.location.hash;") != want and time.monotonic() < deadline:
+            time.sleep(0.02)
 
     def body(self):
         return self.browser.find_element(By.TAG_NAME, "body")
@@ -553,7 +720,7 @@ class page(unittest.TestCase):
         for back in range(steps - 2, max(-1, steps - 6), -1):
             self.press("ArrowLeft")
             self.assert_shows(trace, back, f"back to {back + 1}")
-            time.sleep(0.15)  # the address follows a step that stays
+            self.wait_for_address(f"#{back + 1}")  # the address follows a step that stays
         self.assertEqual(self.browser.execute_script("return window.location.hash;"), f"#{back + 1}")
         self.browser.back()
         self.assert_shows(trace, back + 1, "browser back")
@@ -574,6 +741,7 @@ class page(unittest.TestCase):
             shot = shot if shot > 0 else steps + 1 + shot  # -1: the last step
             self.browser.get(f"{url}#{shot}")
             self.assert_shows(trace, shot - 1, f"#{shot}")
+            self.measure("")
             self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"{CASE}-{shot}.png"))
 
         self.assertEqual(self.browser.execute_script(
@@ -654,6 +822,10 @@ class page(unittest.TestCase):
                 last = [[0, 0, 1]] if unset else [[0, 1, 0]]
                 self.assertEqual(drawn["items"], [[1, 0, 0]] * (count - 1) + last * (count > 0), where)
 
+    def measure(self, script, *args):
+        """What script returns, run once the page has settled (SETTLED)."""
+        return settled(self.browser, script, *args)
+
     def resize(self, width, height):
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
@@ -666,7 +838,7 @@ class page(unittest.TestCase):
             for step in chosen:
                 self.browser.get(f"{url}#{step}{asked}")
                 self.assert_shows(trace, step - 1)
-                checks = self.browser.execute_script(LAYOUT_STATE)
+                checks = self.measure(LAYOUT_STATE)
                 failed = [name for name, ok in checks.items() if not ok]
                 self.assertEqual(failed, [], f"{width}×{height}, step {step}{asked}")
 
@@ -679,24 +851,24 @@ return [...document.querySelectorAll(".source, .terminal, .variables, .stack")].
             self.resize(1024, 768)
             self.browser.get(f"{url}#5")
             self.assert_shows(trace, 4)
-            self.assertLess(min(self.browser.execute_script(sizes)), 20, "the normal size is smaller")
-            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 16, "the normal size")
+            self.assertLess(min(self.measure(sizes)), 20, "the normal size is smaller")
+            self.assertGreaterEqual(min(self.measure(sizes)), 16, "the normal size")
             button = self.browser.find_element(By.ID, "size")
             self.assertEqual(button.get_attribute("aria-pressed"), "false")
             button.send_keys(Keys.ENTER)
             self.assertEqual(button.get_attribute("aria-pressed"), "true")
-            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 20)
+            self.assertGreaterEqual(min(self.measure(sizes)), 20)
             self.assertIn("&size=large", self.browser.execute_script("return window.location.hash;"))
             # Remembered, and named by the address, each kept as the other changes.
             self.browser.get(url)
             self.browser.refresh()
-            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 20, "remembered")
+            self.assertGreaterEqual(min(self.measure(sizes)), 20, "remembered")
             self.browser.get(f"{url}#7&size=normal")
             self.assert_shows(trace, 6)
-            self.assertLess(min(self.browser.execute_script(sizes)), 20, "the address's size")
+            self.assertLess(min(self.measure(sizes)), 20, "the address's size")
             self.browser.get(f"{url}#7&lang=cs&size=large")
             self.browser.refresh()
-            self.assertGreaterEqual(min(self.browser.execute_script(sizes)), 20, "the address's size")
+            self.assertGreaterEqual(min(self.measure(sizes)), 20, "the address's size")
             self.browser.find_element(By.ID, "language").send_keys(Keys.ENTER)
             self.assertIn("size=large", self.browser.execute_script("return window.location.hash;"))
             if KIND == "list":
@@ -707,7 +879,7 @@ return [...document.querySelectorAll(".source, .terminal, .variables, .stack")].
                 self.browser.find_element(By.ID, "other-program").send_keys(Keys.ENTER)
                 self.assertEqual(self.browser.execute_script(shown), ["chainsplice"])
                 # Drawn to its room, though it was hidden when the step was shown.
-                checks = self.browser.execute_script(LAYOUT_STATE)
+                checks = self.measure(LAYOUT_STATE)
                 self.assertEqual([name for name, ok in checks.items() if not ok], [], "the other program")
             # The page in view in the large size too, at every part of the run.
             self.assert_laid_out(url, trace, [max(1, round(at * len(trace["steps"])))
@@ -738,10 +910,10 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             self.assertEqual(button.get_attribute("aria-pressed"), "false")
             button.send_keys(Keys.ENTER)
             self.assertEqual(button.get_attribute("aria-pressed"), "true")
-            self.assertTrue(self.browser.execute_script(whole), "every node in view")
+            self.assertTrue(self.measure(whole), "every node in view")
             self.press("ArrowLeft")
             self.assert_shows(trace, last - 2)
-            self.assertTrue(self.browser.execute_script(whole), "every node in view a step on")
+            self.assertTrue(self.measure(whole), "every node in view a step on")
             button.send_keys(Keys.ENTER)
             self.assertEqual(button.get_attribute("aria-pressed"), "false")
         finally:
@@ -772,14 +944,15 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     step = step if step > 0 else steps + 1 + step
                     self.browser.get(f"{url}#{step}")
                     self.wait_for_position(trace, step - 1)
+                    self.measure("")  # settled, as a class would see it
                     self.browser.save_screenshot(os.path.join(
                         SCREENSHOTS, f"{CASE}-{step}-{width}x{height}-{LANGUAGE}.png"))
                     if width < 500:  # one column, and no line wider than the screen
-                        self.assertLessEqual(self.browser.execute_script(
+                        self.assertLessEqual(self.measure(
                             "return document.documentElement.scrollWidth;"), width + 1)
                         # Every panel reached by scrolling the page; the list's
                         # columns whole, not squeezed into scrolling boxes.
-                        reach = self.browser.execute_script("""
+                        reach = self.measure("""
                             const end = document.documentElement.scrollHeight;
                             const panels = [...document.querySelectorAll(".panel")];
                             return {scrolls: getComputedStyle(document.body).overflowY !== "hidden",
@@ -888,7 +1061,23 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     # The page still shows the step before: not the new node's
                     # place, the next line or the next output.
                     self.assert_shows(trace, shown, where)
+                    # The choices lettered, and the drawing marks them: an
+                    # insertion's places, lettered as its buttons, each below its
+                    # node on its side; the listing's nodes.
+                    letters = [chr(65 + at) if at < 26 else chr(64 + at // 26) + chr(65 + at % 26)
+                               for at in range(len(state["choices"]))]
+                    self.assertEqual(state["letters"], letters, where)
+                    self.assertEqual(state["targets"], [[c["id"], letter, True] for c, letter in zip(
+                        state["choices"], letters)] if state["kind"] == "insert" else [], f"{where}: the places drawn")
+                    self.assertEqual(sorted(state["choosable"]), sorted(int(c["id"]) for c in state["choices"])
+                                     if state["kind"] == "listing" else [], f"{where}: the nodes to pick")
                     right, reason = self.right_choice(state, model, counts, trace)
+                    # Asked in its turn: after the answer before it is drawn, before its own.
+                    turn = (state["kind"], state["text"].split(":")[0] if state["kind"] == "link" else "")
+                    answers = answered_at(trace)[turn]
+                    at = counts[turn] - 1
+                    self.assertLess(shown, answers[at], f"{where}: its answer is drawn")
+                    self.assertGreaterEqual(shown, answers[at - 1] if at > 0 else -1, f"{where}: asked early")
                     ids = [c["id"] for c in state["choices"]]
                     self.assertIn(right, ids, where)
                     asked += 1
@@ -897,6 +1086,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                         verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
                         self.assertTrue(verdict.startswith("Správně: " if LANGUAGE == "cs" else "Right: "),
                                         f"{where}: {verdict}")
+                        self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
                         continue
                     missed.add(shown + 1)
                     wrong = next((i for i in ids if i != right), None)
@@ -906,11 +1096,13 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                         ("Ne tak docela: " if LANGUAGE == "cs" else "Not quite: ") if wrong is not None
                         else ("Odpověď: " if LANGUAGE == "cs" else "The answer: ")), f"{where}: {verdict}")
                     self.assertIn(reason(wrong) if wrong is not None else reason(right), verdict, where)
+                    self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
                 state = self.browser.execute_script(QUESTION_STATE)
                 self.assertEqual(shown, len(steps) - 1, "the last step reached")
                 self.assertGreater(asked, 0)
                 self.assertEqual(state["tally"], [asked if mode == "right" else 0, asked], mode)
                 self.assertEqual(set(state["missed"]), missed, "the steps missed, linked")
+                self.assertEqual(foreign_words(state["words"], state["lang"]), [], "the tally's words")
                 if mode == "right":
                     # Answered, a question is not asked again: the last step stays.
                     self.choose("#start-again")
@@ -1004,6 +1196,51 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         self.assertEqual(self.state()["caption"], trace["steps"][6][LANGUAGE])
         self.browser.execute_script("window.localStorage.clear();")
 
+    def test_the_address_over_the_memory(self):
+        """What the address names (the language, the size, the predict mode)
+        is shown, whatever the browser remembers; what it leaves out, the
+        remembered choice, else the browser's language and the defaults."""
+        if CASE not in ("tree", "tree-czech", "list", "list-czech"):
+            self.skipTest("the choices are the same on every page")
+        url, trace = self.make_page()
+        other = "cs" if LANGUAGE == "en" else "en"
+        remembered = {"pages.language": other, "pages.size": "large", "pages.predict": "on"}
+        kept = {"pages.language": LANGUAGE, "pages.size": "normal", "pages.predict": "off"}
+        cases = [  # remembered, the address, and (language, large, predicting) shown
+            ({}, "#3", (LANGUAGE, False, False)),
+            (remembered, "#3", (other, True, True)),
+            (remembered, f"#3&lang={LANGUAGE}&size=normal&predict=off", (LANGUAGE, False, False)),
+            (remembered, f"#3&lang={LANGUAGE}", (LANGUAGE, True, True)),
+            (remembered, "#3&predict=off", (other, True, False)),
+            (remembered, f"?lang={LANGUAGE}#3", (LANGUAGE, True, True)),
+            (kept, f"#3&lang={other}&size=large&predict=on", (other, True, True)),
+        ]
+        shown = """
+const sizes = [...document.querySelectorAll(".source, .terminal")].map((e) => parseFloat(getComputedStyle(e).fontSize));
+return [document.documentElement.lang, document.getElementById("caption").textContent,
+        Math.min(...sizes) >= 20, document.getElementById("predict").getAttribute("aria-pressed") === "true"
+        && document.body.classList.contains("predicting")];"""
+        try:
+            self.browser.get(f"{url}#1")
+            for memory, address, (language, large, predicting) in cases:
+                where = f"{memory} and {address}"
+                self.browser.execute_script("window.localStorage.clear();"
+                                            "for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);",
+                                            memory)
+                self.browser.get("about:blank")
+                self.browser.get(url + address)
+                self.wait_for_position(trace, 2)
+                self.assertEqual(self.browser.execute_script(shown),
+                                 [language, trace["steps"][2][language], large, predicting], where)
+                # An address typed anew, over what the page shows.
+                self.browser.execute_script(f"window.location.hash = '#4&lang={LANGUAGE}&predict=off';")
+                self.wait_for_position(trace, 3)
+                self.assertEqual(self.browser.execute_script(shown),
+                                 [LANGUAGE, trace["steps"][3][LANGUAGE], large, False], f"{where}, then #4")
+        finally:
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get("about:blank")
+
     def test_play_runs_and_stops_at_the_end(self):
         url, trace = self.make_page()
         steps = len(trace["steps"])
@@ -1036,24 +1273,44 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                                  window="1366,768", flags=["--blink-settings=scriptEnabled=false"])
         try:
             browser.get(url)
-            # The wheel, as a reader scrolls, until the page's end.
-            for _ in range(200):
-                before = browser.execute_cdp_cmd("Page.getLayoutMetrics", {})["cssVisualViewport"]["pageY"]
+            # The page laid out, with its fonts.
+            deadline = time.monotonic() + 20
+            while not browser.execute_cdp_cmd("Runtime.evaluate", {"expression": LOADED, "returnByValue": True})[
+                    "result"]["value"] and time.monotonic() < deadline:
+                pass
+
+            def metrics():
+                """The view's top and height, and the page's height."""
+                m = browser.execute_cdp_cmd("Page.getLayoutMetrics", {})
+                return m["cssVisualViewport"]["pageY"], m["cssVisualViewport"]["clientHeight"], \
+                    m["cssContentSize"]["height"]
+            # The wheel, as a reader scrolls, until the page's end: after each
+            # turn, the view moved before the next.
+            for _ in range(400):
+                top, height, page_height = metrics()
+                if top + height >= page_height - 1:
+                    break
                 browser.execute_cdp_cmd("Input.dispatchMouseEvent", {
                     "type": "mouseWheel", "x": 600, "y": 400, "deltaX": 0, "deltaY": 3000})
-                time.sleep(0.02)
-                metrics = browser.execute_cdp_cmd("Page.getLayoutMetrics", {})
-                if metrics["cssVisualViewport"]["pageY"] == before:
-                    break
+                deadline = time.monotonic() + 10
+                while metrics()[0] == top and time.monotonic() < deadline:
+                    pass
+                self.assertNotEqual(metrics()[0], top, f"the wheel does not scroll the page at {top} px")
             document = browser.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
             last = browser.execute_cdp_cmd("DOM.querySelector", {
                 "nodeId": document, "selector": "ol.all-steps > li:last-child"})["nodeId"]
             self.assertNotEqual(last, 0, "the listing of the steps")
-            quad = browser.execute_cdp_cmd("DOM.getBoxModel", {"nodeId": last})["model"]["border"]
-            top, bottom = quad[1] + metrics["cssVisualViewport"]["pageY"], quad[5] + metrics["cssVisualViewport"]["pageY"]
-            view = metrics["cssVisualViewport"]
-            self.assertGreaterEqual(bottom, view["pageY"], "the last step is above the view")
-            self.assertLessEqual(top, view["pageY"] + view["clientHeight"], "the last step is beyond reach")
+            # The box read in a view that stands still (a scroll may still glide).
+            box = None
+            for _ in range(1000):
+                before = metrics()
+                box = browser.execute_cdp_cmd("DOM.getBoxModel", {"nodeId": last})["model"]["border"]
+                if metrics() == before:
+                    break
+            top, height, page_height = before
+            self.assertGreaterEqual(top + height, page_height - 1, "the page's end not reached")
+            self.assertGreaterEqual(box[5], 0, "the last step is above the view")
+            self.assertLessEqual(box[1], height, "the last step is beyond reach")
             count = browser.execute_cdp_cmd("DOM.querySelectorAll", {
                 "nodeId": document, "selector": "ol.all-steps > li"})["nodeIds"]
             self.assertEqual(len(count), len(trace["steps"]))
