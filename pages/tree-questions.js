@@ -133,7 +133,7 @@ function walkQuestion(c, step, index) {
         answer: walkDecisions[step.kind],
         why: () => c.caption(index),
     });
-    if (step.kind === "pop" && steps[index - 1].stack.length > 0)
+    if (step.kind === "pop" && step.released.offset >= 0)
         cellQuestion(c, step, index, at);
     c.lastDecision = index;
 }
