@@ -17,23 +17,18 @@ const listDiffer = {
     cs: "chainplace alokuje prvek na jeho místě (create_item, ze zarad_rek2 nebo zarad); chainsplice ho alokuje nejdřív, v zarad, a zapojí ho až potom (zarad nebo zarad_rek).",
 };
 
-// The statements of program that store a pointer into L, a link or the
-// new item's link: the candidates, the same for every insertion, as
-// choices in the order of their words.
+// The statements of program that link the new item in or store its own
+// link (the trace's links and kind): the candidates, the same for every
+// insertion, as choices in the order of their words.
 function linkCandidates(trace, program) {
-    const steps = trace.steps;
     const candidates = new Map();
-    steps.forEach((step, index) => {
+    for (const step of trace.steps) {
         const column = step[program];
-        const before = index > 0 ? steps[index - 1][program] : null;
-        const linking = before && column.fresh.linked && !before.fresh.linked;
-        const linkSet = before && before.fresh.offset === column.fresh.offset && before.fresh.link === -2
-            && column.fresh.link !== -2;
-        if ((column.stored >= 0 || linking || linkSet) && column.lines.length > 0) {
+        if ((column.links || column.kind === "storeLink") && column.lines.length > 0) {
             const statement = codeChoice(trace, column.function, column.lines[0]);
             candidates.set(statement.id, statement);
         }
-    });
+    }
     return [...candidates.values()].sort((a, b) => (a.en < b.en ? -1 : 1));
 }
 
@@ -45,8 +40,7 @@ function linkQuestions(trace, program, add, showProgram) {
     steps.forEach((step, index) => {
         if (index === 0 || step.segment === steps[index - 1].segment || step.segment > trace.keys.length)
             return;
-        const linked = steps.findIndex((s, at) => at > index && s.segment === step.segment &&
-            s[program].fresh.linked && !steps[at - 1][program].fresh.linked);
+        const linked = steps.findIndex((s, at) => at > index && s.segment === step.segment && s[program].links);
         if (linked < 0)
             return; // a refused insertion links nothing
         const key = trace.keys[step.segment - 1];

@@ -285,7 +285,8 @@ function startListPage() {
     const page = startPage(setUpList, listMarks);
     startPredict(page, (trace, hard) => listQuestions(trace, hard, showProgram));
     if (typeof startLive === "function")
-        startLive(page, {tool: TRACE.tool, largest: 100, own: TRACE.keys,
+        // The list's programs draw no keys (tool.drawnKeys): the page's random keys are its own choice.
+        startLive(page, {tool: TRACE.tool, drawn: TRACE.tool.drawnKeys || {least: 0, greatest: 99}, own: TRACE.keys,
             refused: TRACE.refusedInsertion.chainplace === TRACE.refusedInsertion.chainsplice
                 ? TRACE.refusedInsertion.chainplace : 0});
 }

@@ -150,7 +150,7 @@ function traceOfPrograms(module, tool) {
     const recordings = [];
     for (const program of tool.programs) {
         setModuleVariable(module, "RECORDING", `/${program}.rec`);
-        setModuleVariable(module, "RECORDING_REFUSE", "");
+        setModuleVariable(module, tool.refuseVariable, "");
         const run = callModule(module, program, []);
         if (run.status === 2)
             return {en: `${program} could not be recorded: ${run.err.trim()}`,
@@ -171,7 +171,8 @@ function keysOfShape(config, shape) {
         ascending: () => Array.from({length: count}, (_, i) => i + 1),
         descending: () => Array.from({length: count}, (_, i) => count - i),
         equal: () => Array.from({length: count}, () => 5),
-        random: () => Array.from({length: count}, () => Math.floor(Math.random() * config.largest)),
+        random: () => Array.from({length: count},
+            () => config.drawn.least + Math.floor(Math.random() * (config.drawn.greatest - config.drawn.least + 1))),
     };
     return shapes[shape] ? shapes[shape]() : null;
 }
@@ -258,9 +259,10 @@ function startRuns(page, tool) {
 }
 
 // config: the tool's facts from the page's trace (tool: its name, option,
-// most keys, the syntax of keys and counts, its programs), the largest
-// random key, the page's own keys and the allocation its run refused
-// (refused, 0: none), which the form starts with.
+// most keys, the syntax of keys and counts, its programs), the range of
+// the random keys (drawn: {least, greatest}), the page's own keys and the
+// allocation its run refused (refused, 0: none), which the form starts
+// with.
 function startLive(page, config) {
     const tool = config.tool;
     const element = (id) => document.getElementById(id);

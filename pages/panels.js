@@ -79,12 +79,14 @@ function showCells(list, cells, nodes, language) {
 
 // The variables of the function whose code is shown, in its running call,
 // as the items of list, "name = value"; title names the function. They are
-// derived, which the title says.
+// derived, and stand as they are once the highlighted line has run:
+// the title says both.
 function showVariables(title, list, name, variables, language) {
     const en = language === "en";
     title.textContent = variables.length === 0
         ? (en ? `Variables of ${name}: none shown` : `Proměnné funkce ${name}: žádné k zobrazení`)
-        : (en ? `Variables of ${name} (derived):` : `Proměnné funkce ${name} (odvozené):`);
+        : (en ? `Variables of ${name} after the highlighted line (derived):`
+            : `Proměnné funkce ${name} po zvýrazněném řádku (odvozené):`);
     list.replaceChildren(...variables.map((v) => {
         const item = document.createElement("li");
         item.textContent = `${v.name} = ${v.indeterminate ? (en ? "indeterminate" : "neurčitá") : v.value}`;

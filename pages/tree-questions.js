@@ -8,17 +8,15 @@
  * drawing's marks (view.markPlaces, view.markNodes: tree.js); it returns
  * a Map from a step's index to its questions. Each kind is made by a
  * function of its own from the context of treeContext. */
-/* global hex, codeChoice, treeShape */
+/* global hex, codeChoice */
 /* exported treeQuestions */
 "use strict";
 
 // What the questions of a trace share: {trace, steps, nodes, named(node),
-// caption(step), add(step, question), parent, rank, sideOf(son), view,
-// asked}, and what the questions of the listing and the walk keep as the
+// caption(step), add(step, question), sideOf(son), view, asked}, and what the questions of the listing and the walk keep as the
 // steps go (listed, lastLine, lastDecision).
 function treeContext(trace, view) {
     const nodes = trace.nodes;
-    const {rank, parent} = treeShape(trace);
     const asked = new Map();
     return {
         trace,
@@ -26,12 +24,10 @@ function treeContext(trace, view) {
         nodes,
         view,
         asked,
-        rank,
-        parent,
         named: (node) => `${nodes[node].key} (${hex(nodes[node].offset)})`,
         caption: (step) => ({en: trace.steps[step].en, cs: trace.steps[step].cs}),
         add: (step, question) => asked.set(step, [...(asked.get(step) || []), question]),
-        sideOf: (son) => (nodes[parent[son]].left === son ? "left" : "right"),
+        sideOf: (son) => (nodes[nodes[son].parent].left === son ? "left" : "right"),
         listed: new Set(), // the nodes the listing has written
         lastLine: -1,
         lastDecision: -1,
@@ -46,7 +42,7 @@ function freePlaces(c, step) {
         for (const side of ["left", "right"])
             if (!(c.nodes[node][side] >= 0 && c.nodes[node][side] < step.inserted))
                 places.push([node, side]);
-    const order = ([node, side]) => c.rank[node] * 2 + (side === "left" ? 0 : 1);
+    const order = ([node, side]) => c.nodes[node].rank * 2 + (side === "left" ? 0 : 1);
     return places.sort((a, b) => order(a) - order(b));
 }
 
@@ -66,12 +62,13 @@ function insertQuestion(c, step, index) {
     // The way down to a place: [node, side] from the root.
     const wayTo = ([node, side]) => {
         const way = [[node, side]];
-        for (let at = node; c.parent[at] !== undefined && c.parent[at] >= 0; at = c.parent[at])
-            way.unshift([c.parent[at], c.sideOf(at)]);
+        for (let at = node; c.nodes[at].parent >= 0; at = c.nodes[at].parent)
+            way.unshift([c.nodes[at].parent, c.sideOf(at)]);
         return way;
     };
-    const answer = `${c.parent[fresh]}:${c.sideOf(fresh)}`;
-    const real = wayTo([c.parent[fresh], c.sideOf(fresh)]);
+    const parent = c.nodes[fresh].parent;
+    const answer = `${parent}:${c.sideOf(fresh)}`;
+    const real = wayTo([parent, c.sideOf(fresh)]);
     c.add(index, {
         id: `insert-${fresh}`,
         kind: "insert",
@@ -79,7 +76,7 @@ function insertQuestion(c, step, index) {
         cs: `Kam patří ${key}? Vyberte volný ukazatel, do kterého ho tree_put uloží.`,
         choices: places.map(([node, side]) => ({id: `${node}:${side}`,
             en: `${side} son of ${c.named(node)}`,
-            cs: `${side === "left" ? "levý" : "pravý"} syn ${c.named(node)}`})),
+            cs: `${side === "left" ? "levý" : "pravý"} syn uzlu ${c.named(node)}`})),
         answer,
         why: (choice) => {
             if (choice === null || choice === answer)
@@ -130,13 +127,13 @@ function walkQuestion(c, step, index) {
         kind: "walk",
         en: "What does the walk do next?",
         cs: "Co průchod udělá dál?",
-        choices: [{id: "push", en: `push${name}`, cs: `push${name} (uložit na zásobník)`},
+        choices: [{id: "push", en: `push${name}`, cs: `push: uložit${name} na zásobník`},
             {id: "write", en: `write${name}`, cs: `vypsat${name}`},
-            {id: "pop", en: "pop", cs: "pop (vyjmout ze zásobníku)"}],
+            {id: "pop", en: "pop", cs: "pop: vyjmout ze zásobníku"}],
         answer: walkDecisions[step.kind],
         why: () => c.caption(index),
     });
-    if (step.kind === "pop" && steps[index - 1].stack.length > 0)
+    if (step.kind === "pop" && step.released.offset >= 0)
         cellQuestion(c, step, index, at);
     c.lastDecision = index;
 }
@@ -145,7 +142,7 @@ function walkQuestion(c, step, index) {
 // release?
 function cellQuestion(c, step, index, at) {
     const cells = c.steps[index - 1].stack;
-    const gone = cells.find((cell) => !step.stack.some((kept) => kept.offset === cell.offset));
+    const gone = step.released;
     c.add(at, {
         id: `cell-${index}`,
         kind: "cell",
@@ -161,18 +158,13 @@ function cellQuestion(c, step, index, at) {
     });
 }
 
-// The lines the run may go on at after the longjmp of jump: where it does
-// (step's line), the line after the jump's and the line after main's call
-// of print_tree, as choices in the order of their words.
-function resumePlaces(trace, step, jump) {
-    const lineOf = (f, l) => codeChoice(trace, f, l);
-    const places = [lineOf(step.function, step.lines[0])];
-    if (jump.lines[0] + 1 < trace.functions[jump.function].lines.length)
-        places.push(lineOf(jump.function, jump.lines[0] + 1));
-    const main = trace.functions.findIndex((f) => f.name === "main");
-    const after = main >= 0 ? trace.functions[main].lines.findIndex((l) => l.includes("print_tree(")) : -1;
-    if (after >= 0 && after + 1 < trace.functions[main].lines.length)
-        places.push(lineOf(main, after + 1));
+// The lines the run may go on at after the longjmp, as the trace names
+// them: where it does (the setjmp's line), where a push that did not fail
+// goes on and where print_tree's return goes on, as choices in the order
+// of their words.
+function resumePlaces(trace) {
+    const named = trace.namedLines;
+    const places = [named.landing, named.pushed, named.afterWalk].map((at) => codeChoice(trace, at.function, at.line));
     return places.sort((a, b) => (a.en < b.en ? -1 : 1));
 }
 
@@ -185,7 +177,7 @@ function messageQuestions(c, step, index) {
         kind: "resume",
         en: "Where does the run go on after std::longjmp(recovery, 1)?",
         cs: "Kde běh pokračuje po std::longjmp(recovery, 1)?",
-        choices: resumePlaces(c.trace, step, jump),
+        choices: resumePlaces(c.trace),
         answer: `${step.function}:${step.lines[0]}`,
         why: () => c.caption(index),
     });

@@ -7,12 +7,10 @@
  * last in the tree page's script and starts the page (startTreePage): the
  * player with setUpTree and treeMarks, the predict mode with the tree's
  * questions (tree-questions.js), and, with the module, the typed keys.
- * treeShape(trace) is each node's rank, depth and parent, which the
- * questions share. */
+ * Each node's rank, depth and parent are the trace's (nodes[]). */
 /* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource,
    showCells, showFrames, showVariables, showOutput, showStatus, czechCount, kamenicky, choiceLetter,
    treeQuestions */
-/* exported treeShape */
 "use strict";
 
 // Where the run shown was made, and what of it is the platform's.
@@ -41,54 +39,29 @@ function treeRefusal(trace, language) {
         `vyžádal si ho nástroj tree_page (${trace.tool.option}=${n})`];
     if (trace.inBrowser)
         how = ["the form above asked for it", "vyžádal si ho formulář nahoře"];
-    else if (trace.program === "treeprint")
-        how = [`the recording asked for it (RECORDING_REFUSE=cell:${n})`,
-            `vyžádal si ho záznam (RECORDING_REFUSE=cell:${n})`];
+    else if (trace.program === "treeprint") {
+        const asked = `${trace.tool.refuseVariable}=${trace.tool.refuseKind}:${n}`;
+        how = [`the recording asked for it (${asked})`, `vyžádal si ho záznam (${asked})`];
+    }
     return language === "en"
         ? ` The walk's push ${n} is refused on purpose: ${how[0]}. malloc returns NULL for its cell, as it would if the heap were full, and the program takes the path it has for that; every allocation before it the program made itself.`
         : ` Push č. ${n} průchodu je odmítnut záměrně: ${how[1]}. malloc pro jeho buňku vrátí NULL, jako kdyby byla halda plná, a program se vydá cestou, kterou pro to má; všechny alokace před ním provedl program sám.`;
-}
-
-// Each node's rank in the listing (in order, from 0) and its depth, of
-// the nodes linked from the root, and its parent (none for the root), from
-// the real links.
-function treeShape(trace) {
-    const nodes = trace.nodes;
-    const rank = [];
-    const depth = [];
-    let ranked = 0;
-    const visit = (node, level) => {
-        if (node < 0)
-            return;
-        visit(nodes[node].left, level + 1);
-        rank[node] = ranked++;
-        depth[node] = level;
-        visit(nodes[node].right, level + 1);
-    };
-    visit(trace.root, 0);
-    const parent = [];
-    nodes.forEach((node, index) => [node.left, node.right].forEach((son) => {
-        if (son >= 0)
-            parent[son] = index;
-    }));
-    return {rank, depth, parent};
 }
 
 // Where each node is drawn: {x(node), y(node), pill, column, width,
 // height}, a node a pill as wide as its key, the columns as wide as the
 // widest.
 function treeLayout(trace) {
-    const {rank, depth} = treeShape(trace);
     const nodes = trace.nodes;
-    const deepest = Math.max(0, ...depth.filter((d) => d !== undefined));
+    const deepest = Math.max(0, ...nodes.map((node) => node.depth));
     const longest = Math.max(...nodes.map((node) => String(node.key).length));
     const pill = Math.max(36, 12 * longest + 12);
     const column = pill + 10;
     return {
         pill,
         column,
-        x: (node) => 10 + pill / 2 + rank[node] * column,
-        y: (node) => 34 + depth[node] * 60,
+        x: (node) => 10 + pill / 2 + nodes[node].rank * column,
+        y: (node) => 34 + nodes[node].depth * 60,
         width: 20 + pill + Math.max(0, nodes.length - 1) * column,
         height: 60 + (deepest + 1) * 60,
     };
@@ -312,7 +285,7 @@ function startTreePage() {
     const page = startPage((trace) => setUpTree(trace, svg, view), treeMarks);
     startPredict(page, (trace, hard) => treeQuestions(trace, hard, view));
     if (typeof startLive === "function")
-        startLive(page, {tool: TRACE.tool, largest: 50, own: TRACE.keys, refused: TRACE.refusedPush});
+        startLive(page, {tool: TRACE.tool, drawn: TRACE.tool.drawnKeys, own: TRACE.keys, refused: TRACE.refusedPush});
 }
 
 startTreePage();

@@ -158,6 +158,7 @@ return {
     shown: nodes("#tree .node:not(.hidden)").length,
     edges: [...document.querySelectorAll("#tree .edge")].filter((e) => e.style.display !== "none").length,
     sourceTitle: text("source-title"),
+    variablesTitle: text("variables-title"),
     active: rows.map((row) => row.textContent),
     inView: rows.every((row) => {
         const at = row.getBoundingClientRect();
@@ -197,6 +198,7 @@ const column = (program) => {
             (li) => (li.dataset.frames ? JSON.parse(li.dataset.frames) : [li.textContent])),
         variables: [...panel.querySelectorAll(".variables li")].map((li) => li.textContent),
         sourceTitle: panel.querySelector(".source-title").textContent,
+        variablesTitle: panel.querySelector(".variables-title").textContent,
         active: rows.map((row) => row.textContent),
         inView: rows.every((row) => {
             const where = row.getBoundingClientRect();
@@ -516,6 +518,15 @@ def variables_shown(variables, language):
     return [f"{v['name']} = {unknown if v['indeterminate'] else v['value']}" for v in variables]
 
 
+def variables_title(trace, function, variables, language):
+    """The variables panel's heading: whose they are, and their moment."""
+    name = trace["functions"][function]["name"]
+    if not variables:
+        return f"Variables of {name}: none shown" if language == "en" else f"Proměnné funkce {name}: žádné k zobrazení"
+    return (f"Variables of {name} after the highlighted line (derived):" if language == "en"
+            else f"Proměnné funkce {name} po zvýrazněném řádku (odvozené):")
+
+
 def tree_expected(trace, index, language):
     step = trace["steps"][index]
     en = language == "en"
@@ -554,6 +565,7 @@ def tree_expected(trace, index, language):
         "edges": len([n for n in range(nodes) if n < step["inserted"] and n != trace["root"]
                       and n not in step["freed"]]),
         "sourceTitle": source_title(trace, step["function"], language),
+        "variablesTitle": variables_title(trace, step["function"], step["variables"], language),
         "active": source_rows(trace, step["function"], step["lines"]),
         "inView": True,
     }
@@ -592,6 +604,7 @@ def list_expected(trace, index, language):
             "frames": c["frames"],
             "variables": variables_shown(c["variables"], language),
             "sourceTitle": source_title(trace, c["function"], language),
+            "variablesTitle": variables_title(trace, c["function"], c["variables"], language),
             "active": source_rows(trace, c["function"], c["lines"]),
             "inView": True,
         }
@@ -1024,6 +1037,38 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             return right, lambda choice: statement
         self.fail(f"a question of an unknown kind: {question}")
 
+    def assert_choice_words(self, question, right, model, counts, trace, where):
+        """The words of the tree's choices where the model names them: the
+        right place of an insertion, the right decision of the walk, and
+        the three lines the run may go on at after the longjmp."""
+        cs = LANGUAGE == "cs"
+        texts = {c["id"]: c["text"].split(": ", 1)[1] for c in question["choices"]}
+
+        def named(node):
+            return f"{model.keys[node]} (+0x{trace['nodes'][node]['offset']:x})"
+        kind = question["kind"]
+        at = counts[(kind, "")] - 1
+        if kind == "insert":
+            parent, side = model.ways[at + 1][-1]
+            expected = (f"{'levý' if side == 'left' else 'pravý'} syn uzlu {named(parent)}" if cs
+                        else f"{side} son of {named(parent)}")
+            self.assertEqual(texts[right], expected, where)
+        elif kind == "walk":
+            did, node = model.walks[at]
+            name = f" {named(node)}" if node is not None else ""
+            expected = {"push": f"push: uložit{name} na zásobník" if cs else f"push{name}",
+                        "write": f"vypsat{name}" if cs else f"write{name}",
+                        "pop": "pop: vyjmout ze zásobníku" if cs else "pop"}[right]
+            self.assertEqual(texts[right], expected, where)
+        elif kind == "resume":
+            def line(name, words, below):
+                """The line of function name holding words, or the one below it."""
+                f = next(f for f in trace["functions"] if f["name"] == name)
+                at = below + next(i for i, text in enumerate(f["lines"]) if words in text)
+                return f"{name}, {f['first'] + at}: {f['lines'][at].strip()}"
+            self.assertEqual(sorted(texts.values()), sorted([line("print_tree", "setjmp(", 0),
+                             line("push_or_abandon", "longjmp(", 1), line("main", "print_tree(", 1)]), where)
+
     def test_predict(self):
         """Every question answered right, then every one not quite: the
         answers and the reasons a model of the programs expects, the
@@ -1080,6 +1125,8 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     self.assertGreaterEqual(shown, answers[at - 1] if at > 0 else -1, f"{where}: asked early")
                     ids = [c["id"] for c in state["choices"]]
                     self.assertIn(right, ids, where)
+                    if KIND == "tree":
+                        self.assert_choice_words(state, right, model, counts, trace, where)
                     asked += 1
                     if mode == "right":
                         self.choose(f'#choices button[data-choice="{right}"]')
