@@ -56,12 +56,29 @@ TEST(make_page, refuses_a_body_without_its_marker_or_a_shell_with_an_unknown_slo
     unknown.shell += "{{OTHER}}";
     EXPECT_FALSE(make_page(unknown, {"t", "t"}, {}, page, &fault));
     EXPECT_EQ(fault, "the page's shell has an unknown slot {{OTHER}}");
-    // A module's text that would end its script element, in any case.
-    for (const char *end : {"x = '</script>'", "x = '</SCRIPT '"}) {
+    // A module's text that would end its script element, or hide what follows it from the
+    // browser, in any case.
+    const std::string ends = "the module holds \"</script\", which would end its element early";
+    const auto hides = [](const std::string &what) {
+        return "the module holds \"" + what +
+               "\", which could hide the page's script from the "
+               "browser";
+    };
+    const struct {
+        const char *module;
+        std::string fault;
+    } modules[] = {
+        {"x = '</script>'", ends},
+        {"x = '</SCRIPT '", ends},
+        {"x = '<!--<script>'", hides("<!--")},
+        {"x = '<!--'", hides("<!--")},
+        {"x = '<ScRiPt>'", hides("<script")},
+    };
+    for (const auto &m : modules) {
         page_parts ending = parts_of("<!-- c -->\n<!-- body -->\n");
-        ending.module = end;
-        EXPECT_FALSE(make_page(ending, {"t", "t"}, {}, page, &fault)) << end;
-        EXPECT_EQ(fault, "the module holds \"</script\", which would end its element early");
+        ending.module = m.module;
+        EXPECT_FALSE(make_page(ending, {"t", "t"}, {}, page, &fault)) << m.module;
+        EXPECT_EQ(fault, m.fault);
     }
 }
 
