@@ -18,28 +18,39 @@ struct piece {
 // The piece that starts at at.
 piece piece_at(const std::string &text, std::size_t at)
 {
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    std::uint32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1Fu, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0Fu, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07u, least = 0x10000;
+    const auto byte = [&text](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
+    };
+    const std::uint32_t lead = byte(at);
+    // A lead byte's sequence: its length, the bits it holds, the least
+    // character it may encode (a longer sequence is no character).
+    struct form {
+        std::uint32_t first, last;
+        std::size_t length;
+        std::uint32_t bits, least;
+    };
+    static const form forms[] = {
+        {0xC2, 0xDF, 2, 0x1F, 0x80},
+        {0xE0, 0xEF, 3, 0x0F, 0x800},
+        {0xF0, 0xF4, 4, 0x07, 0x10000},
+    };
+    const piece none = {at, 1, lead, lead < 0x80};
+    for (const form &f : forms) {
+        if (lead < f.first || lead > f.last)
+            continue;
+        if (at + f.length > text.size())
+            return none;
+        std::uint32_t code = lead & f.bits;
+        for (std::size_t i = 1; i < f.length; ++i) {
+            if ((byte(at + i) & 0xC0U) != 0x80)
+                return none;
+            code = code << 6 | (byte(at + i) & 0x3FU);
+        }
+        if (code < f.least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return none;
+        return {at, f.length, code, true};
     }
-    if (lead < 0x80 || length == 0 || at + length > text.size())
-        return {at, 1, lead, lead < 0x80};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0u) != 0x80)
-            return {at, 1, lead, false};
-        code = code << 6 | (byte(at + i) & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return {at, 1, lead, false};
-    return {at, length, code, true};
+    return none;
 }
 
 // Whether a character above ASCII is a control or shows nothing, or looks
@@ -56,7 +67,7 @@ bool invisible(std::uint32_t c)
     for (const auto &range : ranges)
         if (c >= range[0] && c <= range[1])
             return true;
-    return (c & 0xFFFE) == 0xFFFE; // the noncharacters of every plane
+    return (c & 0xFFFEU) == 0xFFFE; // the noncharacters of every plane
 }
 
 void append_piece(std::string &out, const std::string &text, const piece &p)
