@@ -11,7 +11,7 @@
 // of 40 keys writes (treeprint writes some 400 bytes of its eleven, 3.6 KB
 // of 40 descending ones). With it their output is bounded too: a picture
 // of at most some 4 MB.
-constexpr std::size_t most_input_bytes = 16 * 1024;
+constexpr std::size_t most_input_bytes = std::size_t{16} << 10;
 
 // What a bounded read found.
 enum class bounded_read { whole, too_long, failed };

@@ -74,8 +74,8 @@ void write_tool_facts(json_writer &out, const page_tool &tool);
 // the most keys makes (treeprint's eleven some 5 KB, 40 keys some 20 KB,
 // 20 of the list's 8 KB); the pages' module, a few times its size (about
 // 160 KB).
-constexpr std::size_t most_recording_bytes = 64 * 1024;
-constexpr std::size_t most_module_bytes = 1024 * 1024;
+constexpr std::size_t most_recording_bytes = std::size_t{64} << 10;
+constexpr std::size_t most_module_bytes = std::size_t{1} << 20;
 
 // A refusal past the last allocation of its kind that the run makes: the
 // option's value as given ("9", "last") and how many the run makes.

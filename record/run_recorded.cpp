@@ -84,7 +84,7 @@ int run_recorded(const record_program &recorded, int (*program_main)(int, char *
         return 2;
     }
     const long made = record_allocations(kind);
-    if (at > made) {
+    if (refusal != nullptr && at > made) {
         static const char *const kinds[][2] = {
             {"", ""}, {"node", "nodes"}, {"cell", "cells"}, {"item", "items"}};
         std::fprintf(stderr, "%s: RECORDING_REFUSE=%s refused nothing: the run allocated %ld %s\n",

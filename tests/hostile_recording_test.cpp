@@ -230,7 +230,7 @@ void expect_refused(const std::vector<std::string> &argv, const std::string &too
 // A recording of a real run with more bytes after it than any recording holds.
 std::string longer_than_the_most(const real_recording &r)
 {
-    return bytes_of(r.records) + std::string(64 * 1024, '\0');
+    return bytes_of(r.records) + std::string(std::size_t{64} << 10, '\0');
 }
 
 const char *const too_long = "holds more than 65536 bytes, the most a recording may hold (--help)";
