@@ -79,11 +79,13 @@ TEST(tree_page, refuses_a_bad_argument_with_one_line_and_status_2)
          "tree_page: \"--recording=b\": tree_page reads at most 1 recording\n"},
         {{"--module="}, "tree_page: \"--module=\": give --module=FILE once\n"},
         {{"--module=a", "--module=b"}, "tree_page: \"--module=b\": give --module=FILE once\n"},
-        // An argument is quoted by at most 60 characters, the first and the last 30, and an
-        // invisible character or a byte that is no character is written as an escape.
-        {{std::string(30, '1') + std::string(100000, '5') + std::string(30, '9')},
+        // An argument is quoted by at most 60 characters, the first and the last 30.
+        {{std::string(30, '1') + std::string(1000, '5') + std::string(30, '9')},
          "tree_page: \"" + std::string(30, '1') + "\"...\"" + std::string(30, '9') +
              "\" is not a key" + range},
+#ifndef _WIN32
+        // An invisible character or a byte that is no character is written as an escape, a
+        // letter as it is. (On Windows an argument reaches a program in the ANSI code page.)
         {{"1\xE2\x80\x8B"
           "2"},
          "tree_page: \"1U+200B2\" is not a key" + range},
@@ -95,6 +97,7 @@ TEST(tree_page, refuses_a_bad_argument_with_one_line_and_status_2)
          "tree_page: \"U+FEFF5U+202E\" is not a key" + range},
         {{"5\xFF\xC3"}, "tree_page: \"5\\xff\\xc3\" is not a key" + range},
         {{"\xC3\xA1\xC5\x99"}, "tree_page: \"\xC3\xA1\xC5\x99\" is not a key" + range},
+#endif
     };
     for (const refusal &r : refusals) {
         std::vector<std::string> argv = {TREE_PAGE_PATH};

@@ -121,11 +121,14 @@ TEST(recorded_program, refuses_to_run_without_a_file_or_with_a_bad_refusal)
         {"tree:1", "tree:1"},
         {"cell:1 ", "cell:1 "},
         {"cell:1\x1b]0;owned\x07", "cell:1\\x1b]0;owned\\x07"},
+        {"cell:" + std::string(200, '1') + "\x1b",
+         "cell:" + std::string(25, '1') + "\"...\"" + std::string(29, '1') + "\\x1b"},
+#ifndef _WIN32 // where the environment reaches a program in the ANSI code page
         {"cell:\xE2\x80\x8B"
          "1",
          "cell:U+200B1"},
-        {"cell:" + std::string(200, '1') + "\x9b",
-         "cell:" + std::string(25, '1') + "\"...\"" + std::string(29, '1') + "\\x9b"},
+        {"cell:1\x9b", "cell:1\\x9b"},
+#endif
     };
     for (const auto &r : refusals) {
         const scratch file("recording");
