@@ -208,15 +208,16 @@ struct hostile_case {
 };
 
 // Runs a page tool over recordings and checks that it refuses them as it
-// promises: under --json the refusal on standard output too, as JSON.
+// promises, naming the hostile file as file (named) says: under --json the
+// refusal on standard output too, as JSON.
 void expect_refused(const std::vector<std::string> &argv, const std::string &tool,
-                    const std::string &why)
+                    const std::string &why, const std::string &file)
 {
     const program_run run = run_built(argv);
     EXPECT_EQ(run.status, 1);
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-    EXPECT_EQ(run.err.rfind(tool + ": ", 0), 0U) << run.err;
+    EXPECT_EQ(run.err.rfind(tool + ": " + file, 0), 0U) << run.err;
     EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
     std::string line = run.err.substr(0, run.err.size() - 1);
     if (!line.empty() && line.back() == '\r')
@@ -225,6 +226,19 @@ void expect_refused(const std::vector<std::string> &argv, const std::string &too
         EXPECT_EQ(run.out, json_refusal(1, line));
     else
         EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
+}
+
+// How a refusal starts to name a file, after the tool's name: the whole
+// name in quotes. On Windows the line has the name in the ANSI code page,
+// which may lack letters of the temporary folder, and a long name is cut:
+// there the opening quote alone.
+std::string named(const std::string &path)
+{
+#ifndef _WIN32
+    if (path.size() <= 60 && path.find_first_of("\"\\") == std::string::npos)
+        return "\"" + path + "\"";
+#endif
+    return "\"";
 }
 
 // A recording of a real run with more bytes after it than any recording holds.
@@ -351,9 +365,10 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
         for (const real_recording *real : {&own, &refused}) {
             const scratch file("hostile");
             ASSERT_TRUE(write_file(file.path(), c.edit(*real)));
-            expect_refused({TREE_PAGE_PATH, "--recording=" + file.path()}, "tree_page", c.why);
+            expect_refused({TREE_PAGE_PATH, "--recording=" + file.path()}, "tree_page", c.why,
+                           named(file.path()));
             expect_refused({TREE_PAGE_PATH, "--json", "--recording=" + file.path()}, "tree_page",
-                           c.why);
+                           c.why, named(file.path()));
         }
     }
     // The real ones, untouched, make a page.
@@ -424,10 +439,10 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
         ASSERT_TRUE(write_file(real_splice.path(), bytes_of(splice.records)));
         expect_refused({LIST_PAGE_PATH, "--json", "--recording=" + hostile_place.path(),
                         "--recording=" + real_splice.path()},
-                       "list_page", c.why);
+                       "list_page", c.why, named(hostile_place.path()));
         expect_refused({LIST_PAGE_PATH, "--recording=" + real_place.path(),
                         "--recording=" + hostile_splice.path()},
-                       "list_page", c.why);
+                       "list_page", c.why, named(hostile_splice.path()));
     }
 }
 
