@@ -237,6 +237,8 @@ std::string named(const std::string &path)
 #ifndef _WIN32
     if (path.size() <= 60 && path.find_first_of("\"\\") == std::string::npos)
         return "\"" + path + "\"";
+#else
+    (void)path;
 #endif
     return "\"";
 }
