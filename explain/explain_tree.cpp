@@ -52,23 +52,32 @@ bool gives_tree(const std::vector<std::int32_t> &keys, const std::vector<listed_
 
 int main(int argc, char **argv)
 {
-    const reading<std::vector<listed_node>> read =
-        read_tree_listing(read_input("explain_tree", argc, argv));
+    const reading<std::vector<listed_node>> read = read_tree_listing(
+        read_input("explain_tree",
+                   "Explains a treeprint run of this platform from its output: the keys in the "
+                   "order drawn,\nand the iterative listing line by line with its stack.",
+                   argc, argv));
     if (!read.fault.empty()) {
         std::fprintf(stderr, "explain_tree: %s\n", read.fault.c_str());
         return 1;
     }
     const std::vector<listed_node> &nodes = read.content;
 
+    // Nothing is written before the input is known to be this platform's run.
     const std::vector<std::int32_t> keys = treeprint_keys();
-    std::puts("== treeprint: the keys in the order it drew them");
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        std::printf("%s%" PRId32, i == 0 ? "" : " ", keys[i]);
-    std::puts("");
     if (!gives_tree(keys, nodes)) {
         std::fputs("explain_tree: these keys do not give the listing read\n", stderr);
         return 1;
     }
+    const traced_walk walk = trace_walk(keys, 0);
+    if (!walk.fault.empty()) {
+        std::fprintf(stderr, "explain_tree: %s\n", walk.fault.c_str());
+        return 1;
+    }
+    std::puts("== treeprint: the keys in the order it drew them");
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        std::printf("%s%" PRId32, i == 0 ? "" : " ", keys[i]);
+    std::puts("");
 
     std::size_t width = 8;
     for (const listed_node &node : nodes) {
@@ -77,11 +86,6 @@ int main(int argc, char **argv)
         width = length > width ? length : width;
     }
     std::puts("");
-    const traced_walk walk = trace_walk(keys, 0);
-    if (!walk.fault.empty()) {
-        std::fprintf(stderr, "explain_tree: %s\n", walk.fault.c_str());
-        return 1;
-    }
     const auto key_of = [&walk](int node) {
         return std::to_string(walk.nodes[static_cast<std::size_t>(node)].key);
     };

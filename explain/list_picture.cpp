@@ -9,7 +9,9 @@
 #include "explain/listing.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -90,8 +92,11 @@ void row(int y, const std::vector<std::int32_t> &keys, std::size_t fresh)
 
 int main(int argc, char **argv)
 {
-    const reading<std::vector<std::vector<std::int32_t>>> read =
-        read_list_lines(read_input("list_picture", argc, argv));
+    const reading<std::vector<std::vector<std::int32_t>>> read = read_list_lines(read_input(
+        "list_picture",
+        "Draws the sorted list after each insertion of a chainplace or chainsplice run,\n"
+        "from its output, as SVG on standard output.",
+        argc, argv));
     if (!read.fault.empty()) {
         std::fprintf(stderr, "list_picture: %s\n", read.fault.c_str());
         return 1;
@@ -100,6 +105,18 @@ int main(int argc, char **argv)
     if (lists.size() < 2 || !lists[0].empty()) {
         std::fputs("list_picture: the input is not the output of a list program\n", stderr);
         return 1;
+    }
+    // Nothing is written before every line is known to be one insertion.
+    for (std::size_t i = 1; i < lists.size(); ++i) {
+        std::vector<std::int32_t> before = lists[i];
+        if (before.size() == lists[i - 1].size() + 1)
+            before.erase(before.begin() + static_cast<std::ptrdiff_t>(added(lists[i - 1], before)));
+        if (before != lists[i - 1]) {
+            std::fprintf(stderr,
+                         "list_picture: line %zu: not the line before with one key inserted\n",
+                         i + 1);
+            return 1;
+        }
     }
     std::size_t longest = 0;
     for (const std::vector<std::int32_t> &keys : lists)
@@ -118,12 +135,6 @@ int main(int argc, char **argv)
               "The sorted list before the first insertion and after each one</text>");
     std::puts("<text x=\"20\" y=\"50\" font-size=\"12\" fill=\"#444\">"
               "each item: its key and its link; filled: the item just inserted</text>");
-    for (std::size_t i = 1; i < lists.size(); ++i) {
-        if (lists[i].size() != lists[i - 1].size() + 1) {
-            std::fputs("list_picture: a line is not one key longer than the line before\n", stderr);
-            return 1;
-        }
-    }
     std::printf("<text x=\"20\" y=\"%d\" font-size=\"13\">(pr\xC3\xA1zdn\xC3\xBD)</text>\n",
                 top + box_h / 2 + 5);
     row(top, lists[0], lists[0].size());

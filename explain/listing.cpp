@@ -1,9 +1,12 @@
 #include "explain/listing.h"
 
+#include "record/quoted.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -32,51 +35,56 @@ std::FILE *open_argument(const char *name)
 
 } // namespace
 
-std::string read_input(const char *tool, int argc, char **argv)
+bounded_read read_at_most(std::FILE *in, std::size_t most, std::string &bytes)
 {
+    bytes.clear();
+    char buffer[4096];
+    while (bytes.size() <= most) {
+        const std::size_t left = most + 1 - bytes.size();
+        const std::size_t want = left < sizeof buffer ? left : sizeof buffer;
+        const std::size_t n = std::fread(buffer, 1, want, in);
+        bytes.append(buffer, n);
+        if (n < want) // the end, or an error
+            break;
+    }
+    if (std::ferror(in) != 0)
+        return bounded_read::failed;
+    return bytes.size() > most ? bounded_read::too_long : bounded_read::whole;
+}
+
+std::string read_input(const char *tool, const char *what, int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: %s [FILE]\n%s\nIt reads FILE, or standard input without one, of at "
+                    "most %zu bytes.\n",
+                    tool, what, most_input_bytes);
+        std::exit(output_status(tool));
+    }
     if (argc > 2) {
-        std::fprintf(stderr, "usage: %s [FILE]\n", tool);
+        std::fprintf(stderr, "usage: %s [FILE] (--help says more)\n", tool);
         std::exit(2);
     }
+    const std::string name = argc == 2 ? quoted(argv[1]) : "standard input";
     std::FILE *in = argc == 2 ? open_argument(argv[1]) : stdin;
     if (in == nullptr) {
-        std::fprintf(stderr, "%s: cannot read %s\n", tool, argv[1]);
+        std::fprintf(stderr, "%s: cannot read %s\n", tool, name.c_str());
         std::exit(1);
     }
     std::string bytes;
-    char buffer[4096];
-    std::size_t n = sizeof buffer;
-    while (n == sizeof buffer) { // a short read is the end or an error
-        n = std::fread(buffer, 1, sizeof buffer, in);
-        bytes.append(buffer, n);
-    }
-    const bool failed = std::ferror(in) != 0;
+    const bounded_read read = read_at_most(in, most_input_bytes, bytes);
     if (argc == 2)
         std::fclose(in);
-    if (failed) {
-        std::fprintf(stderr, "%s: cannot read %s\n", tool, argc == 2 ? argv[1] : "standard input");
+    if (read == bounded_read::failed) {
+        std::fprintf(stderr, "%s: cannot read %s\n", tool, name.c_str());
+        std::exit(1);
+    }
+    if (read == bounded_read::too_long) {
+        std::fprintf(stderr,
+                     "%s: %s holds more than %zu bytes: no run of the programs writes so much\n",
+                     tool, name.c_str(), most_input_bytes);
         std::exit(1);
     }
     return bytes;
-}
-
-std::string shown(const std::string &text)
-{
-    std::string out;
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '"') {
-            out += '\\';
-            out += c;
-        } else if (code < 0x20 || code == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", code);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::vector<std::string> split_lines(const std::string &text)
@@ -172,7 +180,7 @@ std::string read_listed_line(const std::string &line, std::size_t number,
     std::size_t at = spaces;
     std::int32_t key;
     if (!read_key(line, at, key) || at != line.size())
-        return line_fault(number, "not a key of the listing: \"" + shown(line) + "\"");
+        return line_fault(number, "not a key of the listing: " + quoted(line));
     if (spaces % 2 != 0)
         return line_fault(number, "indented by an odd number of spaces");
     if (!nodes.empty() && key < nodes.back().key)
@@ -256,7 +264,7 @@ reading<std::vector<std::vector<std::int32_t>>> read_list_lines(const std::strin
             while (at < line.size() && read_key(line, at, key))
                 keys.push_back(key);
             if (keys.empty() || at != line.size()) {
-                read.fault = line_fault(number, "not a list of keys: \"" + shown(line) + "\"");
+                read.fault = line_fault(number, "not a list of keys: " + quoted(line));
                 return read;
             }
         }

@@ -1,22 +1,37 @@
 #ifndef EXPLAIN_LISTING_H
 #define EXPLAIN_LISTING_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+// The most a reader of the programs' output reads: a few times what a run
+// of 40 keys writes (treeprint writes some 400 bytes of its eleven, 3.6 KB
+// of 40 descending ones). With it their output is bounded too: a picture
+// of at most some 4 MB.
+constexpr std::size_t most_input_bytes = std::size_t{16} << 10;
+
+// What a bounded read found.
+enum class bounded_read { whole, too_long, failed };
+
+// Reads in into bytes, at most most + 1 bytes of it: whole when it ends
+// within most bytes, too_long when it holds more (of which no more than
+// most + 1 were read), failed when it cannot be read.
+bounded_read read_at_most(std::FILE *in, std::size_t most, std::string &bytes);
+
 // What a tool reads: the file named by its one argument, or its standard
-// input when it has none. Ends the tool with a message when it cannot.
-std::string read_input(const char *tool, int argc, char **argv);
+// input when it has none, whole and at most most_input_bytes; with --help
+// its usage, "usage: TOOL [FILE]" and what, goes to standard output and the
+// tool ends. Ends the tool with a line on standard error when it cannot
+// read its input, or the input is longer than that (status 1), or with its
+// usage when it is given more than one argument (status 2).
+std::string read_input(const char *tool, const char *what, int argc, char **argv);
 
 // A tool's exit status once it has written all it writes: 0 when every
 // byte reached standard output, otherwise 1 after a line on standard error.
 int output_status(const char *tool);
-
-// Text as an error line quotes it: a control byte, a backslash and a
-// double quote escaped (\x1b, \\, \"), other bytes as they are.
-std::string shown(const std::string &text);
 
 // The lines of text, without their "\n" or "\r\n".
 std::vector<std::string> split_lines(const std::string &text);

@@ -25,8 +25,10 @@ int y_of(int depth) { return top + radius + depth * step_y; }
 
 int main(int argc, char **argv)
 {
-    const reading<std::vector<listed_node>> read =
-        read_tree_listing(read_input("tree_picture", argc, argv));
+    const reading<std::vector<listed_node>> read = read_tree_listing(
+        read_input("tree_picture",
+                   "Draws the tree that a treeprint run's output lists, as SVG on standard output.",
+                   argc, argv));
     if (!read.fault.empty()) {
         std::fprintf(stderr, "tree_picture: %s\n", read.fault.c_str());
         return 1;

@@ -21,6 +21,7 @@
 #include "pages/page_tool.h"
 #include "pages/page_writer.h"
 #include "record/list_lines.h"
+#include "record/quoted.h"
 #include "record/recorder.h"
 #include "sorted_list/chain_main.h"
 #include "sorted_list/strategies.h"
@@ -48,12 +49,13 @@ const page_tool tool = {
     "\n                 [--module=FILE] [--json] >list.html\n"
     "Writes a page that steps through chainplace's and chainsplice's runs side by side.\n"
     "  --recording=FILE      a run recorded by chainplace_recorded or chainsplice_recorded\n"
-    "                        (RECORDING=FILE): give both\n"
+    "                        (RECORDING=FILE), at most 65536 bytes: give both\n"
     "  KEY...                the keys to insert, at most 20 (none: the programs' own)\n"
     "  --refuse-insertion=N  refuse the N-th insertion's allocation (last: the last one's)\n"
     "  --module=FILE         put the pages' module (page_module.js) into the page, which\n"
-    "                        then takes keys typed into it\n"
-    "  --json                write the trace the page is made of instead\n"
+    "                        then takes keys typed into it; at most 1048576 bytes\n"
+    "  --json                write the trace the page is made of instead, and a refusal\n"
+    "                        as JSON too\n"
     "  --help                write this text\n",
     "--refuse-insertion",
     "an insertion",
@@ -309,12 +311,13 @@ int read_own_run(const page_arguments &args, std::size_t i, recording &r, std::s
     const std::string &file = args.recordings[i];
     std::string bytes;
     std::string error;
-    if (!read_argument_file(args.recording_at[i], file, bytes))
-        return fail("cannot read " + shown(file), 1);
+    if (!read_argument_file(args.recording_at[i], file, most_recording_bytes, "recording", bytes,
+                            &error))
+        return fail(error, 1);
     if (!read_recording(bytes, r, &error))
-        return fail(shown(file) + ": " + error, 1);
+        return fail(quoted(file) + ": " + error, 1);
     if (r.program != "chainplace" && r.program != "chainsplice")
-        return fail(shown(file) + ": a recording of " + shown(r.program) +
+        return fail(quoted(file) + ": a recording of " + quoted(r.program) +
                         ", not of chainplace or chainsplice",
                     1);
     side = r.program == "chainplace" ? 0 : 1;
@@ -322,16 +325,16 @@ int read_own_run(const page_arguments &args, std::size_t i, recording &r, std::s
     recording made;
     if (!refusal_of(r, refusal) || refusal.kind != (refusal.at > 0 ? record_item : record_none))
         return fail(
-            shown(file) + ": not a run of " + r.program + ": another refusal than one item's", 1);
+            quoted(file) + ": not a run of " + r.program + ": another refusal than one item's", 1);
     if (!record_run(side == 0 ? place_run : splice_run, programs_keys, refusal.at, made, error))
         return fail(error, 1);
     if (!same_run(r, made, &error))
-        return fail(shown(file) + ": not a run of " + r.program + ": " + error, 1);
+        return fail(quoted(file) + ": not a run of " + r.program + ": " + error, 1);
     return 0;
 }
 
-// Both programs' own runs, one recording of each.
-int read_own_runs(const page_arguments &args, recording (&runs)[2])
+// Both programs' own runs, one recording of each, and the file of each.
+int read_own_runs(const page_arguments &args, recording (&runs)[2], std::string (&files)[2])
 {
     if (args.recordings.size() != 2)
         return fail("give the recordings of both chainplace and chainsplice", 2);
@@ -342,6 +345,7 @@ int read_own_runs(const page_arguments &args, recording (&runs)[2])
         if (status != 0)
             return status;
         runs[side] = r;
+        files[side] = args.recordings[i];
     }
     if (runs[0].program.empty() || runs[1].program.empty())
         return fail("give the recordings of both chainplace and chainsplice", 2);
@@ -356,9 +360,10 @@ int run_keys(const page_arguments &args, const std::vector<std::int32_t> &keys,
     // Each insertion allocates once, so the N-th allocation is the N-th insertion's.
     const long refuse = args.refuse_last ? static_cast<long>(keys.size()) : args.refuse;
     if (refuse > static_cast<long>(keys.size()))
-        return refuse_past_last(tool, args.json, std::to_string(refuse),
-                                static_cast<long>(keys.size()),
-                                "there are " + std::to_string(keys.size()) + " insertions");
+        return refuse_past_last(
+            tool, args.json, std::to_string(refuse), static_cast<long>(keys.size()),
+            "there " + std::string(keys.size() == 1 ? "is " : "are ") +
+                std::to_string(keys.size()) + (keys.size() == 1 ? " insertion" : " insertions"));
     std::string error;
     if (!record_run(place_run, keys, refuse, runs[0], error) ||
         !record_run(splice_run, keys, refuse, runs[1], error))
@@ -485,16 +490,21 @@ int make_trace(const page_arguments &args, page_made &made)
     const bool own = !args.recordings.empty();
     const std::vector<std::int32_t> keys = own || args.keys.empty() ? programs_keys : args.keys;
     recording runs[2];
-    const int status = own ? read_own_runs(args, runs) : run_keys(args, keys, runs);
+    std::string files[2];
+    const int status = own ? read_own_runs(args, runs, files) : run_keys(args, keys, runs);
     if (status != 0)
         return status;
     std::string error;
+    // A fault of a recording's steps names its file.
+    const auto fault = [&](int side) {
+        return fail((own ? quoted(files[side]) + ": " : std::string()) + error, 1);
+    };
     const std::vector<column> place = columns_of(list_steps(runs[0], keys, place_build, &error));
     if (!error.empty())
-        return fail(error, 1);
+        return fault(0);
     const std::vector<column> splice = columns_of(list_steps(runs[1], keys, splice_build, &error));
     if (!error.empty())
-        return fail(error, 1);
+        return fault(1);
     made.title = own ? caption{"chainplace and chainsplice: their runs side by side",
                                "chainplace a chainsplice: jejich běhy vedle sebe"}
                      : caption{"the list module: both strategies side by side",

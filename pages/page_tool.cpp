@@ -2,15 +2,23 @@
 
 #include <cstdio>
 
+namespace {
+
+// Whether the run that goes on answers its refusals as JSON too (--json).
+bool answering_json = false;
+
+} // namespace
+
 int page_tool_fail(const page_tool &tool, const std::string &why, int status)
 {
-    std::fprintf(stderr, "%s: %s\n", tool.name, why.c_str());
-    return status;
+    return refuse_run(tool, answering_json, why, status);
 }
 
 int run_page_tool(const page_tool &tool, int argc, char **argv, page_maker make,
                   page_files (*files)())
 {
+    // The browser's module runs a tool many times in one process.
+    answering_json = wants_json(argc, argv);
     page_arguments args;
     switch (read_arguments(tool, argc, argv, args)) {
     case arguments_read::help:
@@ -25,7 +33,7 @@ int run_page_tool(const page_tool &tool, int argc, char **argv, page_maker make,
     if (status != 0)
         return status;
     if (args.json)
-        return write_whole(tool.name, made.trace + "\n");
+        return write_whole(tool.name, made.trace + "\n", "the trace");
     if (files == nullptr) // the browser's build makes the trace of a page already there
         return page_tool_fail(tool, "give --json: in the browser the tool writes the trace alone",
                               2);
@@ -36,5 +44,5 @@ int run_page_tool(const page_tool &tool, int argc, char **argv, page_maker make,
     if (!add_module(args, carried.live, parts, &error) ||
         !make_page(parts, made.title, made.steps, page, &error))
         return page_tool_fail(tool, error, 1);
-    return write_whole(tool.name, page);
+    return write_whole(tool.name, page, "the page");
 }

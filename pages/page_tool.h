@@ -39,7 +39,8 @@ struct page_files {
 int run_page_tool(const page_tool &tool, int argc, char **argv, page_maker make,
                   page_files (*files)());
 
-// Writes "TOOL: why" on standard error and returns status.
+// Refuses the run (refuse_run): "TOOL: why" on standard error, and under
+// --json the same as JSON on standard output. Returns status.
 int page_tool_fail(const page_tool &tool, const std::string &why, int status);
 
 #endif

@@ -1,6 +1,7 @@
 #include "pages/page_writer.h"
 
 #include "explain/listing.h"
+#include "record/quoted.h"
 
 #include <cctype>
 #include <cerrno>
@@ -45,28 +46,31 @@ bool read_key(const std::string &text, std::int32_t &key)
 
 namespace {
 
-// One argument of a page tool read into args: each returns false after a
-// line on standard error when the argument is bad.
+// One argument of a page tool read into args: each returns false with
+// fault saying why when the argument is bad.
 struct argument_reader {
     const page_tool &tool;
     page_arguments &args;
     bool counted = false; // the refusal option was given
+    std::string fault;
+
+    bool bad(const std::string &why)
+    {
+        fault = why;
+        return false;
+    }
 
     // OPTION=N or OPTION=last.
     bool refusal(const std::string &argument, const std::string &value)
     {
-        if (counted) {
-            std::fprintf(stderr, "%s: \"%s\": %s is given twice\n", tool.name,
-                         shown(argument).c_str(), tool.option);
-            return false;
-        }
+        if (counted)
+            return bad(quoted(argument) + ": " + tool.option + " is given twice");
         counted = true;
         if (value == "last") {
             args.refuse_last = true;
         } else if (!read_count(value, args.refuse)) {
-            std::fprintf(stderr, "%s: \"%s\": %s takes %s's number from 1, or last\n", tool.name,
-                         shown(argument).c_str(), tool.option, tool.what);
-            return false;
+            return bad(quoted(argument) + ": " + tool.option + " takes " + tool.what +
+                       "'s number from 1, or last");
         }
         return true;
     }
@@ -74,16 +78,12 @@ struct argument_reader {
     // --recording=FILE, argv[at].
     bool recording(const std::string &argument, const std::string &file, int at)
     {
-        if (file.empty()) {
-            std::fprintf(stderr, "%s: \"%s\" names no file\n", tool.name, shown(argument).c_str());
-            return false;
-        }
-        if (args.recordings.size() == tool.most_recordings) {
-            std::fprintf(stderr, "%s: \"%s\": %s reads at most %zu %s\n", tool.name,
-                         shown(argument).c_str(), tool.name, tool.most_recordings,
-                         tool.most_recordings == 1 ? "recording" : "recordings");
-            return false;
-        }
+        if (file.empty())
+            return bad(quoted(argument) + " names no file");
+        if (args.recordings.size() == tool.most_recordings)
+            return bad(quoted(argument) + ": " + tool.name + " reads at most " +
+                       std::to_string(tool.most_recordings) +
+                       (tool.most_recordings == 1 ? " recording" : " recordings"));
         args.recordings.push_back(file);
         args.recording_at.push_back(at);
         return true;
@@ -92,11 +92,8 @@ struct argument_reader {
     // --module=FILE, argv[at].
     bool module(const std::string &argument, const std::string &file, int at)
     {
-        if (file.empty() || !args.module.empty()) {
-            std::fprintf(stderr, "%s: \"%s\": give --module=FILE once\n", tool.name,
-                         shown(argument).c_str());
-            return false;
-        }
+        if (file.empty() || !args.module.empty())
+            return bad(quoted(argument) + ": give --module=FILE once");
         args.module = file;
         args.module_at = at;
         return true;
@@ -106,20 +103,14 @@ struct argument_reader {
     bool key(const std::string &argument)
     {
         std::int32_t key = 0;
-        if (!read_key(argument, key)) {
-            std::fprintf(stderr,
-                         "%s: \"%s\" is not a key: a key is an integer from %ld to %ld "
-                         "(--help lists the options)\n",
-                         tool.name, shown(argument).c_str(), static_cast<long>(INT32_MIN),
-                         static_cast<long>(INT32_MAX));
-            return false;
-        }
+        if (!read_key(argument, key))
+            return bad(quoted(argument) + " is not a key: a key is an integer from " +
+                       std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) +
+                       " (--help lists the options)");
         args.keys.push_back(key);
-        if (args.keys.size() > tool.most_keys) {
-            std::fprintf(stderr, "%s: \"%s\": a page draws at most %zu keys legibly\n", tool.name,
-                         shown(argument).c_str(), tool.most_keys);
-            return false;
-        }
+        if (args.keys.size() > tool.most_keys)
+            return bad(quoted(argument) + ": a page draws at most " +
+                       std::to_string(tool.most_keys) + " keys legibly");
         return true;
     }
 
@@ -129,11 +120,9 @@ struct argument_reader {
         const std::string refuse = std::string(tool.option) + "=";
         const std::string recording_is = "--recording=";
         const std::string module_is = "--module=";
-        if (argument == tool.option) {
-            std::fprintf(stderr, "%s: %s takes its count after \"=\": write %s=N or %s=last\n",
-                         tool.name, tool.option, tool.option, tool.option);
-            return false;
-        }
+        if (argument == tool.option)
+            return bad(std::string(tool.option) + " takes its count after \"=\": write " +
+                       tool.option + "=N or " + tool.option + "=last");
         if (argument.rfind(refuse, 0) == 0)
             return refusal(argument, argument.substr(refuse.size()));
         if (argument.rfind(recording_is, 0) == 0 && tool.most_recordings > 0)
@@ -150,25 +139,39 @@ struct argument_reader {
 
 } // namespace
 
+bool wants_json(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--json") == 0)
+            return true;
+    return false;
+}
+
 arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page_arguments &args)
 {
-    argument_reader reader{tool, args};
+    // A refusal of an argument before --json is answered as JSON too.
+    const bool json = wants_json(argc, argv);
+    argument_reader reader{tool, args, false, {}};
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help")
             return arguments_read::help;
-        if (!reader.argument(argument, i))
+        if (!reader.argument(argument, i)) {
+            refuse_run(tool, json, reader.fault, 2);
             return arguments_read::bad;
+        }
     }
     if (!args.recordings.empty() && (!args.keys.empty() || reader.counted)) {
-        std::fprintf(stderr, "%s: a recording is a run of its own: give it without keys or %s\n",
-                     tool.name, tool.option);
+        refuse_run(tool, json,
+                   std::string("a recording is a run of its own: give it without keys or ") +
+                       tool.option,
+                   2);
         return arguments_read::bad;
     }
     return arguments_read::go;
 }
 
-int print_usage(const page_tool &tool) { return write_whole(tool.name, tool.usage); }
+int print_usage(const page_tool &tool) { return write_whole(tool.name, tool.usage, "its usage"); }
 
 void write_tool_facts(json_writer &out, const page_tool &tool)
 {
@@ -209,26 +212,39 @@ void write_tool_facts(json_writer &out, const page_tool &tool)
 #endif
 }
 
+int refuse_run(const page_tool &tool, bool json, const std::string &why, int status,
+               const past_last *past)
+{
+    const std::string line = std::string(tool.name) + ": " + why;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (!json)
+        return status;
+    json_writer out;
+    out.open_object();
+    out.key("version").number(trace_version);
+    out.key("status").number(status);
+    out.key("error").string(line);
+    if (past != nullptr) {
+        out.key("refused").open_object();
+        out.key("option").string(tool.option);
+        out.key("asked").string(past->asked);
+        out.key("count").number(past->count);
+        out.close();
+    }
+    out.close();
+    write_whole(tool.name, out.text() + "\n", "the refusal as JSON");
+    return status;
+}
+
 int refuse_past_last(const page_tool &tool, bool json, const std::string &asked, long count,
                      const std::string &why)
 {
-    std::fprintf(stderr, "%s: %s=%s: %s\n", tool.name, tool.option, asked.c_str(), why.c_str());
-    if (json) {
-        json_writer out;
-        out.open_object();
-        out.key("version").number(trace_version);
-        out.key("refused").open_object();
-        out.key("option").string(tool.option);
-        out.key("asked").string(asked);
-        out.key("count").number(count);
-        out.close();
-        out.close();
-        write_whole(tool.name, out.text() + "\n");
-    }
-    return 2;
+    const past_last past{asked, count};
+    return refuse_run(tool, json, std::string(tool.option) + "=" + asked + ": " + why, 2, &past);
 }
 
-bool read_argument_file(int index, const std::string &path, std::string &bytes)
+bool read_argument_file(int index, const std::string &path, std::size_t most, const char *what,
+                        std::string &bytes, std::string *fault)
 {
 #ifdef _WIN32
     int count = 0;
@@ -237,23 +253,21 @@ bool read_argument_file(int index, const std::string &path, std::string &bytes)
     const wchar_t *name = argument != nullptr ? std::wcschr(argument, L'=') : nullptr;
     std::FILE *in = name != nullptr ? _wfopen(name + 1, L"rb") : nullptr;
     LocalFree(wide);
-    (void)path;
 #else
     (void)index;
     std::FILE *in = std::fopen(path.c_str(), "rb");
 #endif
-    if (in == nullptr)
-        return false;
-    bytes.clear();
-    char chunk[4096];
-    std::size_t n = sizeof chunk;
-    while (n == sizeof chunk) { // a short read is the end or an error
-        n = std::fread(chunk, 1, sizeof chunk, in);
-        bytes.append(chunk, n);
-    }
-    const bool read = std::ferror(in) == 0;
-    std::fclose(in);
-    return read;
+    const bounded_read read = in != nullptr ? read_at_most(in, most, bytes) : bounded_read::failed;
+    if (in != nullptr)
+        std::fclose(in);
+    if (read == bounded_read::whole)
+        return true;
+    if (fault != nullptr)
+        *fault = read == bounded_read::failed
+                     ? "cannot read " + quoted(path)
+                     : quoted(path) + " holds more than " + std::to_string(most) +
+                           " bytes, the most a " + what + " may hold (--help)";
+    return false;
 }
 
 void json_writer::before_value()
@@ -439,11 +453,9 @@ bool add_module(const page_arguments &args, const std::string &live, page_parts 
     if (args.module.empty())
         return true;
     std::string module;
-    if (!read_argument_file(args.module_at, args.module, module)) {
-        if (fault != nullptr)
-            *fault = "cannot read " + args.module;
+    if (!read_argument_file(args.module_at, args.module, most_module_bytes, "module", module,
+                            fault))
         return false;
-    }
     parts.module = live + "\n" + module;
     return true;
 }
@@ -466,6 +478,12 @@ bool make_page(const page_parts &parts, const page_caption &title,
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.find("</script") != std::string::npos)
         return fail("the module holds \"</script\", which would end its element early");
+    // "<!--" and then "<script" inside a script element make a "</script>"
+    // no end of it: the page's own script would be read as the module's.
+    for (const char *hiding : {"<!--", "<script"})
+        if (lower.find(hiding) != std::string::npos)
+            return fail(std::string("the module holds \"") + hiding +
+                        "\", which could hide the page's script from the browser");
     std::string list;
     for (const page_step &step : steps) {
         list += "<li><p lang=\"en\">";
@@ -616,11 +634,11 @@ void write_variables(json_writer &out, const std::vector<step_variable> &variabl
     out.close();
 }
 
-int write_whole(const char *tool, const std::string &text)
+int write_whole(const char *tool, const std::string &text, const char *what)
 {
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (written && std::fflush(stdout) == 0 && !std::ferror(stdout))
         return 0;
-    std::fprintf(stderr, "%s: cannot write the page\n", tool);
+    std::fprintf(stderr, "%s: cannot write %s\n", tool, what);
     return 1;
 }

@@ -63,8 +63,8 @@ class json_writer;
 // one, one with a sign or a space before its digits, more than most keys, a
 // count below 1, a count given twice, the option without "=", keys beside a
 // recording, a module named twice or with no file)
-// writes one line naming it to standard error and returns bad; on --help
-// returns help.
+// refuses it (refuse_run: one line naming it, under --json also as JSON)
+// and returns bad; on --help returns help.
 arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page_arguments &args);
 
 // The trace's version and the facts of the tool that a page's script takes
@@ -74,20 +74,47 @@ arguments_read read_arguments(const page_tool &tool, int argc, char **argv, page
 // tool runs in the pages' module).
 void write_tool_facts(json_writer &out, const page_tool &tool);
 
+// The most of a file a tool reads: a recording, a few times what a run of
+// the most keys makes (treeprint's eleven some 5 KB, 40 keys some 20 KB,
+// 20 of the list's 8 KB); the pages' module, a few times its size (about
+// 160 KB).
+constexpr std::size_t most_recording_bytes = std::size_t{64} << 10;
+constexpr std::size_t most_module_bytes = std::size_t{1} << 20;
+
+// A refusal past the last allocation of its kind that the run makes: the
+// option's value as given ("9", "last") and how many the run makes.
+struct past_last {
+    std::string asked;
+    long count;
+};
+
+// Says why a tool refuses its run, and returns status: "TOOL: why" on
+// standard error and, under --json (json), on standard output
+// {"version", "status", "error"}, error the line without its end, with
+// "refused": {"option", "asked", "count"} for a refusal past the last
+// (doc/trace.md, "A refusal").
+int refuse_run(const page_tool &tool, bool json, const std::string &why, int status,
+               const past_last *past = nullptr);
+
 // Refuses a refusal past the last allocation of its kind that the run
-// makes: why on standard error, and under --json (json) the JSON
-// {"version", "refused": {"option", "asked", "count"}} on standard output,
-// asked being the option's value as given. Returns 2.
+// makes, "OPTION=asked: why", as refuse_run does. Returns 2.
 int refuse_past_last(const page_tool &tool, bool json, const std::string &asked, long count,
                      const std::string &why);
+
+// Whether --json stands among a tool's arguments.
+bool wants_json(int argc, char **argv);
 
 // Prints the tool's usage to standard output: 0, or 1 when it cannot.
 int print_usage(const page_tool &tool);
 
-// Reads the whole file named by argv[index] (path), in binary; false when it
-// cannot be read. On Windows the name is the argument's wide form: the
-// narrow one is in the ANSI code page, which may lack letters of the name.
-bool read_argument_file(int index, const std::string &path, std::string &bytes);
+// Reads the file named by argv[index] (path), in binary, whole: what
+// ("recording") is what it holds, most the most it may. False with *fault
+// saying why when it cannot be read or holds more, of which no more than
+// most + 1 bytes are read. On Windows the name is the argument's wide form:
+// the narrow one is in the ANSI code page, which may lack letters of the
+// name.
+bool read_argument_file(int index, const std::string &path, std::size_t most, const char *what,
+                        std::string &bytes, std::string *fault);
 
 // A JSON text written value by value; keys and commas are placed for it.
 class json_writer {
@@ -145,7 +172,8 @@ struct page_parts {
 
 // Puts into parts.module the module that --module names (args.module; none:
 // nothing) after live, the pages' script that runs keys typed into a page
-// with it. False with *fault saying why when the file cannot be read.
+// with it. False with *fault saying why when the file cannot be read or
+// holds more than most_module_bytes.
 bool add_module(const page_arguments &args, const std::string &live, page_parts &parts,
                 std::string *fault);
 
@@ -161,8 +189,9 @@ struct page_step {
 // {{STEPS}} (each step as a list item, for a browser without script) filled
 // in, each once: what a slot is filled with is not read for slots. False
 // with *fault saying why when the body has no "<!-- body -->" line, the
-// shell an unknown slot, or the module a "</script" that would end its
-// element early.
+// shell an unknown slot, or the module, in any case, a "</script" that
+// would end its element early, or a "<!--" or "<script" that could hide the
+// rest of the page from the browser.
 bool make_page(const page_parts &parts, const page_caption &title,
                const std::vector<page_step> &steps, std::string &page, std::string *fault);
 
@@ -199,7 +228,8 @@ void write_sources(json_writer &out, const source_index &sources);
 std::string platform_name();
 
 // Writes text whole to standard output: 0, or 1 after a line on standard
-// error when it could not (a full disk, a closed output).
-int write_whole(const char *tool, const std::string &text);
+// error naming what could not be written ("the page", "the trace") when it
+// could not (a full disk, a closed output).
+int write_whole(const char *tool, const std::string &text, const char *what);
 
 #endif

@@ -20,6 +20,7 @@
 #include "pages/page_writer.h"
 #include "pages/tree_assets.h"
 #include "pages/tree_captions.h"
+#include "record/quoted.h"
 #include "record/tree_lines.h"
 
 #include <cstddef>
@@ -36,12 +37,14 @@ const page_tool tool = {
     "usage: tree_page [--recording=FILE | [--refuse-push=N|last] [KEY...]] [--module=FILE]\n"
     "                 [--json] >tree.html\n"
     "Writes a page that steps through a run of treeprint in a browser.\n"
-    "  --recording=FILE  the run recorded by treeprint_recorded (RECORDING=FILE)\n"
+    "  --recording=FILE  the run recorded by treeprint_recorded (RECORDING=FILE),\n"
+    "                    at most 65536 bytes\n"
     "  KEY...            the keys to insert, at most 40 (none: treeprint's own)\n"
     "  --refuse-push=N   refuse the walk's N-th push (last: its last one)\n"
     "  --module=FILE     put the pages' module (page_module.js) into the page, which\n"
-    "                    then takes keys typed into it\n"
-    "  --json            write the trace the page is made of instead\n"
+    "                    then takes keys typed into it; at most 1048576 bytes\n"
+    "  --json            write the trace the page is made of instead, and a refusal\n"
+    "                    as JSON too\n"
     "  --help            write this text\n",
     "--refuse-push",
     "a push",
@@ -270,15 +273,16 @@ int read_own_run(const page_arguments &args, recording &run, long &refuse)
     const std::string &file = args.recordings[0];
     std::string bytes;
     std::string error;
-    if (!read_argument_file(args.recording_at[0], file, bytes))
-        return fail("cannot read " + shown(file), 1);
+    if (!read_argument_file(args.recording_at[0], file, most_recording_bytes, "recording", bytes,
+                            &error))
+        return fail(error, 1);
     if (!read_recording(bytes, run, &error))
-        return fail(shown(file) + ": " + error, 1);
+        return fail(quoted(file) + ": " + error, 1);
     if (run.program != "treeprint")
-        return fail(shown(file) + ": a recording of " + shown(run.program) + ", not of treeprint",
+        return fail(quoted(file) + ": a recording of " + quoted(run.program) + ", not of treeprint",
                     1);
     if (!is_treeprint_run(run, tool.most_keys, &error))
-        return fail(shown(file) + ": not a run of treeprint: " + error, 1);
+        return fail(quoted(file) + ": not a run of treeprint: " + error, 1);
     for (const recorded_event &e : run.events)
         if (e.kind == recorded_event::refusal)
             refuse = pushes_of(run);
@@ -381,7 +385,7 @@ int make_trace(const page_arguments &args, page_made &made)
         return status;
     const traced_walk walk = walk_of(run);
     if (!walk.fault.empty())
-        return fail((own ? shown(args.recordings[0]) + ": " : std::string()) + walk.fault, 1);
+        return fail((own ? quoted(args.recordings[0]) + ": " : std::string()) + walk.fault, 1);
     const std::vector<tree_step> steps = tree_steps(run, walk);
     // A refused push is named on the page's face: it is made on purpose.
     const std::string push = std::to_string(refuse);

@@ -581,6 +581,11 @@ bool record_begin(const record_program &recorded, record_kind kind, long at, rec
     return true;
 }
 
+long record_allocations(record_kind kind)
+{
+    return kind > record_none && kind <= record_item ? allocations[kind] : 0;
+}
+
 std::string record_end(int status, std::string *output)
 {
     in_hook = true;

@@ -69,13 +69,20 @@ bool record_begin(const record_program &recorded, record_kind kind, long at, rec
 // returns the recording's bytes; *output gets what the code wrote.
 std::string record_end(int status, std::string *output);
 
+// How many allocations of kind the code tried since record_begin (the
+// refused one among them), by the end of the recording.
+long record_allocations(record_kind kind);
+
 // Runs program_main under the recorder as a recorded build's main: the
 // environment's RECORDING names the file that receives the recording, and
 // RECORDING_REFUSE=KIND:N (KIND node, cell or item) refuses the N-th
 // allocation of that kind. Standard output and the returned exit status are
 // the program's; 2 after a line on standard error when RECORDING names no
 // file, RECORDING_REFUSE is not one of those, or the recording cannot be
-// made or written.
+// made or written. A RECORDING_REFUSE past the run's last allocation of
+// its kind refuses nothing: a line on standard error says so after the run,
+// whose output and status stay the program's. The lines quote the
+// variables as every message quotes input (record/quoted.h).
 int run_recorded(const record_program &recorded, int (*program_main)(int, char **), int argc,
                  char **argv);
 

@@ -1,5 +1,7 @@
 #include "record/recorder.h"
 
+#include "record/quoted.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,8 +57,8 @@ int run_recorded(const record_program &recorded, int (*program_main)(int, char *
         return 2;
     }
     if (refusal != nullptr && *refusal != '\0' && !read_refusal(refusal, kind, at)) {
-        std::fprintf(stderr, "%s: %s=\"%s\": give %s:N, %s:N or %s:N\n", recorded.name,
-                     record_refuse_variable, refusal, record_kind_name(record_node),
+        std::fprintf(stderr, "%s: %s=%s: give %s:N, %s:N or %s:N\n", recorded.name,
+                     record_refuse_variable, quoted(refusal).c_str(), record_kind_name(record_node),
                      record_kind_name(record_cell), record_kind_name(record_item));
         return 2;
     }
@@ -78,8 +80,17 @@ int run_recorded(const record_program &recorded, int (*program_main)(int, char *
     const bool saved =
         to != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size();
     if (to == nullptr || std::fclose(to) != 0 || !saved) {
-        std::fprintf(stderr, "%s: cannot write the recording to %s\n", recorded.name, file);
+        std::fprintf(stderr, "%s: cannot write the recording to %s\n", recorded.name,
+                     quoted(file).c_str());
         return 2;
+    }
+    const long made = record_allocations(kind);
+    if (refusal != nullptr && at > made) {
+        static const char *const kinds[][2] = {
+            {"", ""}, {"node", "nodes"}, {"cell", "cells"}, {"item", "items"}};
+        std::fprintf(stderr, "%s: %s=%s refused nothing: the run allocated %ld %s\n", recorded.name,
+                     record_refuse_variable, quoted(refusal).c_str(), made,
+                     kinds[kind][made == 1 ? 0 : 1]);
     }
     // A listing that could not be written fails the run, as in the programs;
     // a run that failed already has said so.

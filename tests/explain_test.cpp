@@ -148,6 +148,25 @@ TEST(explaining_tools, refuse_what_they_cannot_read)
          "tree_picture: line 4: no tree has a node at depth 3 here\n"},
         {LIST_PICTURE_PATH, "(pr\xA0zdn\x98)\n   20   10\n",
          "list_picture: line 2: key 10 after 20: the keys of a sorted list ascend\n"},
+        // Nothing is written before the input is read whole and found to be a run's.
+        {LIST_PICTURE_PATH, "(pr\xA0zdn\x98)\n   10\n   10   20   30\n",
+         "list_picture: line 3: not the line before with one key inserted\n"},
+        {LIST_PICTURE_PATH, "(pr\xA0zdn\x98)\n   10\n   10   20\n   20   30   40\n",
+         "list_picture: line 4: not the line before with one key inserted\n"},
+        {LIST_PICTURE_PATH, "(pr\xA0zdn\x98)\n   10\n   20\n",
+         "list_picture: line 3: not the line before with one key inserted\n"},
+        {EXPLAIN_TREE_PATH, run_around("5\n"),
+         "explain_tree: these keys do not give the listing read\n"},
+        // A line is quoted by at most 60 characters, an invisible one as an escape.
+        {TREE_PICTURE_PATH,
+         run_around(std::string(30, 'a') + std::string(10000, '\x1b') + "z" + std::string(29, 'b') +
+                    "\n"),
+         "tree_picture: line 4: not a key of the listing: \"" + std::string(30, 'a') + "\"...\"z" +
+             std::string(29, 'b') + "\"\n"},
+        {LIST_PICTURE_PATH,
+         "(pr\xA0zdn\x98)\n   1\xE2\x80\x8B"
+         "0\n",
+         "list_picture: line 2: not a list of keys: \"   1U+200B0\"\n"},
     };
     for (const tool_case &c : cases) {
         const scratch input("input");
@@ -173,6 +192,38 @@ TEST(explaining_tools, refuse_a_file_they_cannot_read)
         EXPECT_EQ(run.out, "") << path;
         EXPECT_EQ(run.err.substr(0, said.size()), said);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+// Input longer than any run's output is refused once its first bytes past
+// the most are read, a file without end among it: never read whole.
+TEST(explaining_tools, refuse_more_than_they_read_before_reading_it_whole)
+{
+    const scratch longer("input");
+    ASSERT_TRUE(
+        write_file(longer.path(), run_program(TREEPRINT_PATH).out + std::string(16384, '\n')));
+    std::vector<std::string> files = {longer.path()};
+#ifndef _WIN32
+    files.insert(files.end(), {"/dev/zero", "/dev/urandom"});
+#endif
+    for (const char *path : {EXPLAIN_TREE_PATH, TREE_PICTURE_PATH, LIST_PICTURE_PATH}) {
+        for (const std::string &file : files) {
+            SCOPED_TRACE(file);
+            const program_run run = run_built({path, file});
+            const std::string said = std::filesystem::u8path(path).stem().u8string() + ": \"";
+            const std::string end =
+                as_text_stream("\" holds more than 16384 bytes: no run of the programs writes so "
+                               "much\n");
+            EXPECT_EQ(run.status, 1) << path;
+            EXPECT_EQ(run.out, "") << path;
+            EXPECT_EQ(run.err.substr(0, said.size()), said);
+            ASSERT_GE(run.err.size(), end.size()) << run.err;
+            EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end);
+        }
+        // --help says the most.
+        const program_run help = run_built({path, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("at most 16384 bytes"), std::string::npos) << help.out;
     }
 }
 

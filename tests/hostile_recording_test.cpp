@@ -1,7 +1,8 @@
 // Recordings that no recorded run makes, as a user might pass one on: made
 // by hand from the recorded builds' real ones, record by record, each must
 // get one line on standard error and status 1 from the page tools, nothing
-// on standard output, within the bounds of a test's run. The inputs that
+// on standard output but, under --json, the refusal as JSON, within the
+// bounds of a test's run. The inputs that
 // the fuzz target once found failing are cases here too.
 
 #include "record/format.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -206,18 +208,48 @@ struct hostile_case {
 };
 
 // Runs a page tool over recordings and checks that it refuses them as it
-// promises.
+// promises, naming the hostile file as file (named) says: under --json the
+// refusal on standard output too, as JSON.
 void expect_refused(const std::vector<std::string> &argv, const std::string &tool,
-                    const std::string &why)
+                    const std::string &why, const std::string &file)
 {
     const program_run run = run_built(argv);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-    EXPECT_EQ(run.err.rfind(tool + ": ", 0), 0U) << run.err;
+    EXPECT_EQ(run.err.rfind(tool + ": " + file, 0), 0U) << run.err;
     EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
+    std::string line = run.err.substr(0, run.err.size() - 1);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (std::find(argv.begin(), argv.end(), "--json") != argv.end())
+        EXPECT_EQ(run.out, json_refusal(1, line));
+    else
+        EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
 }
+
+// How a refusal starts to name a file, after the tool's name: the whole
+// name in quotes. On Windows the line has the name in the ANSI code page,
+// which may lack letters of the temporary folder, and a long name is cut:
+// there the opening quote alone.
+std::string named(const std::string &path)
+{
+#ifndef _WIN32
+    if (path.size() <= 60 && path.find_first_of("\"\\") == std::string::npos)
+        return "\"" + path + "\"";
+#else
+    (void)path;
+#endif
+    return "\"";
+}
+
+// A recording of a real run with more bytes after it than any recording holds.
+std::string longer_than_the_most(const real_recording &r)
+{
+    return bytes_of(r.records) + std::string(std::size_t{64} << 10, '\0');
+}
+
+const char *const too_long = "holds more than 65536 bytes, the most a recording may hold (--help)";
 
 TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
 {
@@ -328,15 +360,17 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
              insert(r.records, r.find(tag_end), {call_of(r.function("zarad"))});
              return bytes_of(r.records);
          }},
+        {"more bytes than a recording holds", too_long, longer_than_the_most},
     };
     for (const hostile_case &c : cases) {
         SCOPED_TRACE(c.name);
         for (const real_recording *real : {&own, &refused}) {
             const scratch file("hostile");
             ASSERT_TRUE(write_file(file.path(), c.edit(*real)));
-            expect_refused({TREE_PAGE_PATH, "--recording=" + file.path()}, "tree_page", c.why);
+            expect_refused({TREE_PAGE_PATH, "--recording=" + file.path()}, "tree_page", c.why,
+                           named(file.path()));
             expect_refused({TREE_PAGE_PATH, "--json", "--recording=" + file.path()}, "tree_page",
-                           c.why);
+                           c.why, named(file.path()));
         }
     }
     // The real ones, untouched, make a page.
@@ -393,6 +427,7 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
          }},
         {"bytes after the last record", "bytes follow the recording's end",
          [](const real_recording &r) { return bytes_of(r.records) + std::string(1, '\0'); }},
+        {"more bytes than a recording holds", too_long, longer_than_the_most},
     };
     for (const hostile_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,12 +441,46 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
         ASSERT_TRUE(write_file(real_splice.path(), bytes_of(splice.records)));
         expect_refused({LIST_PAGE_PATH, "--json", "--recording=" + hostile_place.path(),
                         "--recording=" + real_splice.path()},
-                       "list_page", c.why);
+                       "list_page", c.why, named(hostile_place.path()));
         expect_refused({LIST_PAGE_PATH, "--recording=" + real_place.path(),
                         "--recording=" + hostile_splice.path()},
-                       "list_page", c.why);
+                       "list_page", c.why, named(hostile_splice.path()));
     }
 }
+
+#ifndef _WIN32
+// A file without end is refused as soon as it is longer than a recording, a
+// module longer than a module: never read whole.
+TEST(page_tools, refuse_a_file_without_end_before_reading_it_whole)
+{
+    struct endless {
+        std::vector<std::string> argv;
+        std::string line;
+    };
+    const std::string more = " holds more than 65536 bytes, the most a recording may hold (--help)";
+    const endless cases[] = {
+        {{TREE_PAGE_PATH, "--recording=/dev/zero"}, "tree_page: \"/dev/zero\"" + more},
+        {{TREE_PAGE_PATH, "--json", "--recording=/dev/urandom"},
+         "tree_page: \"/dev/urandom\"" + more},
+        {{LIST_PAGE_PATH, "--recording=/dev/zero", "--recording=/dev/zero"},
+         "list_page: \"/dev/zero\"" + more},
+        {{TREE_PAGE_PATH, "--module=/dev/zero"},
+         "tree_page: \"/dev/zero\" holds more than 1048576 bytes, the most a module may hold "
+         "(--help)"},
+        {{LIST_PAGE_PATH, "--module=/dev/urandom"},
+         "list_page: \"/dev/urandom\" holds more than 1048576 bytes, the most a module may hold "
+         "(--help)"},
+    };
+    for (const endless &c : cases) {
+        SCOPED_TRACE(c.line);
+        const program_run run = run_built(c.argv);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.line + "\n");
+        const bool json = std::find(c.argv.begin(), c.argv.end(), "--json") != c.argv.end();
+        EXPECT_EQ(run.out, json ? json_refusal(1, c.line) : "") << run.out.substr(0, 200);
+    }
+}
+#endif
 
 TEST(read_recording, reads_the_formats_first_version_whose_calls_have_no_site)
 {

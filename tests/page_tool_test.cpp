@@ -79,6 +79,25 @@ TEST(tree_page, refuses_a_bad_argument_with_one_line_and_status_2)
          "tree_page: \"--recording=b\": tree_page reads at most 1 recording\n"},
         {{"--module="}, "tree_page: \"--module=\": give --module=FILE once\n"},
         {{"--module=a", "--module=b"}, "tree_page: \"--module=b\": give --module=FILE once\n"},
+        // An argument is quoted by at most 60 characters, the first and the last 30.
+        {{std::string(30, '1') + std::string(1000, '5') + std::string(30, '9')},
+         "tree_page: \"" + std::string(30, '1') + "\"...\"" + std::string(30, '9') +
+             "\" is not a key" + range},
+#ifndef _WIN32
+        // An invisible character or a byte that is no character is written as an escape, a
+        // letter as it is. (On Windows an argument reaches a program in the ANSI code page.)
+        {{"1\xE2\x80\x8B"
+          "2"},
+         "tree_page: \"1U+200B2\" is not a key" + range},
+        {{"\xC2\xA0"
+          "5"},
+         "tree_page: \"U+00A05\" is not a key" + range},
+        {{"\xEF\xBB\xBF"
+          "5\xE2\x80\xAE"},
+         "tree_page: \"U+FEFF5U+202E\" is not a key" + range},
+        {{"5\xFF\xC3"}, "tree_page: \"5\\xff\\xc3\" is not a key" + range},
+        {{"\xC3\xA1\xC5\x99"}, "tree_page: \"\xC3\xA1\xC5\x99\" is not a key" + range},
+#endif
     };
     for (const refusal &r : refusals) {
         std::vector<std::string> argv = {TREE_PAGE_PATH};
@@ -87,6 +106,19 @@ TEST(tree_page, refuses_a_bad_argument_with_one_line_and_status_2)
         EXPECT_EQ(run.status, 2) << r.message;
         EXPECT_EQ(run.out, "") << r.message;
         EXPECT_EQ(run.err, as_text_stream(r.message));
+        // Under --json, before or after the argument, the refusal is JSON too.
+        for (const bool first : {true, false}) {
+            std::vector<std::string> json = argv;
+            json.insert(first ? json.begin() + 1 : json.end(), "--json");
+            const program_run answered = run_built(json);
+            EXPECT_EQ(answered.status, 2) << r.message;
+            EXPECT_EQ(answered.err, run.err);
+            const bool past_last =
+                r.message.find(": the walk of these keys makes ") != std::string::npos;
+            if (!past_last) {
+                EXPECT_EQ(answered.out, json_refusal(2, r.message.substr(0, r.message.size() - 1)));
+            }
+        }
     }
 }
 
@@ -134,6 +166,9 @@ TEST(page_tools, print_their_usage_with_help)
         EXPECT_EQ(run.err, "") << tool;
         EXPECT_EQ(run.out.rfind("usage: ", 0), 0U) << run.out;
         EXPECT_NE(run.out.find("--recording=FILE"), std::string::npos) << run.out;
+        // The most of a recording and of a module that it reads.
+        EXPECT_NE(run.out.find("at most 65536 bytes"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("at most 1048576 bytes"), std::string::npos) << run.out;
     }
 }
 
@@ -167,26 +202,27 @@ TEST(page_tools, answer_a_refusal_past_the_last_as_json_under_json)
     struct past_last {
         std::vector<std::string> argv;
         std::string line;
-        std::string json;
+        std::string json; // its "refused"
     };
     const past_last cases[] = {
         {{TREE_PAGE_PATH, "--json", "--refuse-push=4", "2", "1"},
          "tree_page: --refuse-push=4: the walk of these keys makes 1 push\n",
-         "{\"version\":1,\"refused\":{\"option\":\"--refuse-push\",\"asked\":\"4\",\"count\":1}}"},
+         "{\"option\":\"--refuse-push\",\"asked\":\"4\",\"count\":1}"},
         {{TREE_PAGE_PATH, "--json", "--refuse-push=last", "7"},
          "tree_page: --refuse-push=last: the walk of these keys makes 0 pushes\n",
-         "{\"version\":1,\"refused\":{\"option\":\"--refuse-push\",\"asked\":\"last\",\"count\":0}"
-         "}"},
+         "{\"option\":\"--refuse-push\",\"asked\":\"last\",\"count\":0}"},
         {{LIST_PAGE_PATH, "--json", "--refuse-insertion=3", "1", "2"},
          "list_page: --refuse-insertion=3: there are 2 insertions\n",
-         "{\"version\":1,\"refused\":{\"option\":\"--refuse-insertion\",\"asked\":\"3\",\"count\":"
-         "2}}"},
+         "{\"option\":\"--refuse-insertion\",\"asked\":\"3\",\"count\":2}"},
+        {{LIST_PAGE_PATH, "--json", "--refuse-insertion=2", "7"},
+         "list_page: --refuse-insertion=2: there is 1 insertion\n",
+         "{\"option\":\"--refuse-insertion\",\"asked\":\"2\",\"count\":1}"},
     };
     for (const past_last &c : cases) {
         const program_run run = run_built(c.argv);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, as_text_stream(c.line));
-        EXPECT_EQ(run.out, as_text_stream(c.json + "\n"));
+        EXPECT_EQ(run.out, json_refusal(2, c.line.substr(0, c.line.size() - 1), c.json));
         // Without --json, the line alone.
         std::vector<std::string> page = c.argv;
         page.erase(page.begin() + 1);
@@ -360,7 +396,7 @@ TEST(page_tools, a_recording_is_read_or_refused_with_one_line)
     const scratch list("recording");
     run_built({CHAINPLACE_RECORDED_PATH}, {{"RECORDING", list.path()}});
     expect_file_error(run_built({TREE_PAGE_PATH, "--recording=" + list.path()}), "tree_page",
-                      "a recording of chainplace, not of treeprint");
+                      "a recording of \"chainplace\", not of treeprint");
     const program_run one = run_built({LIST_PAGE_PATH, "--recording=" + list.path()});
     EXPECT_EQ(one.status, 2);
     EXPECT_EQ(one.err, as_text_stream(
@@ -403,8 +439,13 @@ TEST(page_tools, put_a_module_into_the_page_or_refuse_it_with_one_line)
     ASSERT_TRUE(write_file(ending.path(), "const end = '</SCRIPT>';\n"));
     expect_file_error(run_built({TREE_PAGE_PATH, "--module=" + ending.path()}), "tree_page",
                       "the module holds \"</script\", which would end its element early");
+    const scratch hiding("module.js");
+    ASSERT_TRUE(write_file(hiding.path(), "const hide = '<!--<script>';\n"));
+    expect_file_error(run_built({LIST_PAGE_PATH, "--module=" + hiding.path()}), "list_page",
+                      "the module holds \"<!--\", which could hide the page's script from the "
+                      "browser");
     expect_file_error(run_built({LIST_PAGE_PATH, "--module=no-such-module.js"}), "list_page",
-                      "cannot read no-such-module.js");
+                      "cannot read \"no-such-module.js\"");
 }
 
 #ifndef _WIN32
@@ -417,8 +458,19 @@ TEST(page_tools, what_cannot_be_written_whole_is_an_error_however_small)
         const program_run run = run_built(argv, {}, stdout_target::dev_full);
         EXPECT_EQ(run.status, 1) << argv.back();
         const std::string tool = argv[0] == TREE_PAGE_PATH ? "tree_page" : "list_page";
-        EXPECT_EQ(run.err, tool + ": cannot write the page\n");
+        EXPECT_EQ(run.err, tool + ": cannot write " +
+                               (argv.back() == "--help" ? "its usage" : "the page") + "\n");
     }
+    // The trace, and a refusal answered as JSON: each is named.
+    const program_run trace =
+        run_built({TREE_PAGE_PATH, "--json", "5"}, {}, stdout_target::dev_full);
+    EXPECT_EQ(trace.status, 1);
+    EXPECT_EQ(trace.err, "tree_page: cannot write the trace\n");
+    const program_run refusal =
+        run_built({LIST_PAGE_PATH, "--json", "--refuse-insertion=9"}, {}, stdout_target::dev_full);
+    EXPECT_EQ(refusal.status, 2);
+    EXPECT_EQ(refusal.err, "list_page: --refuse-insertion=9: there are 5 insertions\n"
+                           "list_page: cannot write the refusal as JSON\n");
 }
 #endif
 

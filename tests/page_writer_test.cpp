@@ -3,6 +3,7 @@
 // and the arguments.
 
 #include "pages/page_writer.h"
+#include "record/quoted.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +57,60 @@ TEST(make_page, refuses_a_body_without_its_marker_or_a_shell_with_an_unknown_slo
     unknown.shell += "{{OTHER}}";
     EXPECT_FALSE(make_page(unknown, {"t", "t"}, {}, page, &fault));
     EXPECT_EQ(fault, "the page's shell has an unknown slot {{OTHER}}");
-    // A module's text that would end its script element, in any case.
-    for (const char *end : {"x = '</script>'", "x = '</SCRIPT '"}) {
+    // A module's text that would end its script element, or hide what follows it from the
+    // browser, in any case.
+    const std::string ends = "the module holds \"</script\", which would end its element early";
+    const auto hides = [](const std::string &what) {
+        return "the module holds \"" + what +
+               "\", which could hide the page's script from the "
+               "browser";
+    };
+    const struct {
+        const char *module;
+        std::string fault;
+    } modules[] = {
+        {"x = '</script>'", ends},
+        {"x = '</SCRIPT '", ends},
+        {"x = '<!--<script>'", hides("<!--")},
+        {"x = '<!--'", hides("<!--")},
+        {"x = '<ScRiPt>'", hides("<script")},
+    };
+    for (const auto &m : modules) {
         page_parts ending = parts_of("<!-- c -->\n<!-- body -->\n");
-        ending.module = end;
-        EXPECT_FALSE(make_page(ending, {"t", "t"}, {}, page, &fault)) << end;
-        EXPECT_EQ(fault, "the module holds \"</script\", which would end its element early");
+        ending.module = m.module;
+        EXPECT_FALSE(make_page(ending, {"t", "t"}, {}, page, &fault)) << m.module;
+        EXPECT_EQ(fault, m.fault);
     }
+}
+
+TEST(quoted, quotes_at_most_60_characters_with_every_invisible_one_escaped)
+{
+    const std::string sixty(60, 'x');
+    std::string letters;
+    for (int i = 0; i < 60; ++i)
+        letters += "\xC3\xA1";
+    const struct {
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"", "\"\""},
+        {sixty, "\"" + sixty + "\""},
+        {sixty + "y", "\"" + std::string(30, 'x') + "\"...\"" + std::string(29, 'x') + "y\""},
+        // Characters are counted, not bytes: 60 letters of two bytes each are whole.
+        {letters, "\"" + letters + "\""},
+        {"a\"b\\c\n\x7f", "\"a\\\"b\\\\c\\x0a\\x7f\""},
+        // No character: a lone continuation byte, an overlong form, a surrogate, a lead byte
+        // past U+10FFFF, a sequence cut at the end.
+        {"\x80\xC0\xAF\xED\xA0\x80\xF5\x80\xE2\x80",
+         "\"\\x80\\xc0\\xaf\\xed\\xa0\\x80\\xf5\\x80\\xe2\\x80\""},
+        // Invisible or control characters; a visible one of four bytes stays.
+        {"\xC2\x85\xC2\xAD\xE2\x80\x8F\xE2\x81\xA0\xEF\xBF\xBF\xF0\x9F\x99\x82",
+         "\"U+0085U+00ADU+200FU+2060U+FFFF\xF0\x9F\x99\x82\""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(quoted(c.text), c.quoted) << c.text;
+    // However long the text, the quote stays short.
+    EXPECT_LT(quoted(std::string(1 << 20, '\x1b')).size(), 60U * 4 + 10);
 }
 
 TEST(czech_count, takes_the_form_that_each_number_asks_for)

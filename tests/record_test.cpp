@@ -111,15 +111,79 @@ TEST(recorded_program, refuses_to_run_without_a_file_or_with_a_bad_refusal)
     EXPECT_EQ(bare.status, 2);
     EXPECT_EQ(bare.out, "");
     EXPECT_EQ(bare.err, as_text_stream("treeprint: RECORDING names no file to record into\n"));
-    for (const char *bad : {"cell", "cell:0", "cell:x", "tree:1", "cell:1 "}) {
+    // The variable is quoted as every message quotes input: escaped, and at most 60 characters.
+    const struct {
+        std::string bad;
+        std::string quoted;
+    } refusals[] = {
+        {"cell", "cell"},
+        {"cell:0", "cell:0"},
+        {"cell:x", "cell:x"},
+        {"tree:1", "tree:1"},
+        {"cell:1 ", "cell:1 "},
+        {"cell:1\x1b]0;owned\x07", "cell:1\\x1b]0;owned\\x07"},
+        {"cell:" + std::string(200, '1') + "\x1b",
+         "cell:" + std::string(25, '1') + "\"...\"" + std::string(29, '1') + "\\x1b"},
+#ifndef _WIN32 // where the environment reaches a program in the ANSI code page
+        {"cell:\xE2\x80\x8B"
+         "1",
+         "cell:U+200B1"},
+        {"cell:1\x9b", "cell:1\\x9b"},
+#endif
+    };
+    for (const auto &r : refusals) {
         const scratch file("recording");
-        const program_run run = run_built({TREEPRINT_RECORDED_PATH},
-                                          {{"RECORDING", file.path()}, {"RECORDING_REFUSE", bad}});
-        EXPECT_EQ(run.status, 2) << bad;
-        EXPECT_EQ(run.out, "") << bad;
-        EXPECT_EQ(run.err, as_text_stream(std::string("treeprint: RECORDING_REFUSE=\"") + bad +
+        const program_run run = run_built(
+            {TREEPRINT_RECORDED_PATH}, {{"RECORDING", file.path()}, {"RECORDING_REFUSE", r.bad}});
+        EXPECT_EQ(run.status, 2) << r.bad;
+        EXPECT_EQ(run.out, "") << r.bad;
+        EXPECT_EQ(run.err, as_text_stream("treeprint: RECORDING_REFUSE=\"" + r.quoted +
                                           "\": give node:N, cell:N or item:N\n"));
     }
+#ifndef _WIN32
+    // A file that cannot be written is quoted too.
+    const program_run unwritable =
+        run_built({TREEPRINT_RECORDED_PATH}, {{"RECORDING", "/no-such-folder/\x1b[2Jrun.rec"}});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.err, "treeprint: cannot write the recording to "
+                              "\"/no-such-folder/\\x1b[2Jrun.rec\"\n");
+#endif
+}
+
+// A refusal past the last allocation of its kind refuses nothing: the run is
+// the program's whole run, its output and status unchanged, and a line after
+// it says so.
+TEST(recorded_program, says_when_its_refusal_refused_nothing)
+{
+    const struct {
+        const char *name;
+        const char *program;
+        const char *recorded;
+        const char *refuse;
+        const char *allocated;
+    } cases[] = {
+        {"treeprint", TREEPRINT_PATH, TREEPRINT_RECORDED_PATH, "cell:50", "10 cells"},
+        {"treeprint", TREEPRINT_PATH, TREEPRINT_RECORDED_PATH, "cell:11", "10 cells"},
+        {"treeprint", TREEPRINT_PATH, TREEPRINT_RECORDED_PATH, "node:12", "11 nodes"},
+        {"treeprint", TREEPRINT_PATH, TREEPRINT_RECORDED_PATH, "item:1", "0 items"},
+        {"chainplace", CHAINPLACE_PATH, CHAINPLACE_RECORDED_PATH, "node:1", "0 nodes"},
+        {"chainsplice", CHAINSPLICE_PATH, CHAINSPLICE_RECORDED_PATH, "item:6", "5 items"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.refuse);
+        const program_run real = run_program(c.program);
+        const recorded_run recorded = run_recorded(c.recorded, c.refuse);
+        EXPECT_EQ(recorded.run.out, real.out);
+        EXPECT_EQ(recorded.run.status, real.status);
+        EXPECT_EQ(recorded.run.err,
+                  as_text_stream(std::string(c.name) + ": RECORDING_REFUSE=\"" + c.refuse +
+                                 "\" refused nothing: the run allocated " + c.allocated + "\n"));
+        ASSERT_TRUE(recorded.read) << recorded.fault;
+        for (const recorded_event &e : recorded.r.events)
+            EXPECT_NE(e.kind, recorded_event::refusal);
+    }
+    // A refusal that refuses says nothing more.
+    EXPECT_EQ(run_recorded(TREEPRINT_RECORDED_PATH, "cell:10").run.err, "");
 }
 
 TEST(read_recording, refuses_what_is_not_a_whole_recording)

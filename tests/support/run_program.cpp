@@ -389,6 +389,26 @@ std::string as_text_stream(const std::string &lines)
 #endif
 }
 
+std::string json_refusal(int status, const std::string &line, const std::string &refused)
+{
+    std::string error;
+    for (const char c : line) {
+        if (c == '"' || c == '\\') {
+            error += '\\';
+            error += c;
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == '<') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            error += escaped;
+        } else {
+            error += c;
+        }
+    }
+    return as_text_stream("{\"version\":1,\"status\":" + std::to_string(status) + ",\"error\":\"" +
+                          error + "\"" + (refused.empty() ? "" : ",\"refused\":" + refused) +
+                          "}\n");
+}
+
 probe_run run_probe(const std::string &path, long fail_at, const environment &extra_env)
 {
     const scratch report_file("report");

@@ -49,6 +49,12 @@ const char *why_scripts_cannot_run_programs();
 // Windows every "\n" as "\r\n", elsewhere as they are.
 std::string as_text_stream(const std::string &lines);
 
+// What a page tool writes on standard output under --json when it refuses
+// its run with status and line (its line on standard error, without the
+// line end), as a text-mode stream writes it: the refusal as JSON, with
+// refused, JSON itself, when the refusal is one past the last allocation.
+std::string json_refusal(int status, const std::string &line, const std::string &refused = "");
+
 // A run of a program's test build (linked with the allocation hook and its
 // report) whose fail_at-th allocation is refused (0: none), with the hook's
 // report.
