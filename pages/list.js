@@ -10,7 +10,7 @@
     const make = svgElement;
     const row = 26;        // the list's row
     const aside = 88;      // the row of a new item not yet in the list
-    const height = 128;
+    const height = 128;    // with a new item aside; 84 without
 
     // Where the runs shown were made, and what of them is the platform's.
     const originOf = (trace, language) => {
@@ -57,7 +57,9 @@
             const en = language === "en";
             const svg = panel.querySelector("svg");
             svg.replaceChildren();
-            svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
+            const fresh = column.fresh;
+            const tall = fresh.offset >= 0 && !fresh.linked && !fresh.refused ? height : 84;
+            svg.setAttribute("viewBox", `0 0 ${width} ${tall}`);
             const marker = make("marker", {id: `head-${program}`, viewBox: "0 0 10 10", refX: 9, refY: 5,
                 markerWidth: 7, markerHeight: 7, orient: "auto-start-reverse"}, make("defs", {}, svg));
             make("path", {d: "M 0 0 L 10 5 L 0 10 z", class: "head"}, marker);
@@ -100,8 +102,7 @@
                     nullMark(group, x + keyWidth + 13, row - 6);
             });
             // A new item not yet in the list, below it, with its link once set.
-            const fresh = column.fresh;
-            if (fresh.offset >= 0 && !fresh.linked && !fresh.refused) {
+            if (tall === height) {
                 const x = itemX(0) + 10;
                 const group = make("g", {class: "item new unlinked", "data-offset": fresh.offset}, svg);
                 make("rect", {x, y: aside, width: keyWidth, height: 34, class: "box"}, group);
@@ -117,14 +118,12 @@
                 else if (fresh.link === -1)
                     nullMark(group, x + keyWidth + 52, aside + 22);
             }
-            // The drawing fills its column, its labels never smaller than the
-            // code's text: a longer list scrolls, kept at the item the step is about.
-            // Larger where there is room, but in the large size the code below needs it.
-            const least = labelScale(svg, panel.querySelector(".source"));
-            const most = document.body.classList.contains("presentation") ? least : least * 1.3;
-            const scale = Math.max(least, Math.min(most, svg.parentElement.clientWidth / width));
+            // The drawing's labels as large as the code's text, and no larger:
+            // the code below needs the room. A longer list scrolls, kept at the
+            // item the step is about.
+            const scale = labelScale(svg, panel.querySelector(".source"));
             svg.setAttribute("width", String(Math.ceil(width * scale)));
-            svg.setAttribute("height", String(Math.ceil(height * scale)));
+            svg.setAttribute("height", String(Math.ceil(tall * scale)));
             const keys = column.items.map((item) =>
                 item.offset === column.fresh.offset && !column.fresh.keySet ? "?" : item.key).join(", ");
             svg.setAttribute("aria-label", en

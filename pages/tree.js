@@ -84,10 +84,12 @@
         const pill = Math.max(36, 12 * longest + 12);
         const column = pill + 10;
         const x = (node) => 10 + pill / 2 + rank[node] * column;
-        const y = (node) => 34 + depth[node] * 60;
+        // The rows: a node, its marker above it and a question's targets beneath it.
+        const level = 52;
+        const y = (node) => 34 + depth[node] * level;
 
         const width = 20 + pill + Math.max(0, nodes.length - 1) * column;
-        const height = 60 + (deepest + 1) * 60;
+        const height = 34 + deepest * level + 56;
         svg.replaceChildren();
         svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
         const edges = [];
@@ -106,14 +108,15 @@
             circles[index] = group;
         });
 
-        // The drawing's scale: filling its panel, its labels never smaller
-        // than the code's text (a wider tree then scrolls, kept at the node
-        // the step is about), or with the whole tree pressed the whole tree
-        // in view, however small.
+        // The drawing's scale: its labels as large as the code's text, the
+        // stage giving it the room it takes (a tree wider than the stage
+        // allows scrolls, kept at the node the step is about), or with the
+        // whole tree pressed the whole tree in the width it has, smaller.
         const fit = () => {
-            const least = whole ? 0 : labelScale(svg, document.getElementById("source"));
-            const scale = Math.min(2.5, Math.max(least, Math.min(drawing.clientWidth / width,
-                drawing.clientHeight / height)));
+            const least = labelScale(svg, document.getElementById("source"));
+            svg.setAttribute("width", String(Math.ceil(width * least)));
+            const room = drawing.clientWidth;
+            const scale = whole && room > 0 ? Math.min(least, room / width) : least;
             svg.setAttribute("width", String(Math.ceil(width * scale)));
             svg.setAttribute("height", String(Math.ceil(height * scale)));
             return scale;
@@ -126,7 +129,7 @@
         // son lies in a column of its own.
         const placeOf = (node, step) => {
             const under = step.compared >= 0 ? step.compared : step.inserted > 0 ? trace.root : -1;
-            return node === step.fresh && !step.linked && under >= 0 ? [x(under), y(under) + 60]
+            return node === step.fresh && !step.linked && under >= 0 ? [x(under), y(under) + level]
                 : [x(node), y(node)];
         };
         const focus = (node, step, scale) => {
@@ -213,11 +216,12 @@
                 ? `The tree: ${step.inserted} ${step.inserted === 1 ? "node" : "nodes"} linked${current ? `, the current node ${current}` : ""}${step.fresh >= 0 ? `, inserting ${keyOf(step.fresh)}` : ""}.`
                 : `Strom: ${czechCount(step.inserted, "zapojený uzel", "zapojené uzly", "zapojených uzlů")}${current ? `, aktuální uzel ${current}` : ""}${step.fresh >= 0 ? `, vkládá se ${keyOf(step.fresh)}` : ""}.`);
 
-            // The variables first: their line takes room from the calls.
+            // The variables first: their line takes room from the calls; the
+            // stack's cells before the calls, which fit into the room the cells leave.
             showVariables(document.getElementById("variables-title"), document.getElementById("variables"),
                 trace.functions[step.function].name, step.variables, language);
-            showFrames(document.getElementById("frames"), step.frames, language);
             showCells(step, en);
+            showFrames(document.getElementById("frames"), step.frames, language);
             document.getElementById("depth").textContent = step.depth === null ? "–" : String(step.depth);
             document.getElementById("depth-note").textContent = en ? step.depthEn : step.depthCs;
             // The status first: its line takes room from the output, kept at its newest line.

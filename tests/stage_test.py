@@ -51,7 +51,11 @@ BIG = {"tree-40-keys", "list-20-keys"}
 STAGE = r"""
 const [action, bigLabels] = arguments;
 const done = arguments[arguments.length - 1];
-const frame = () => new Promise((resolve) => window.requestAnimationFrame(() => resolve()));
+// A frame and what follows it: every callback of the frame (the page's own
+// redraws on a resize among them) has run.
+const after = () => new Promise((resolve) => { const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve(); channel.port2.postMessage(null); });
+const frame = () => new Promise((resolve) => window.requestAnimationFrame(() => after().then(resolve)));
 const boxOf = (e) => e.getBoundingClientRect();
 // What the layout shows: the panels' boxes, the drawings' sizes, where the
 // boxes scroll and how many items the lists hold.
@@ -314,6 +318,7 @@ class stage(unittest.TestCase):
     def test_every_step_on_a_stage(self):
         url, trace = self.make_page()
         steps = len(trace["steps"])
+        self.browser.get("about:blank")  # a load of its own, not a step of the page open
         self.browser.get(f"{url}#1&lang={LANGUAGE}")
         found = []
         at_steps = collections.Counter()
@@ -361,6 +366,7 @@ class stage(unittest.TestCase):
         built = next(i for i, step in enumerate(trace["steps"]) if step["inserted"] == len(trace["keys"]))
         try:
             self.resize(1024, 768)
+            self.browser.get("about:blank")
             self.browser.get(f"{url}#{built + 1}&lang={LANGUAGE}")
             self.browser.execute_script("""
                 const panel = document.querySelector(".tree-panel");
@@ -372,6 +378,7 @@ class stage(unittest.TestCase):
             failed = self.shortfalls("")
             self.assertTrue(any(re.match(r"step: (node|\d+ labels)", f) for f in failed), failed)
         finally:
+            self.browser.get("about:blank")  # the page with its panel halved goes
             self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
