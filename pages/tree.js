@@ -89,9 +89,11 @@
         const y = (node) => 34 + depth[node] * level;
 
         const width = 20 + pill + Math.max(0, nodes.length - 1) * column;
-        const height = 34 + deepest * level + 56;
+        // Beneath the deepest row, room for a question's targets while they are drawn.
+        const height = (targets) => 34 + deepest * level + (targets ? 56 : 24);
         svg.replaceChildren();
-        svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
+        let targeted = false;
+        svg.setAttribute("viewBox", `0 0 ${width} ${height(targeted)}`);
         const edges = [];
         const circles = [];
         nodes.forEach((node, index) => {
@@ -118,7 +120,8 @@
             const room = drawing.clientWidth;
             const scale = whole && room > 0 ? Math.min(least, room / width) : least;
             svg.setAttribute("width", String(Math.ceil(width * scale)));
-            svg.setAttribute("height", String(Math.ceil(height * scale)));
+            svg.setAttribute("viewBox", `0 0 ${width} ${height(targeted)}`);
+            svg.setAttribute("height", String(Math.ceil(height(targeted) * scale)));
             return scale;
         };
         // Where a node stands at a step. A new node stands apart until
@@ -248,6 +251,10 @@
                 svgElement("text", {x: tx, y: ty + 6}, target).textContent = choiceLetter(at);
                 target.addEventListener("click", () => choose(`${node}:${side}`));
             });
+            if (targeted !== places.length > 0) {
+                targeted = places.length > 0;
+                fit();
+            }
         };
         markNodes = (chosen, choose) => {
             circles.forEach((group, node) => {

@@ -254,24 +254,32 @@ const measure = (where) => {
     return out;
 };
 
+// The page draws a step at once, and again a frame later where its panels
+// changed size (a ResizeObserver): unless they kept their size, the layout
+// is waited for.
+const panelsBox = () => { const r = boxOf(document.querySelector(".panels, .columns"));
+                          return [r.width, r.height].join(","); };
 (async () => {
     const out = [];
+    const before = panelsBox();
     if (action === "first")
         key("Home");
     else if (action === "next")
         key("ArrowRight");
-    if (!await settle())
+    if ((panelsBox() !== before || document.fonts.status !== "loaded" || action === "") && !await settle())
         out.push("the layout does not settle");
     const question = document.getElementById("question");
     const asking = () => !question.hidden && question.classList.contains("asking");
     for (let n = 0; asking() && n < 10; ++n) {
         out.push(...measure(`question ${question.dataset.kind}`));
+        const asked = panelsBox();
         document.getElementById("reveal").click();
-        await settle();
+        if (panelsBox() !== asked)
+            await settle();
     }
     out.push(...measure("step"));
-    return out;
-})().then(done, (error) => done([`the measure failed: ${error}`]));
+    return {position: document.getElementById("position").textContent, shortfalls: out};
+})().then(done, (error) => done({position: "", shortfalls: [`the measure failed: ${error}`]}));
 """
 
 
@@ -331,10 +339,9 @@ class stage(unittest.TestCase):
                         where = f"{width}×{height} {'large' if large else 'normal'} predict={predict}"
                         shot = False
                         for index in range(steps):
-                            failed = self.shortfalls("first" if index == 0 else "next")
-                            position = self.browser.execute_script(
-                                "return document.getElementById('position').textContent;")
-                            self.assertEqual(position, f"{index + 1} / {steps}", f"{where}: stepped")
+                            shown = self.shortfalls("first" if index == 0 else "next")
+                            self.assertEqual(shown["position"], f"{index + 1} / {steps}", f"{where}: stepped")
+                            failed = shown["shortfalls"]
                             if failed:
                                 at_steps[where] += 1
                                 found += [f"{where} step {index + 1}: {f}" for f in failed]
@@ -375,7 +382,7 @@ class stage(unittest.TestCase):
                 style.textContent = `.tree-panel { height: ${half}px !important; max-height: ${half}px !important;
                                                    flex: none !important; }`;
                 document.head.append(style);""")
-            failed = self.shortfalls("")
+            failed = self.shortfalls("")["shortfalls"]
             self.assertTrue(any(re.match(r"step: (node|\d+ labels)", f) for f in failed), failed)
         finally:
             self.browser.get("about:blank")  # the page with its panel halved goes
