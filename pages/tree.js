@@ -89,11 +89,14 @@
         const y = (node) => 34 + depth[node] * level;
 
         const width = 20 + pill + Math.max(0, nodes.length - 1) * column;
-        // Beneath the deepest row, room for a question's targets while they are drawn.
+        // Beneath the deepest row and beside the outermost nodes, room for a
+        // question's targets while they are drawn.
         const height = (targets) => 34 + deepest * level + (targets ? 56 : 24);
+        const margin = (targets) => (targets ? 14 : 0);
+        const viewBox = (targets) => `${-margin(targets)} 0 ${width + 2 * margin(targets)} ${height(targets)}`;
         svg.replaceChildren();
         let targeted = false;
-        svg.setAttribute("viewBox", `0 0 ${width} ${height(targeted)}`);
+        svg.setAttribute("viewBox", viewBox(targeted));
         const edges = [];
         const circles = [];
         nodes.forEach((node, index) => {
@@ -116,11 +119,12 @@
         // whole tree pressed the whole tree in the width it has, smaller.
         const fit = () => {
             const least = labelScale(svg, document.getElementById("source"));
-            svg.setAttribute("width", String(Math.ceil(width * least)));
+            const across = width + 2 * margin(targeted);
+            svg.setAttribute("width", String(Math.ceil(across * least)));
             const room = drawing.clientWidth;
-            const scale = whole && room > 0 ? Math.min(least, room / width) : least;
-            svg.setAttribute("width", String(Math.ceil(width * scale)));
-            svg.setAttribute("viewBox", `0 0 ${width} ${height(targeted)}`);
+            const scale = whole && room > 0 ? Math.min(least, room / across) : least;
+            svg.setAttribute("width", String(Math.ceil(across * scale)));
+            svg.setAttribute("viewBox", viewBox(targeted));
             svg.setAttribute("height", String(Math.ceil(height(targeted) * scale)));
             return scale;
         };
