@@ -43,6 +43,9 @@ KIND, LANGUAGE = pages_test.KIND, pages_test.LANGUAGE
 PROJECTORS = [(1024, 768), (1366, 768)]
 # The structures too big to stand whole at the size's text: whole, smaller.
 BIG = {"tree-40-keys", "list-20-keys"}
+# The modes measured: the tree of 40 keys asks the questions of the others,
+# many times over, and is measured without them.
+MODES = ("off",) if CASE == "tree-40-keys" else ("off", "hard")
 
 # Steps (action: "first", "next" or "" for none), waits until the fonts are
 # in and the layout stays as it is for a frame, and returns the shortfalls
@@ -334,7 +337,7 @@ class stage(unittest.TestCase):
             for width, height in PROJECTORS:
                 self.resize(width, height)
                 for large in (False, True):
-                    for predict in ("off", "hard"):
+                    for predict in MODES:
                         self.set_up(large, predict)
                         where = f"{width}×{height} {'large' if large else 'normal'} predict={predict}"
                         shot = False
@@ -360,7 +363,7 @@ class stage(unittest.TestCase):
             kinds[kind] += 1
             first.setdefault(kind, f)
         summary = "\n".join(f"{count:6}  {first[kind]}" for kind, count in kinds.most_common(40))
-        print(f"{CASE}: {len(found)} shortfalls at {sum(at_steps.values())} of {8 * steps} steps "
+        print(f"{CASE}: {len(found)} shortfalls at {sum(at_steps.values())} of {4 * len(MODES) * steps} steps "
               f"({', '.join(f'{w}: {n}' for w, n in at_steps.items())})")
         self.assertEqual(found, [], f"{len(found)} shortfalls; by kind, the first of each:\n{summary}")
 
