@@ -2,8 +2,9 @@
 """One page as a room sees it: at every step, at a projector's 1024×768 and
 1366×768, in the normal and the large size, with no question open and with
 each question of the predict mode open (predict=hard asks every kind), the
-boxes as drawn hold what the step is about. Each of these falls short when
-it fails:
+boxes as drawn hold what the step is about (the tree of 40 keys, whose
+questions are the others' many times over, without them). Each of these
+falls short when it fails:
 
 - every node or item of the structure stands whole in view, its labels at
   least the size's text (16 px, 20 px large; 12 px for the big structures,
