@@ -12,8 +12,11 @@
 "use strict";
 
 // The rows of a column's drawing: the list's, a new item's not yet in the
-// list, and the drawing's height.
-const listRows = {row: 26, aside: 88, height: 128};
+// list, and the drawing's height with a new item aside and without.
+const listRows = {row: 26, aside: 88, height: 128, low: 84};
+
+// Whether a column draws its new item aside, below the list.
+const freshAside = (fresh) => fresh.offset >= 0 && !fresh.linked && !fresh.refused;
 // The two programs, a column each.
 const listPrograms = ["chainplace", "chainsplice"];
 
@@ -116,7 +119,7 @@ function drawFreshItem(svg, program, column, at) {
     const {row, aside} = listRows;
     const {keyWidth} = at;
     const fresh = column.fresh;
-    if (!(fresh.offset >= 0 && !fresh.linked && !fresh.refused))
+    if (!freshAside(fresh))
         return;
     const x = at.itemX(0) + 10;
     const group = svgElement("g", {class: "item new unlinked", "data-offset": fresh.offset}, svg);
@@ -133,15 +136,13 @@ function drawFreshItem(svg, program, column, at) {
         listMark(group, x + keyWidth + 52, aside + 22, "null");
 }
 
-// The drawing fills its column, its labels never smaller than the code's
-// text: a longer list scrolls, kept at the item the step is about. Larger
-// where there is room, but in the large size the code below needs it.
-function fitList(svg, panel, width) {
-    const least = labelScale(svg, panel.querySelector(".source"));
-    const most = document.body.classList.contains("presentation") ? least : least * 1.3;
-    const scale = Math.max(least, Math.min(most, svg.parentElement.clientWidth / width));
+// The drawing's labels as large as the code's text, and no larger: the
+// code below needs the room. A longer list scrolls, kept at the item the
+// step is about.
+function fitList(svg, panel, width, height) {
+    const scale = labelScale(svg, panel.querySelector(".source"));
     svg.setAttribute("width", String(Math.ceil(width * scale)));
-    svg.setAttribute("height", String(Math.ceil(listRows.height * scale)));
+    svg.setAttribute("height", String(Math.ceil(height * scale)));
 }
 
 // What a column's drawing shows, for a reader of the screen.
@@ -197,11 +198,12 @@ function showColumnPanels(panel, trace, program, column, language) {
 function drawColumn(panel, trace, at, program, column, language) {
     const svg = panel.querySelector("svg");
     svg.replaceChildren();
-    svg.setAttribute("viewBox", `0 0 ${at.width} ${listRows.height}`);
+    const height = freshAside(column.fresh) ? listRows.height : listRows.low;
+    svg.setAttribute("viewBox", `0 0 ${at.width} ${height}`);
     drawListHead(svg, program, column, at);
     drawListItems(svg, program, column, at);
     drawFreshItem(svg, program, column, at);
-    fitList(svg, panel, at.width);
+    fitList(svg, panel, at.width, height);
     svg.setAttribute("aria-label", listLabel(program, column, language));
     showColumnPanels(panel, trace, program, column, language);
 }

@@ -48,8 +48,9 @@ function treeRefusal(trace, language) {
         : ` Push č. ${n} průchodu je odmítnut záměrně: ${how[1]}. malloc pro jeho buňku vrátí NULL, jako kdyby byla halda plná, a program se vydá cestou, kterou pro to má; všechny alokace před ním provedl program sám.`;
 }
 
-// Where each node is drawn: {x(node), y(node), pill, column, width,
-// height}, a node a pill as wide as its key, the columns as wide as the
+// Where each node is drawn: {x(node), y(node), pill, column, level, width,
+// height(targets), margin(targets), viewBox(targets)}, the last three with
+// a question's targets drawn or not; a node a pill as wide as its key, the columns as wide as the
 // widest.
 function treeLayout(trace) {
     const nodes = trace.nodes;
@@ -57,13 +58,23 @@ function treeLayout(trace) {
     const longest = Math.max(...nodes.map((node) => String(node.key).length));
     const pill = Math.max(36, 12 * longest + 12);
     const column = pill + 10;
+    const level = 52;
+    const width = 20 + pill + Math.max(0, nodes.length - 1) * column;
+    // Beneath the deepest row and beside the outermost nodes, room for a
+    // question's targets while they are drawn.
+    const height = (targets) => 34 + deepest * level + (targets ? 56 : 24);
+    const margin = (targets) => (targets ? 14 : 0);
     return {
         pill,
         column,
+        // The rows: a node, its marker above it and a question's targets beneath it.
+        level,
         x: (node) => 10 + pill / 2 + nodes[node].rank * column,
-        y: (node) => 34 + nodes[node].depth * 60,
-        width: 20 + pill + Math.max(0, nodes.length - 1) * column,
-        height: 60 + (deepest + 1) * 60,
+        y: (node) => 34 + nodes[node].depth * level,
+        width,
+        height,
+        margin,
+        viewBox: (targets) => `${-margin(targets)} 0 ${width + 2 * margin(targets)} ${height(targets)}`,
     };
 }
 
@@ -71,7 +82,7 @@ function treeLayout(trace) {
 // node's group by the node.
 function drawTree(svg, nodes, at) {
     svg.replaceChildren();
-    svg.setAttribute("viewBox", `0 0 ${at.width} ${at.height}`);
+    svg.setAttribute("viewBox", at.viewBox(false));
     const edges = [];
     const circles = [];
     nodes.forEach((node, index) => {
@@ -97,7 +108,7 @@ function drawTree(svg, nodes, at) {
 // node, and no edge crosses that spot: a son lies in a column of its own.
 function placeOf(at, root, node, step) {
     const under = step.compared >= 0 ? step.compared : step.inserted > 0 ? root : -1;
-    return node === step.fresh && !step.linked && under >= 0 ? [at.x(under), at.y(under) + 60]
+    return node === step.fresh && !step.linked && under >= 0 ? [at.x(under), at.y(under) + at.level]
         : [at.x(node), at.y(node)];
 }
 
@@ -157,11 +168,12 @@ function treeLabel(step, keyOf, language) {
 function showTreePanels(trace, step, language) {
     const element = (id) => document.getElementById(id);
     const en = language === "en";
-    // The variables first: their line takes room from the calls.
+    // The variables first: their line takes room from the calls; the
+    // stack's cells before the calls, which fit into the room the cells leave.
     showVariables(element("variables-title"), element("variables"), trace.functions[step.function].name,
         step.variables, language);
-    showFrames(element("frames"), step.frames, language);
     showCells(element("stack"), step.stack, trace.nodes, language);
+    showFrames(element("frames"), step.frames, language);
     element("depth").textContent = step.depth === null ? "–" : String(step.depth);
     element("depth-note").textContent = en ? step.depthEn : step.depthCs;
     // The status first: its line takes room from the output, kept at its newest line.
@@ -205,16 +217,20 @@ function setUpTree(trace, svg, view) {
     const at = treeLayout(trace);
     const drawn = drawTree(svg, trace.nodes, at);
     const keyOf = (node) => (node < 0 ? "" : String(trace.nodes[node].key));
-    // The drawing's scale: filling its panel, its labels never smaller
-    // than the code's text (a wider tree then scrolls, kept at the node
-    // the step is about), or with the whole tree pressed the whole tree
-    // in view, however small.
+    let targeted = false; // a question's targets stand in the drawing
+    // The drawing's scale: its labels as large as the code's text, the
+    // stage giving it the room it takes (a tree wider than the stage
+    // allows scrolls, kept at the node the step is about), or with the
+    // whole tree pressed the whole tree in the width it has, smaller.
     const fit = () => {
-        const least = view.whole ? 0 : labelScale(svg, document.getElementById("source"));
-        const scale = Math.min(2.5, Math.max(least, Math.min(drawing.clientWidth / at.width,
-            drawing.clientHeight / at.height)));
-        svg.setAttribute("width", String(Math.ceil(at.width * scale)));
-        svg.setAttribute("height", String(Math.ceil(at.height * scale)));
+        const least = labelScale(svg, document.getElementById("source"));
+        const across = at.width + 2 * at.margin(targeted);
+        svg.setAttribute("width", String(Math.ceil(across * least)));
+        const room = drawing.clientWidth;
+        const scale = view.whole && room > 0 ? Math.min(least, room / across) : least;
+        svg.setAttribute("width", String(Math.ceil(across * scale)));
+        svg.setAttribute("viewBox", at.viewBox(targeted));
+        svg.setAttribute("height", String(Math.ceil(at.height(targeted) * scale)));
         return scale;
     };
     const focus = (node, step, scale) => {
@@ -230,7 +246,13 @@ function setUpTree(trace, svg, view) {
     if (typeof showPlatform === "function") // a page with the module (live.js)
         showPlatform(trace);
     view.fit = fit;
-    view.markPlaces = (places, choose) => markTreePlaces(svg, at, places, choose);
+    view.markPlaces = (places, choose) => {
+        markTreePlaces(svg, at, places, choose);
+        if (targeted !== places.length > 0) {
+            targeted = places.length > 0;
+            fit();
+        }
+    };
     view.markNodes = (chosen, choose) => markTreeNodes(drawn.circles, chosen, choose);
     return (step, index, language) => {
         // The panels share the room by what the phase uses: the stack only in the walk.
