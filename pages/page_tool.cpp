@@ -38,10 +38,12 @@ int run_page_tool(const page_tool &tool, int argc, char **argv, page_maker make,
         return page_tool_fail(tool, "give --json: in the browser the tool writes the trace alone",
                               2);
     const page_files carried = files();
-    page_parts parts{carried.shell, carried.body, carried.style, carried.script, made.trace, {}};
+    page_parts parts{carried.shell, carried.body,
+                     carried.style, script_without_comment_lines(carried.script),
+                     made.trace,    {}};
     std::string page;
     std::string error;
-    if (!add_module(args, carried.live, parts, &error) ||
+    if (!add_module(args, script_without_comment_lines(carried.live), parts, &error) ||
         !make_page(parts, made.title, made.steps, page, &error))
         return page_tool_fail(tool, error, 1);
     return write_whole(tool.name, page, "the page");

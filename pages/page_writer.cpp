@@ -447,6 +447,34 @@ std::string html_escaped(const std::string &text)
 
 } // namespace
 
+std::string script_without_comment_lines(const std::string &script)
+{
+    std::string kept;
+    std::string comment; // the lines of a /* */ comment that began a line, so far
+    for (std::size_t at = 0; at < script.size();) {
+        std::size_t end = script.find('\n', at);
+        end = end == std::string::npos ? script.size() : end + 1;
+        const std::string line = script.substr(at, end - at);
+        at = end;
+        const std::size_t first = line.find_first_not_of(" \t");
+        const bool starts = first != std::string::npos && line.compare(first, 2, "/*") == 0;
+        if (comment.empty() && !starts) {
+            if (first == std::string::npos || line.compare(first, 2, "//") != 0)
+                kept += line;
+            continue;
+        }
+        const std::size_t close = line.find("*/", comment.empty() ? first + 2 : 0);
+        comment += line;
+        if (close == std::string::npos)
+            continue;
+        // Code after the comment's end keeps the comment's lines with it.
+        if (line.find_first_not_of(" \t\r\n", close + 2) != std::string::npos)
+            kept += comment;
+        comment.clear();
+    }
+    return kept + comment; // a comment never closed is the browser's to refuse
+}
+
 bool add_module(const page_arguments &args, const std::string &live, page_parts &parts,
                 std::string *fault)
 {

@@ -170,6 +170,13 @@ struct page_parts {
     std::string module; // the pages' module (pages/live) and live.js, or empty
 };
 
+// A page's script as a page carries it: without the lines that hold a
+// comment alone (a // comment, or a /* */ comment from the start of a line
+// to the end of one), which the script's files keep for the next reader.
+// Every other line stays as it is, a comment after code too. The files hold
+// no string that runs over lines, so such a line is always a comment.
+std::string script_without_comment_lines(const std::string &script);
+
 // Puts into parts.module the module that --module names (args.module; none:
 // nothing) after live, the pages' script that runs keys typed into a page
 // with it. False with *fault saying why when the file cannot be read or

@@ -20,6 +20,34 @@ TEST(json_writer, writes_no_less_than_sign_a_script_element_could_end_at)
               "[\"\\u003c/script>\\u003c!--\\u003cscript>\",\"a\\\"b\\\\c\\u000a\",-7,null]");
 }
 
+TEST(script_without_comment_lines, leaves_out_the_lines_of_comments_alone_and_keeps_all_code)
+{
+    const struct {
+        const char *script;
+        const char *carried;
+    } cases[] = {
+        {"// a line\nconst a = 1;\n    // indented\n", "const a = 1;\n"},
+        {"/* one\n * two\n */\nf();\n", "f();\n"},
+        {"/* global a */\n/* exported b */\n\"use strict\";\n", "\"use strict\";\n"},
+        // A comment after code, or code after a comment, keeps its line and
+        // the comment's other lines with it.
+        {"f(); // why\n", "f(); // why\n"},
+        {"/* a */ f();\n", "/* a */ f();\n"},
+        {"/* a\n b */ f();\ng();\n", "/* a\n b */ f();\ng();\n"},
+        // What only looks like a comment inside code stays.
+        {"const url = \"http://x\"; // of the namespace\n",
+         "const url = \"http://x\"; // of the namespace\n"},
+        {"x = a / b; /* no */\n", "x = a / b; /* no */\n"},
+        {"const s = `/*`;\n", "const s = `/*`;\n"},
+        // The last line without its end, and a comment never closed.
+        {"f();\n// last", "f();\n"},
+        {"f();\n/* open\n", "f();\n/* open\n"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(script_without_comment_lines(c.script), c.carried) << c.script;
+}
+
 page_parts parts_of(const std::string &body)
 {
     return {
