@@ -289,8 +289,8 @@ function setUpTree(trace, svg, view) {
     const keyOf = (node) => (node < 0 ? "" : String(trace.nodes[node].key));
     let targeted = false; // a question's targets stand in the drawing
     // The drawing's scale: its labels as large as the code's text, the
-    // stage giving it the room it takes; a packed tree wider or taller than
-    // that room drawn smaller to fit it, its labels never under leastLabel px (wider
+    // stage giving it the room it takes; a packed tree wider than half the
+    // stage or taller than its room drawn smaller to fit, its labels never under leastLabel px (wider
     // still, it scrolls, kept at the node the step is about); with the whole
     // tree pressed the whole tree in the width it has, smaller.
     const fit = () => {
@@ -298,8 +298,12 @@ function setUpTree(trace, svg, view) {
         const least = labelScale(svg, source);
         const across = at.width + 2 * at.margin(targeted);
         svg.setAttribute("width", String(Math.ceil(across * least)));
-        const room = drawing.clientWidth;
-        // A packed tree fits the room's height too.
+        // A packed tree takes half the stage's width at most, and fits the
+        // room's height too.
+        const stage = drawing.closest(".panels");
+        const room = at.packed && !view.whole && stage
+            ? Math.min(drawing.clientWidth, stage.clientWidth / 2 - (drawing.parentElement.offsetWidth - drawing.clientWidth))
+            : drawing.clientWidth;
         const tall = at.packed && !view.whole && drawing.clientHeight > 0 ? drawing.clientHeight / at.height(targeted) : least;
         const floor = view.whole || !at.packed ? 0 : least * leastLabel / parseFloat(getComputedStyle(source).fontSize);
         const scale = room > 0 && (view.whole || at.packed)
