@@ -48,33 +48,103 @@ function treeRefusal(trace, language) {
         : ` Push č. ${n} průchodu je odmítnut záměrně: ${how[1]}. malloc pro jeho buňku vrátí NULL, jako kdyby byla halda plná, a program se vydá cestou, kterou pro to má; všechny alokace před ním provedl program sám.`;
 }
 
-// Where each node is drawn: {x(node), y(node), pill, column, level, width,
-// height(targets), margin(targets), viewBox(targets)}, the last three with
-// a question's targets drawn or not; a node a pill as wide as its key, the columns as wide as the
-// widest.
+// The least size of a big tree's labels, in px, drawn smaller to fit.
+const leastLabel = 12;
+
+// A node's pill: as wide as its key.
+const pillOf = (key) => Math.max(36, 12 * String(key).length + 12);
+
+// The widest pill in each node's subtree (sub) and beneath it (below).
+function subtreeWidths(nodes, pills) {
+    const sub = [];
+    const below = [];
+    const visit = (node) => {
+        if (node < 0)
+            return 0;
+        below[node] = Math.max(visit(nodes[node].left), visit(nodes[node].right));
+        sub[node] = Math.max(below[node], pills[node]);
+        return sub[node];
+    };
+    nodes.forEach((node, index) => {
+        if (node.parent < 0)
+            visit(index);
+    });
+    return {sub: (node) => (node < 0 ? 0 : sub[node]), below: (node) => (node < 0 ? 0 : below[node])};
+}
+
+// Each node's x, across by its in-order rank, each node as wide as its key.
+// In columns each node has a column of its own, and the place beneath a
+// node, where a new node waits while compared with it (placeOf), clears the
+// row beneath: as wide as the widest node that may wait there beside the
+// node's son on that side. Packed (a big tree), only the nodes of one row
+// keep apart, a node at least step to the right of the one before it in
+// order, and a new node waits in a row of its own above the tree.
+function treeColumns(nodes, pills, packed) {
+    const gap = packed ? 6 : 10;
+    const step = 14;
+    const widths = subtreeWidths(nodes, pills);
+    const order = nodes.map((node, index) => index).sort((a, b) => nodes[a].rank - nodes[b].rank);
+    const right = []; // each row's right edge so far
+    const edge = (row) => (row in right ? right[row] : -Infinity);
+    const xs = [];
+    let last = null;
+    let widest = 0;
+    for (const index of order) {
+        const {depth, left, right: son} = nodes[index];
+        const w = pills[index];
+        const waitLeft = packed ? 0 : Math.max(widths.below(left), widths.sub(son));
+        const waitRight = packed ? 0 : Math.max(widths.sub(left), widths.below(son));
+        const waiting = packed ? widths.sub(index) : Math.max(waitLeft, waitRight);
+        let x = 10 + Math.max(w, waiting) / 2;
+        if (last !== null)
+            x = Math.max(x, packed ? xs[last] + step : xs[last] + (pills[last] + w) / 2 + gap);
+        x = Math.max(x, edge(depth) + gap + w / 2);
+        if (waitLeft > 0)
+            x = Math.max(x, edge(depth + 1) + gap + waitLeft / 2);
+        xs[index] = x;
+        right[depth] = x + w / 2;
+        if (waitRight > 0)
+            right[depth + 1] = Math.max(edge(depth + 1), x + waitRight / 2);
+        widest = Math.max(widest, right[depth], edge(depth + 1), x + waiting / 2);
+        last = index;
+    }
+    return {xs, width: widest + 10};
+}
+
+// Where each node is drawn: {x(node), y(node), pill(node), column, level,
+// width, height(targets), margin(targets), viewBox(targets), packed}, the
+// height, margin and view box with a question's targets drawn or not. A
+// tree of more nodes than a stage's width holds in columns at the text's
+// size is packed (treeColumns).
 function treeLayout(trace) {
     const nodes = trace.nodes;
     const deepest = Math.max(0, ...nodes.map((node) => node.depth));
-    const longest = Math.max(...nodes.map((node) => String(node.key).length));
-    const pill = Math.max(36, 12 * longest + 12);
-    const column = pill + 10;
+    const pills = nodes.map((node) => pillOf(node.key));
+    const packed = nodes.length > 16;
+    const {xs, width} = treeColumns(nodes, pills, packed);
     const level = 52;
-    const width = 20 + pill + Math.max(0, nodes.length - 1) * column;
+    // Packed, a row above the root for the new node waiting.
+    const top = packed ? 34 + level : 34;
     // Beneath the deepest row and beside the outermost nodes, room for a
     // question's targets while they are drawn.
-    const height = (targets) => 34 + deepest * level + (targets ? 56 : 24);
+    const height = (targets) => top + deepest * level + (targets ? 56 : 24);
     const margin = (targets) => (targets ? 14 : 0);
+    const across = Math.max(width, 56);
+    const y = (node) => top + nodes[node].depth * level;
     return {
-        pill,
-        column,
+        pill: (node) => pills[node],
+        column: 46,
         // The rows: a node, its marker above it and a question's targets beneath it.
         level,
-        x: (node) => 10 + pill / 2 + nodes[node].rank * column,
-        y: (node) => 34 + nodes[node].depth * level,
-        width,
+        x: (node) => xs[node],
+        y,
+        // Where a new node waits while compared with node.
+        waiting: (node) => [xs[node], packed ? 34 : y(node) + level],
+        packed,
+        width: across,
         height,
         margin,
-        viewBox: (targets) => `${-margin(targets)} 0 ${width + 2 * margin(targets)} ${height(targets)}`,
+        viewBox: (targets) => `${-margin(targets)} 0 ${across + 2 * margin(targets)} ${height(targets)}`,
     };
 }
 
@@ -93,7 +163,8 @@ function drawTree(svg, nodes, at) {
     });
     nodes.forEach((node, index) => {
         const group = svgElement("g", {class: "node", "data-node": index}, svg);
-        svgElement("rect", {x: at.x(index) - at.pill / 2, y: at.y(index) - 18, width: at.pill, height: 36, rx: 18}, group);
+        svgElement("rect", {x: at.x(index) - at.pill(index) / 2, y: at.y(index) - 18, width: at.pill(index), height: 36, rx: 18},
+            group);
         svgElement("text", {x: at.x(index), y: at.y(index) + 5}, group).textContent = String(node.key);
         svgElement("text", {x: at.x(index), y: at.y(index) - 22, class: "marker"}, group).textContent = "▼";
         circles[index] = group;
@@ -102,14 +173,13 @@ function drawTree(svg, nodes, at) {
 }
 
 // Where a node stands at a step. A new node stands apart until *link =
-// node links it: one row beneath the node it is compared with (the root
-// before the first comparison; the first node, into the empty tree, has
-// its one place), never at the place it will take. Each column holds one
-// node, and no edge crosses that spot: a son lies in a column of its own.
+// node links it: one row beneath the node it is compared with (in a packed
+// tree, in the row above the tree, over it), or the root before the first
+// comparison (the first node, into the empty tree, has its one place),
+// never at the place it will take; treeColumns keeps that spot clear.
 function placeOf(at, root, node, step) {
     const under = step.compared >= 0 ? step.compared : step.inserted > 0 ? root : -1;
-    return node === step.fresh && !step.linked && under >= 0 ? [at.x(under), at.y(under) + at.level]
-        : [at.x(node), at.y(node)];
+    return node === step.fresh && !step.linked && under >= 0 ? at.waiting(under) : [at.x(node), at.y(node)];
 }
 
 // A node's classes at a step: hidden until inserted and once freed, new,
@@ -219,15 +289,25 @@ function setUpTree(trace, svg, view) {
     const keyOf = (node) => (node < 0 ? "" : String(trace.nodes[node].key));
     let targeted = false; // a question's targets stand in the drawing
     // The drawing's scale: its labels as large as the code's text, the
-    // stage giving it the room it takes (a tree wider than the stage
-    // allows scrolls, kept at the node the step is about), or with the
-    // whole tree pressed the whole tree in the width it has, smaller.
+    // stage giving it the room it takes; a packed tree wider than half the
+    // stage or taller than its room drawn smaller to fit, its labels never under leastLabel px (wider
+    // still, it scrolls, kept at the node the step is about); with the whole
+    // tree pressed the whole tree in the width it has, smaller.
     const fit = () => {
-        const least = labelScale(svg, document.getElementById("source"));
+        const source = document.getElementById("source");
+        const least = labelScale(svg, source);
         const across = at.width + 2 * at.margin(targeted);
         svg.setAttribute("width", String(Math.ceil(across * least)));
-        const room = drawing.clientWidth;
-        const scale = view.whole && room > 0 ? Math.min(least, room / across) : least;
+        // A packed tree takes half the stage's width at most, and fits the
+        // room's height too.
+        const stage = drawing.closest(".panels");
+        const room = at.packed && !view.whole && stage
+            ? Math.min(drawing.clientWidth, stage.clientWidth / 2 - (drawing.parentElement.offsetWidth - drawing.clientWidth))
+            : drawing.clientWidth;
+        const tall = at.packed && !view.whole && drawing.clientHeight > 0 ? drawing.clientHeight / at.height(targeted) : least;
+        const floor = view.whole || !at.packed ? 0 : least * leastLabel / parseFloat(getComputedStyle(source).fontSize);
+        const scale = room > 0 && (view.whole || at.packed)
+            ? Math.max(Math.min(floor, least), Math.min(least, room / across, tall)) : least;
         svg.setAttribute("width", String(Math.ceil(across * scale)));
         svg.setAttribute("viewBox", at.viewBox(targeted));
         svg.setAttribute("height", String(Math.ceil(at.height(targeted) * scale)));

@@ -76,6 +76,8 @@ LAYOUT = {"tree": None, "tree-failure": None, "list": None,
           "tree-czech": [0.05, 0.15, 0.3, 0.45, 0.6, 0.75, 0.85, 0.95, 1.0],
           "list-czech": [0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95, 1.0]}
 PROJECTORS = [(1366, 768), (1024, 768)]
+# A tree of more nodes is drawn packed, its new node waiting above it.
+BIG_TREE = 16
 # Screenshots of the pages a class sees: each size, in both languages.
 SIZES = [(1366, 768), (1024, 768), (1920, 1080), (390, 844)]
 SHOWN = {"tree": [110], "tree-failure": [-8, -7], "list": [39]}
@@ -129,7 +131,8 @@ return {
     fresh: one("#tree .node.new"),
     unlinked: one("#tree .node.unlinked"),
     // A new node not yet linked stands apart: right beneath the node it is
-    // compared with (the root before that), clear of every other node.
+    // compared with (the root before that), in a big tree above the whole
+    // tree over that node, clear of every other node.
     apart: (() => {
         const fresh = document.querySelector("#tree .node.unlinked rect");
         if (!fresh)
@@ -142,7 +145,11 @@ return {
         const clear = [...document.querySelectorAll("#tree .node:not(.hidden):not(.unlinked) rect")].every(
             (r) => { const o = r.getBoundingClientRect();
                      return o.right < box.left || o.left > box.right || o.bottom < box.top || o.top > box.bottom; });
-        return {beneath: Math.abs(at.left - box.left) < 1 && at.bottom < box.top, clear};
+        const over = Math.abs(at.left + at.right - box.left - box.right) < 2;
+        const drawn = [...document.querySelectorAll("#tree .node:not(.hidden):not(.unlinked) rect")];
+        const where = !over ? "aside" : at.bottom < box.top ? "beneath"
+            : drawn.every((r) => r.getBoundingClientRect().top > box.bottom) ? "above the tree" : "aside";
+        return {where, clear};
     })(),
     compared: one("#tree .node.compared"),
     path: nodes("#tree .node.path").sort((a, b) => a - b),
@@ -233,13 +240,15 @@ const whole = (row, source) => within(row, source) && row.scrollWidth <= row.cli
     && box(row).right <= box(source).right + 1;
 const newest = (pre) => pre.scrollTop + pre.clientHeight >= pre.scrollHeight - 2;
 // The drawing's labels at least as large as the size's text: 16 px, or 20 px
-// in the large size (unless the whole tree is asked for, however small).
+// in the large size (unless the whole tree is asked for, however small); a
+// big tree's, drawn whole, 12 px at least.
 const large = document.body.classList.contains("presentation");
 const least = large ? 20 : 16;
+const labelLeast = BIG_LABELS || least;
 const wholeTree = document.getElementById("whole");
 const labels = (svg) => !svg.getClientRects().length || (wholeTree && wholeTree.getAttribute("aria-pressed") === "true")
     || all(svg.querySelectorAll("text"), (t) => !t.getClientRects().length
-        || parseFloat(getComputedStyle(t).fontSize) * svg.width.baseVal.value / svg.viewBox.baseVal.width >= least - 0.01);
+        || parseFloat(getComputedStyle(t).fontSize) * svg.width.baseVal.value / svg.viewBox.baseVal.width >= labelLeast - 0.01);
 const checks = {
     page: document.documentElement.scrollHeight <= vh + 1 && document.documentElement.scrollWidth <= vw + 1,
     caption: inView(document.getElementById("caption")),
@@ -290,7 +299,7 @@ if (document.getElementById("tree")) {
     });
 }
 return checks;
-"""
+""".replace("BIG_LABELS", "12" if CASE == "tree-40-keys" else "0")
 
 
 # The predict mode's answers, from a model of the programs of its own: the
@@ -551,7 +560,8 @@ def tree_expected(trace, index, language):
         "fresh": step["fresh"],
         "unlinked": step["fresh"] if step["fresh"] >= 0 and not step["linked"] else -1,
         "apart": None if step["fresh"] < 0 or step["linked"]
-        else {"beneath": True, "clear": True} if step["inserted"] > 0 else "alone",
+        else {"where": "above the tree" if nodes > BIG_TREE else "beneath", "clear": True} if step["inserted"] > 0
+        else "alone",
         "compared": step["compared"],
         "path": sorted(step["path"]),
         # The edges down to the nodes compared and to the new one, linked.
