@@ -264,6 +264,34 @@ function drawColumn(panel, trace, {at, scale}, program, column, language) {
     showColumnPanels(panel, trace, program, column, language);
 }
 
+// A line of code as a statement: without its comment, its braces and a
+// leading else, its spaces closed up ("" for a line of braces only).
+const statementOf = (line) => line.replace(/\/\/.*$/, "").replace(/[{}]/g, " ").replace(/^\s*else\b/, "")
+    .replace(/\s+/g, " ").trim();
+
+// The statements in which the programs differ, computed from the sources of
+// the functions each runs in the trace (the functions its steps show): for
+// each program, by function index, the indexes of the lines whose statement
+// the other program's functions do not have.
+function differingLines(trace) {
+    const runs = (program) => new Set(trace.steps.map((step) => step[program].function));
+    const statements = (program) => new Set([...runs(program)].flatMap((at) => trace.functions[at].lines.map(statementOf)));
+    const differing = {};
+    for (const program of listPrograms) {
+        const others = statements(listPrograms.find((other) => other !== program));
+        differing[program] = new Map([...runs(program)].map((at) => [at, new Set(trace.functions[at].lines
+            .map((line, index) => [statementOf(line), index])
+            .filter(([statement]) => statement !== "" && !others.has(statement)).map(([, index]) => index))]));
+    }
+    return differing;
+}
+
+// The code panel's lines that the other program does not have, marked.
+function markDiffering(pre, lines) {
+    for (const row of pre.querySelectorAll("span[data-line]"))
+        row.classList.toggle("differs", lines.has(Number(row.dataset.line)));
+}
+
 // The item a column's step is about: the one looked at, the one whose
 // link was stored or is worked on, the new one.
 function listAbout(column) {
@@ -275,6 +303,7 @@ function listAbout(column) {
 // render(step, index, language).
 function setUpList(trace) {
     let fit = {at: listLayout(trace), scale: 1};
+    const differing = differingLines(trace);
     const origin = document.getElementById("origin");
     origin.dataset.en = listOrigin(trace, "en") + kamenicky.en;
     origin.dataset.cs = listOrigin(trace, "cs") + kamenicky.cs;
@@ -309,6 +338,7 @@ function setUpList(trace) {
             const panel = panelOf(program);
             showSource(panel.querySelector(".source-title"), panel.querySelector(".source"),
                 trace.functions[step[program].function], step[program].lines, language);
+            markDiffering(panel.querySelector(".source"), differing[program].get(step[program].function));
             showFrames(panel.querySelector(".frames"), step[program].frames, language);
             const terminal = panel.querySelector(".terminal");
             terminal.scrollTop = terminal.scrollHeight;

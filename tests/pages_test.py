@@ -1427,6 +1427,40 @@ return [document.documentElement.lang, document.getElementById("caption").textCo
         options[2].click()  # the second phase
         self.assert_shows(trace, starts[1], "chosen in the list")
 
+    def test_the_statements_in_which_the_programs_differ_are_marked(self):
+        """Each column's code marks the statements the other program does not
+        have: in zarad_rek2 and zarad_rek their own calls and the new item's
+        links, not the statements both have; in main, which both share,
+        none."""
+        if KIND != "list":
+            self.skipTest("one program")
+        url, trace = self.make_page()
+        names = [f["name"] for f in trace["functions"]]
+        marked = """
+return Object.fromEntries([...document.querySelectorAll(".columns .panel")].map((panel) => [panel.dataset.program,
+    [...panel.querySelectorAll(".source span[data-line].differs")].map((row) => row.textContent.slice(6).trim())]));"""
+        both = next(i for i, s in enumerate(trace["steps"]) if names[s["chainplace"]["function"]] == "zarad_rek2"
+                    and names[s["chainsplice"]["function"]] == "zarad_rek")
+        self.browser.get(f"{url}#{both + 1}")
+        self.assert_shows(trace, both)
+        shown = self.browser.execute_script(marked)
+        expected = {"chainplace": ["if (!create_item(&item, key, current))", "if (!create_item(&item, key, nullptr))",
+                                   "return zarad_rek2(&current->link, key);", "if (current->key > key) {"],
+                    "chainsplice": ["item->link = current;", "zarad_rek(&current->link, item);",
+                                    "if (current->key > item->key) {"]}
+        common = ["*position = item;", "list_item *current = *position;", "current->link = item;", "{", "}"]
+        for program, statements in expected.items():
+            for statement in statements:
+                self.assertIn(statement, shown[program], f"{program}: marked")
+            for statement in common:
+                self.assertNotIn(statement, shown[program], f"{program}: both have it")
+        self.browser.get("about:blank")
+        self.browser.get(f"{url}#1")
+        self.assert_shows(trace, 0)
+        self.assertEqual(self.browser.execute_script(marked), {"chainplace": [], "chainsplice": []}, "main")
+        legend = self.browser.find_element(By.CSS_SELECTOR, ".legend .differs")
+        self.assertTrue(legend.is_displayed(), "the mark's legend")
+
     def test_play_at_the_end_starts_over(self):
         url, trace = self.make_page()
         steps = len(trace["steps"])
