@@ -50,7 +50,7 @@ function listOrigin(trace, language) {
 // rows below one another; the last link's NULL above it in one row, at its
 // right over rows (above it runs the arrow from the row before); a new item
 // aside below the last row of count items, the height as many rows.
-function listLayout(trace, perRow = Infinity) {
+function listLayout(trace, perRow = Infinity, room = 0) {
     const longest = Math.max(2, ...trace.keys.map((key) => String(key).length));
     const keyWidth = Math.max(40, 12 * longest + 14);
     const gap = 14;
@@ -62,13 +62,20 @@ function listLayout(trace, perRow = Infinity) {
     const itemY = (i) => listRows.row + Math.floor(i / across) * listRows.pitch;
     const lastY = (count) => itemY(Math.max(0, count - 1));
     const aside = (count) => lastY(count) + (rows > 1 ? listRows.asideUnderRows : listRows.aside);
-    return {keyWidth, itemX, itemY, across, rows, lastY, aside, width: 56 + across * pitch - gap + (rows > 1 ? 50 : 10),
-        height: (count, fresh) => (fresh ? aside(count) + 40 : lastY(count) + 58)};
+    const width = 56 + across * pitch - gap + (rows > 1 ? 50 : 10);
+    // A new item beside the last row where the room has it, its offset at
+    // its left, its NULL at its right; else below.
+    const besideX = (count) => itemX(Math.max(0, count - 1)) + (count > 0 ? pitch : 0) + 56;
+    const beside = (count) => besideX(count) + keyWidth + 26 + 50 <= room;
+    const height = (count, fresh) => (fresh && !beside(count) ? aside(count) + 40 : lastY(count) + (fresh ? 68 : 58));
+    return {keyWidth, itemX, itemY, across, rows, lastY, aside, beside, besideX, height, room,
+        width: (count, fresh) => (fresh && beside(count) ? Math.max(width, besideX(count) + keyWidth + 26 + 50) : width)};
 }
 
 // How many items a row of the drawing holds in room px at scale.
 function listAcross(trace, room, scale) {
-    const {keyWidth, width} = listLayout(trace, 1);
+    const {keyWidth} = listLayout(trace, 1);
+    const width = listLayout(trace, 1).width(0, false);
     const across = Math.max(1, Math.floor((room / scale - width) / (keyWidth + 40)) + 1);
     // Over rows, the last link's NULL at its right takes room of its own.
     return across >= trace.keys.length ? across : Math.max(1, Math.floor((room / scale - width - 40) / (keyWidth + 40)) + 1);
@@ -92,10 +99,10 @@ function listRoom(panel) {
 function fitListLayout(trace, room, full, least) {
     const across = listAcross(trace, room, full);
     if (Math.ceil(trace.keys.length / across) <= 2 || least >= full)
-        return {at: listLayout(trace, across), scale: full};
-    const two = listLayout(trace, Math.ceil(trace.keys.length / 2));
-    const scale = Math.max(least, Math.min(full, room / two.width));
-    return {at: listLayout(trace, listAcross(trace, room, scale)), scale};
+        return {at: listLayout(trace, across, room / full), scale: full};
+    const two = listLayout(trace, Math.ceil(trace.keys.length / 2)).width(0, false);
+    const scale = Math.max(least, Math.min(full, room / two));
+    return {at: listLayout(trace, listAcross(trace, room, scale), room / scale), scale};
 }
 
 // An arrow from (x1, y1) to (x2, y2) with the column's arrowhead.
@@ -179,8 +186,10 @@ function drawFreshItem(svg, program, column, at) {
     if (!freshAside(fresh))
         return;
     const {keyWidth} = at;
-    const aside = at.aside(column.items.length);
-    const x = at.itemX(0) + 10;
+    const count = column.items.length;
+    const beside = at.beside(count);
+    const aside = beside ? at.lastY(count) : at.aside(count);
+    const x = beside ? at.besideX(count) : at.itemX(0) + 10;
     const group = svgElement("g", {class: "item new unlinked", "data-offset": fresh.offset}, svg);
     svgElement("rect", {x, y: aside, width: keyWidth, height: 34, class: "box"}, group);
     svgElement("text", {x: x + keyWidth / 2, y: aside + 22, class: "key"}, group).textContent =
@@ -189,14 +198,27 @@ function drawFreshItem(svg, program, column, at) {
     // Its offset at its left, under L, and its NULL at its right.
     svgElement("text", {x: x - 4, y: aside + 22, class: "address at-left"}, group).textContent = hex(fresh.offset);
     const target = column.items.findIndex((item) => item.offset === fresh.link);
-    const [toX, toY] = [at.itemX(target) + keyWidth / 2, at.itemY(target) + 36];
-    if (target >= 0 && at.itemY(target) === at.lastY(column.items.length))
-        listArrow(group, program, x + keyWidth + 13, aside, toX, toY);
-    else if (target >= 0)
-        // To a row above the last: along the left and between the rows.
-        listPath(group, program, `M ${x + keyWidth + 13} ${aside} V ${aside - 5} H 48 V ${toY + 28} H ${toX} V ${toY}`);
+    if (target >= 0)
+        freshArrow(group, program, at, {x: x + keyWidth + 13, y: aside, beside, count}, target);
     else if (fresh.link === -1)
         listMark(group, x + keyWidth + 52, aside + 22, "null");
+}
+
+// The new item's link to the item target: from below it where the new
+// item stands below the list, to the target's bottom, straight where the
+// target is in the last row, else along the left and between the rows;
+// from beside the last row, between it and the row below.
+function freshArrow(group, program, at, from, target) {
+    const [toX, toY] = [at.itemX(target) + at.keyWidth / 2, at.itemY(target) + 36];
+    const inLast = at.itemY(target) === at.lastY(from.count);
+    if (from.beside && inLast)
+        listPath(group, program, `M ${from.x} ${from.y + 34} V ${from.y + 62} H ${toX} V ${toY}`);
+    else if (from.beside)
+        listPath(group, program, `M ${from.x} ${from.y + 34} V ${from.y + 62} H 48 V ${toY + 26} H ${toX} V ${toY}`);
+    else if (inLast)
+        listArrow(group, program, from.x, from.y, toX, toY);
+    else
+        listPath(group, program, `M ${from.x} ${from.y} V ${from.y - 5} H 48 V ${toY + 28} H ${toX} V ${toY}`);
 }
 
 
@@ -253,12 +275,14 @@ function showColumnPanels(panel, trace, program, column, language) {
 function drawColumn(panel, trace, {at, scale}, program, column, language) {
     const svg = panel.querySelector("svg");
     svg.replaceChildren();
-    const height = at.height(column.items.length, freshAside(column.fresh));
-    svg.setAttribute("viewBox", `0 0 ${at.width} ${height}`);
+    const aside = freshAside(column.fresh);
+    const height = at.height(column.items.length, aside);
+    const width = at.width(column.items.length, aside);
+    svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
     drawListHead(svg, program, column, at);
     drawListItems(svg, program, column, at);
     drawFreshItem(svg, program, column, at);
-    svg.setAttribute("width", String(Math.ceil(at.width * scale)));
+    svg.setAttribute("width", String(Math.ceil(width * scale)));
     svg.setAttribute("height", String(Math.ceil(height * scale)));
     svg.setAttribute("aria-label", listLabel(program, column, language));
     showColumnPanels(panel, trace, program, column, language);
@@ -326,7 +350,7 @@ function setUpList(trace) {
         };
         drawBoth();
         const now = fitted();
-        if (now.scale !== fit.scale || now.at.across !== fit.at.across) {
+        if (now.scale !== fit.scale || now.at.across !== fit.at.across || Math.abs(now.at.room - fit.at.room) > 0.5) {
             fit = now;
             drawBoth();
         }
@@ -348,8 +372,7 @@ function setUpList(trace) {
         const focus = Math.max(0, ...listPrograms.map((program) => listAbout(step[program])).filter((i) => i >= 0));
         for (const program of listPrograms) {
             const drawing = panelOf(program).querySelector(".drawing");
-            const scale = drawing.firstElementChild.width.baseVal.value / at.width;
-            drawing.scrollLeft = Math.max(0, at.itemX(focus) * scale - drawing.clientWidth / 3);
+            drawing.scrollLeft = Math.max(0, at.itemX(focus) * fit.scale - drawing.clientWidth / 3);
         }
     };
 }
