@@ -221,6 +221,8 @@ return {
 
 # Where the page's parts lie in the window: each check true when what it
 # names is in view.
+# The lists drawn whole over rows, smaller: their labels at 12 px at least.
+WRAPPED_LISTS = {"list-20-keys"}
 LAYOUT_STATE = """
 const vw = window.innerWidth, vh = window.innerHeight;
 const box = (e) => e.getBoundingClientRect();
@@ -233,9 +235,10 @@ const whole = (row, source) => within(row, source) && row.scrollWidth <= row.cli
     && box(row).right <= box(source).right + 1;
 const newest = (pre) => pre.scrollTop + pre.clientHeight >= pre.scrollHeight - 2;
 // The drawing's labels at least as large as the size's text: 16 px, or 20 px
-// in the large size (unless the whole tree is asked for, however small).
+// in the large size (unless the whole tree is asked for, however small); a
+// list of 20, which stands whole over rows, smaller, 12 px at least.
 const large = document.body.classList.contains("presentation");
-const least = large ? 20 : 16;
+const least = arguments[0] ? 12 : large ? 20 : 16;
 const wholeTree = document.getElementById("whole");
 const labels = (svg) => !svg.getClientRects().length || (wholeTree && wholeTree.getAttribute("aria-pressed") === "true")
     || all(svg.querySelectorAll("text"), (t) => !t.getClientRects().length
@@ -851,7 +854,7 @@ class page(unittest.TestCase):
             for step in chosen:
                 self.browser.get(f"{url}#{step}{asked}")
                 self.assert_shows(trace, step - 1)
-                checks = self.measure(LAYOUT_STATE)
+                checks = self.measure(LAYOUT_STATE, CASE in WRAPPED_LISTS)
                 failed = [name for name, ok in checks.items() if not ok]
                 self.assertEqual(failed, [], f"{width}×{height}, step {step}{asked}")
 
@@ -892,7 +895,7 @@ return [...document.querySelectorAll(".source, .terminal, .variables, .stack")].
                 self.browser.find_element(By.ID, "other-program").send_keys(Keys.ENTER)
                 self.assertEqual(self.browser.execute_script(shown), ["chainsplice"])
                 # Drawn to its room, though it was hidden when the step was shown.
-                checks = self.measure(LAYOUT_STATE)
+                checks = self.measure(LAYOUT_STATE, CASE in WRAPPED_LISTS)
                 self.assertEqual([name for name, ok in checks.items() if not ok], [], "the other program")
             # The page in view in the large size too, at every part of the run.
             self.assert_laid_out(url, trace, [max(1, round(at * len(trace["steps"])))
