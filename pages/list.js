@@ -15,7 +15,7 @@
 // distance from one row of items to the next, and how far below the last
 // a new item not yet in the list stands (lower under a list over rows, its
 // arrow running between them).
-const listRows = {row: 26, pitch: 70, aside: 62, asideUnderRows: 68};
+const listRows = {row: 26, pitch: 64, aside: 62, asideUnderRows: 64};
 // The least scale of a list that wraps, its labels at 12 px: a list of 20
 // stands whole in the normal size, smaller, over rows of the column's width.
 const listLeastLabel = 12;
@@ -65,7 +65,8 @@ function listLayout(trace, perRow = Infinity, room = 0) {
     const width = 56 + across * pitch - gap + (rows > 1 ? 50 : 10);
     // A new item beside the last row where the room has it, its offset at
     // its left, its NULL at its right; else below.
-    const besideX = (count) => itemX(Math.max(0, count - 1)) + (count > 0 ? pitch : 0) + 56;
+    // (Over rows, past the last link's NULL at its right.)
+    const besideX = (count) => itemX(Math.max(0, count - 1)) + (count > 0 ? pitch : 0) + 56 + (rows > 1 ? 40 : 0);
     const beside = (count) => besideX(count) + keyWidth + 26 + 50 <= room;
     const height = (count, fresh) => (fresh && !beside(count) ? aside(count) + 40 : lastY(count) + (fresh ? 68 : 58));
     return {keyWidth, itemX, itemY, across, rows, lastY, aside, beside, besideX, height, room,
@@ -171,7 +172,7 @@ function drawListItems(svg, program, column, at) {
             listArrow(group, program, x + keyWidth + 13, row + 17, at.itemX(i + 1) - 2, row + 17);
         else if (i + 1 < column.items.length)
             // To the next row: from the link's right, down between the rows and back to its start.
-            listPath(group, program, `M ${x + keyWidth + 26} ${row + 17} h 7 V ${row + 62} H 46 V ${at.itemY(i + 1) + 17} `
+            listPath(group, program, `M ${x + keyWidth + 26} ${row + 17} h 7 V ${row + 60} H 46 V ${at.itemY(i + 1) + 17} `
                 + `H ${at.itemX(i + 1) - 2}`);
         else if (at.rows > 1)
             listMark(group, x + keyWidth + 30, row + 22, `${fresh && column.fresh.link === -2 ? "unset" : "null"} at-right`);
@@ -212,13 +213,13 @@ function freshArrow(group, program, at, from, target) {
     const [toX, toY] = [at.itemX(target) + at.keyWidth / 2, at.itemY(target) + 36];
     const inLast = at.itemY(target) === at.lastY(from.count);
     if (from.beside && inLast)
-        listPath(group, program, `M ${from.x} ${from.y + 34} V ${from.y + 62} H ${toX} V ${toY}`);
+        listPath(group, program, `M ${from.x} ${from.y + 34} V ${from.y + 60} H ${toX} V ${toY}`);
     else if (from.beside)
-        listPath(group, program, `M ${from.x} ${from.y + 34} V ${from.y + 62} H 48 V ${toY + 26} H ${toX} V ${toY}`);
+        listPath(group, program, `M ${from.x} ${from.y + 34} V ${from.y + 60} H 48 V ${toY + 24} H ${toX} V ${toY}`);
     else if (inLast)
         listArrow(group, program, from.x, from.y, toX, toY);
     else
-        listPath(group, program, `M ${from.x} ${from.y} V ${from.y - 5} H 48 V ${toY + 28} H ${toX} V ${toY}`);
+        listPath(group, program, `M ${from.x} ${from.y} V ${from.y - 4} H 48 V ${toY + 24} H ${toX} V ${toY}`);
 }
 
 
