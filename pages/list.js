@@ -11,9 +11,14 @@
    showSource, showFrames, showVariables, showOutput, showStatus, hex, kamenicky, listQuestions */
 "use strict";
 
-// The rows of a column's drawing: the list's, a new item's not yet in the
-// list, and the drawing's height with a new item aside and without.
-const listRows = {row: 26, aside: 88, height: 128, low: 84};
+// The rows of a column's drawing: the first row of the list's, the
+// distance from one row of items to the next, and how far below the last
+// a new item not yet in the list stands (lower under a list over rows, its
+// arrow running between them).
+const listRows = {row: 26, pitch: 64, aside: 62, asideUnderRows: 64};
+// The least scale of a list that wraps, its labels at 12 px: a list of 20
+// stands whole in the normal size, smaller, over rows of the column's width.
+const listLeastLabel = 12;
 
 // Whether a column draws its new item aside, below the list.
 const freshAside = (fresh) => fresh.offset >= 0 && !fresh.linked && !fresh.refused;
@@ -39,15 +44,66 @@ function listOrigin(trace, language) {
         : `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nad klíči ${keys} vlastním kódem nástroje list_page, přeloženým do ${browserPlatformCs} a spuštěným v tomto prohlížeči: kroky jsou tytéž, jaké nástroj dělá tam, kde byla stránka vytvořena, a posuny jsou posuny v čerstvé haldě rozvržené jako u nástroje, ale kde má ukazatel ${bytes}, takže se velikosti a posuny liší od těch na ${TRACE.platform}.`;
 }
 
-// Where a trace's items are drawn: {keyWidth, itemX(i), width}, a key box
-// as wide as the widest key, the items spaced by it, the last one's link
-// box and its NULL at the right.
-function listLayout(trace) {
+// Where a trace's items are drawn, perRow of them in a row: {keyWidth,
+// itemX(i), itemY(i), across, rows, aside(count), height(count, fresh),
+// width}, a key box as wide as the widest key, the items spaced by it, the
+// rows below one another; the last link's NULL above it in one row, at its
+// right over rows (above it runs the arrow from the row before); a new item
+// aside below the last row of count items, the height as many rows.
+function listLayout(trace, perRow = Infinity, room = 0) {
     const longest = Math.max(2, ...trace.keys.map((key) => String(key).length));
     const keyWidth = Math.max(40, 12 * longest + 14);
     const gap = 14;
-    const itemX = (i) => 56 + i * (keyWidth + 26 + gap);
-    return {keyWidth, itemX, width: itemX(Math.max(1, trace.keys.length)) - gap + 10};
+    const pitch = keyWidth + 26 + gap;
+    const count = Math.max(1, trace.keys.length);
+    const across = Math.max(1, Math.min(count, perRow));
+    const rows = Math.ceil(count / across);
+    const itemX = (i) => 56 + (i % across) * pitch;
+    const itemY = (i) => listRows.row + Math.floor(i / across) * listRows.pitch;
+    const lastY = (count) => itemY(Math.max(0, count - 1));
+    const aside = (count) => lastY(count) + (rows > 1 ? listRows.asideUnderRows : listRows.aside);
+    const width = 56 + across * pitch - gap + (rows > 1 ? 50 : 10);
+    // A new item beside the last row where the room has it, its offset at
+    // its left, its NULL at its right; else below.
+    // (Over rows, past the last link's NULL at its right.)
+    const besideX = (count) => itemX(Math.max(0, count - 1)) + (count > 0 ? pitch : 0) + 56 + (rows > 1 ? 40 : 0);
+    const beside = (count) => besideX(count) + keyWidth + 26 + 50 <= room;
+    const height = (count, fresh) => (fresh && !beside(count) ? aside(count) + 40 : lastY(count) + (fresh ? 68 : 58));
+    return {keyWidth, itemX, itemY, across, rows, lastY, aside, beside, besideX, height, room,
+        width: (count, fresh) => (fresh && beside(count) ? Math.max(width, besideX(count) + keyWidth + 26 + 50) : width)};
+}
+
+// How many items a row of the drawing holds in room px at scale.
+function listAcross(trace, room, scale) {
+    const {keyWidth} = listLayout(trace, 1);
+    const width = listLayout(trace, 1).width(0, false);
+    const across = Math.max(1, Math.floor((room / scale - width) / (keyWidth + 40)) + 1);
+    // Over rows, the last link's NULL at its right takes room of its own.
+    return across >= trace.keys.length ? across : Math.max(1, Math.floor((room / scale - width - 40) / (keyWidth + 40)) + 1);
+}
+
+// The room a column's drawing has, in px: the column's width less the new
+// item's note beside it where the column's own grid sizes the drawing to
+// it, else the drawing's track.
+function listRoom(panel) {
+    const style = getComputedStyle(panel);
+    if (style.display === "grid" && style.gridTemplateAreas !== "none")
+        return parseFloat(style.gridTemplateColumns);
+    const width = panel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const gap = style.display === "grid" ? parseFloat(style.columnGap) || 0 : 0;
+    return width - gap - (parseFloat(getComputedStyle(panel.querySelector(".fresh")).minWidth) || 0);
+}
+
+// The layout and scale of the drawings at the room of a column: in one row
+// at the labels' size where it fits, else over rows; over more than two
+// rows, smaller, its labels at 12 px at least, as few rows as that gives.
+function fitListLayout(trace, room, full, least) {
+    const across = listAcross(trace, room, full);
+    if (Math.ceil(trace.keys.length / across) <= 2 || least >= full)
+        return {at: listLayout(trace, across, room / full), scale: full};
+    const two = listLayout(trace, Math.ceil(trace.keys.length / 2)).width(0, false);
+    const scale = Math.max(least, Math.min(full, room / two));
+    return {at: listLayout(trace, listAcross(trace, room, scale), room / scale), scale};
 }
 
 // An arrow from (x1, y1) to (x2, y2) with the column's arrowhead.
@@ -55,10 +111,15 @@ function listArrow(svg, program, x1, y1, x2, y2) {
     return svgElement("line", {x1, y1, x2, y2, class: "arrow", "marker-end": `url(#head-${program})`}, svg);
 }
 
+// An arrow along path d with the column's arrowhead.
+function listPath(svg, program, d) {
+    return svgElement("path", {d, class: "arrow", fill: "none", "marker-end": `url(#head-${program})`}, svg);
+}
+
 // A mark at (x, y), of class, saying text: NULL, or ? for a link the code
 // has not set yet.
 function listMark(svg, x, y, kind) {
-    svgElement("text", {x, y, class: kind}, svg).textContent = kind === "null" ? "NULL" : "?";
+    svgElement("text", {x, y, class: kind}, svg).textContent = kind.startsWith("null") ? "NULL" : "?";
 }
 
 // The classes of a box at position (0 for L, i + 1 for item i's link):
@@ -89,10 +150,10 @@ function drawListHead(svg, program, column, at) {
 // The items of the list, each with its key (? for the new one's not set
 // yet), its link and its offset.
 function drawListItems(svg, program, column, at) {
-    const {row} = listRows;
     const {keyWidth} = at;
     column.items.forEach((item, i) => {
         const x = at.itemX(i);
+        const row = at.itemY(i);
         const fresh = item.offset === column.fresh.offset;
         const classes = ["item"];
         if (fresh)
@@ -107,8 +168,14 @@ function drawListItems(svg, program, column, at) {
             "data-position": i + 1}, group);
         svgElement("text", {x: x + (keyWidth + 26) / 2, y: row + 52, class: "address"}, group).textContent =
             hex(item.offset);
-        if (i + 1 < column.items.length)
+        if (i + 1 < column.items.length && at.itemY(i + 1) === row)
             listArrow(group, program, x + keyWidth + 13, row + 17, at.itemX(i + 1) - 2, row + 17);
+        else if (i + 1 < column.items.length)
+            // To the next row: from the link's right, down between the rows and back to its start.
+            listPath(group, program, `M ${x + keyWidth + 26} ${row + 17} h 7 V ${row + 60} H 46 V ${at.itemY(i + 1) + 17} `
+                + `H ${at.itemX(i + 1) - 2}`);
+        else if (at.rows > 1)
+            listMark(group, x + keyWidth + 30, row + 22, `${fresh && column.fresh.link === -2 ? "unset" : "null"} at-right`);
         else
             listMark(group, x + keyWidth + 13, row - 6, fresh && column.fresh.link === -2 ? "unset" : "null");
     });
@@ -116,12 +183,14 @@ function drawListItems(svg, program, column, at) {
 
 // A new item not yet in the list, below it, with its link once set.
 function drawFreshItem(svg, program, column, at) {
-    const {row, aside} = listRows;
-    const {keyWidth} = at;
     const fresh = column.fresh;
     if (!freshAside(fresh))
         return;
-    const x = at.itemX(0) + 10;
+    const {keyWidth} = at;
+    const count = column.items.length;
+    const beside = at.beside(count);
+    const aside = beside ? at.lastY(count) : at.aside(count);
+    const x = beside ? at.besideX(count) : at.itemX(0) + 10;
     const group = svgElement("g", {class: "item new unlinked", "data-offset": fresh.offset}, svg);
     svgElement("rect", {x, y: aside, width: keyWidth, height: 34, class: "box"}, group);
     svgElement("text", {x: x + keyWidth / 2, y: aside + 22, class: "key"}, group).textContent =
@@ -131,19 +200,28 @@ function drawFreshItem(svg, program, column, at) {
     svgElement("text", {x: x - 4, y: aside + 22, class: "address at-left"}, group).textContent = hex(fresh.offset);
     const target = column.items.findIndex((item) => item.offset === fresh.link);
     if (target >= 0)
-        listArrow(group, program, x + keyWidth + 13, aside, at.itemX(target) + keyWidth / 2, row + 36);
+        freshArrow(group, program, at, {x: x + keyWidth + 13, y: aside, beside, count}, target);
     else if (fresh.link === -1)
         listMark(group, x + keyWidth + 52, aside + 22, "null");
 }
 
-// The drawing's labels as large as the code's text, and no larger: the
-// code below needs the room. A longer list scrolls, kept at the item the
-// step is about.
-function fitList(svg, panel, width, height) {
-    const scale = labelScale(svg, panel.querySelector(".source"));
-    svg.setAttribute("width", String(Math.ceil(width * scale)));
-    svg.setAttribute("height", String(Math.ceil(height * scale)));
+// The new item's link to the item target: from below it where the new
+// item stands below the list, to the target's bottom, straight where the
+// target is in the last row, else along the left and between the rows;
+// from beside the last row, between it and the row below.
+function freshArrow(group, program, at, from, target) {
+    const [toX, toY] = [at.itemX(target) + at.keyWidth / 2, at.itemY(target) + 36];
+    const inLast = at.itemY(target) === at.lastY(from.count);
+    if (from.beside && inLast)
+        listPath(group, program, `M ${from.x} ${from.y + 34} V ${from.y + 60} H ${toX} V ${toY}`);
+    else if (from.beside)
+        listPath(group, program, `M ${from.x} ${from.y + 34} V ${from.y + 60} H 48 V ${toY + 24} H ${toX} V ${toY}`);
+    else if (inLast)
+        listArrow(group, program, from.x, from.y, toX, toY);
+    else
+        listPath(group, program, `M ${from.x} ${from.y} V ${from.y - 4} H 48 V ${toY + 24} H ${toX} V ${toY}`);
 }
+
 
 // What a column's drawing shows, for a reader of the screen.
 function listLabel(program, column, language) {
@@ -195,17 +273,48 @@ function showColumnPanels(panel, trace, program, column, language) {
 
 // A program's column at a step: its drawing and its panels but the code
 // and the calls.
-function drawColumn(panel, trace, at, program, column, language) {
+function drawColumn(panel, trace, {at, scale}, program, column, language) {
     const svg = panel.querySelector("svg");
     svg.replaceChildren();
-    const height = freshAside(column.fresh) ? listRows.height : listRows.low;
-    svg.setAttribute("viewBox", `0 0 ${at.width} ${height}`);
+    const aside = freshAside(column.fresh);
+    const height = at.height(column.items.length, aside);
+    const width = at.width(column.items.length, aside);
+    svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
     drawListHead(svg, program, column, at);
     drawListItems(svg, program, column, at);
     drawFreshItem(svg, program, column, at);
-    fitList(svg, panel, at.width, height);
+    svg.setAttribute("width", String(Math.ceil(width * scale)));
+    svg.setAttribute("height", String(Math.ceil(height * scale)));
     svg.setAttribute("aria-label", listLabel(program, column, language));
     showColumnPanels(panel, trace, program, column, language);
+}
+
+// A line of code as a statement: without its comment, its braces and a
+// leading else, its spaces closed up ("" for a line of braces only).
+const statementOf = (line) => line.replace(/\/\/.*$/, "").replace(/[{}]/g, " ").replace(/^\s*else\b/, "")
+    .replace(/\s+/g, " ").trim();
+
+// The statements in which the programs differ, computed from the sources of
+// the functions each runs in the trace (the functions its steps show): for
+// each program, by function index, the indexes of the lines whose statement
+// the other program's functions do not have.
+function differingLines(trace) {
+    const runs = (program) => new Set(trace.steps.map((step) => step[program].function));
+    const statements = (program) => new Set([...runs(program)].flatMap((at) => trace.functions[at].lines.map(statementOf)));
+    const differing = {};
+    for (const program of listPrograms) {
+        const others = statements(listPrograms.find((other) => other !== program));
+        differing[program] = new Map([...runs(program)].map((at) => [at, new Set(trace.functions[at].lines
+            .map((line, index) => [statementOf(line), index])
+            .filter(([statement]) => statement !== "" && !others.has(statement)).map(([, index]) => index))]));
+    }
+    return differing;
+}
+
+// The code panel's lines that the other program does not have, marked.
+function markDiffering(pre, lines) {
+    for (const row of pre.querySelectorAll("span[data-line]"))
+        row.classList.toggle("differs", lines.has(Number(row.dataset.line)));
 }
 
 // The item a column's step is about: the one looked at, the one whose
@@ -218,16 +327,35 @@ function listAbout(column) {
 // A trace's columns, and the page's words of its origin. Returns
 // render(step, index, language).
 function setUpList(trace) {
-    const at = listLayout(trace);
+    let fit = {at: listLayout(trace), scale: 1};
+    const differing = differingLines(trace);
     const origin = document.getElementById("origin");
     origin.dataset.en = listOrigin(trace, "en") + kamenicky.en;
     origin.dataset.cs = listOrigin(trace, "cs") + kamenicky.cs;
     if (typeof showPlatform === "function") // a page with the module (live.js)
         showPlatform(trace);
     const panelOf = (program) => document.querySelector(`[data-program="${program}"]`);
+    // The layout for the room of the column shown, from the labels drawn.
+    const fitted = () => {
+        const panel = listPrograms.map(panelOf).find((shown) => shown.getClientRects().length > 0);
+        if (!panel)
+            return fit;
+        const code = panel.querySelector(".source");
+        const full = labelScale(panel.querySelector("svg"), code);
+        return fitListLayout(trace, listRoom(panel), full, listLeastLabel * full / parseFloat(getComputedStyle(code).fontSize));
+    };
     return (step, index, language) => {
-        for (const program of listPrograms)
-            drawColumn(panelOf(program), trace, at, program, step[program], language);
+        const drawBoth = () => {
+            for (const program of listPrograms)
+                drawColumn(panelOf(program), trace, fit, program, step[program], language);
+        };
+        drawBoth();
+        const now = fitted();
+        if (now.scale !== fit.scale || now.at.across !== fit.at.across || Math.abs(now.at.room - fit.at.room) > 0.5) {
+            fit = now;
+            drawBoth();
+        }
+        const {at} = fit;
         // The columns share their rows, so one column's texts resize the
         // other's panels: the scrolling, and the calls that fit, are set
         // once both are drawn.
@@ -235,6 +363,7 @@ function setUpList(trace) {
             const panel = panelOf(program);
             showSource(panel.querySelector(".source-title"), panel.querySelector(".source"),
                 trace.functions[step[program].function], step[program].lines, language);
+            markDiffering(panel.querySelector(".source"), differing[program].get(step[program].function));
             showFrames(panel.querySelector(".frames"), step[program].frames, language);
             const terminal = panel.querySelector(".terminal");
             terminal.scrollTop = terminal.scrollHeight;
@@ -244,8 +373,7 @@ function setUpList(trace) {
         const focus = Math.max(0, ...listPrograms.map((program) => listAbout(step[program])).filter((i) => i >= 0));
         for (const program of listPrograms) {
             const drawing = panelOf(program).querySelector(".drawing");
-            const scale = drawing.firstElementChild.width.baseVal.value / at.width;
-            drawing.scrollLeft = Math.max(0, at.itemX(focus) * scale - drawing.clientWidth / 3);
+            drawing.scrollLeft = Math.max(0, at.itemX(focus) * fit.scale - drawing.clientWidth / 3);
         }
     };
 }

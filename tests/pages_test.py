@@ -228,6 +228,9 @@ return {
 
 # Where the page's parts lie in the window: each check true when what it
 # names is in view.
+# The lists drawn whole over rows, smaller, as the big tree is: their labels
+# at 12 px at least.
+WRAPPED_LISTS = {"list-20-keys"}
 LAYOUT_STATE = """
 const vw = window.innerWidth, vh = window.innerHeight;
 const box = (e) => e.getBoundingClientRect();
@@ -241,7 +244,7 @@ const whole = (row, source) => within(row, source) && row.scrollWidth <= row.cli
 const newest = (pre) => pre.scrollTop + pre.clientHeight >= pre.scrollHeight - 2;
 // The drawing's labels at least as large as the size's text: 16 px, or 20 px
 // in the large size (unless the whole tree is asked for, however small); a
-// big tree's, drawn whole, 12 px at least.
+// big tree's or a list of 20's, drawn whole, 12 px at least.
 const large = document.body.classList.contains("presentation");
 const least = large ? 20 : 16;
 const labelLeast = BIG_LABELS || least;
@@ -299,7 +302,7 @@ if (document.getElementById("tree")) {
     });
 }
 return checks;
-""".replace("BIG_LABELS", "12" if CASE == "tree-40-keys" else "0")
+""".replace("BIG_LABELS", "12" if CASE == "tree-40-keys" or CASE in WRAPPED_LISTS else "0")
 
 
 # The predict mode's answers, from a model of the programs of its own: the
@@ -1436,6 +1439,40 @@ return [document.documentElement.lang, document.getElementById("caption").textCo
         self.assertEqual(len(options), len(starts) + 1)
         options[2].click()  # the second phase
         self.assert_shows(trace, starts[1], "chosen in the list")
+
+    def test_the_statements_in_which_the_programs_differ_are_marked(self):
+        """Each column's code marks the statements the other program does not
+        have: in zarad_rek2 and zarad_rek their own calls and the new item's
+        links, not the statements both have; in main, which both share,
+        none."""
+        if KIND != "list":
+            self.skipTest("one program")
+        url, trace = self.make_page()
+        names = [f["name"] for f in trace["functions"]]
+        marked = """
+return Object.fromEntries([...document.querySelectorAll(".columns .panel")].map((panel) => [panel.dataset.program,
+    [...panel.querySelectorAll(".source span[data-line].differs")].map((row) => row.textContent.slice(6).trim())]));"""
+        both = next(i for i, s in enumerate(trace["steps"]) if names[s["chainplace"]["function"]] == "zarad_rek2"
+                    and names[s["chainsplice"]["function"]] == "zarad_rek")
+        self.browser.get(f"{url}#{both + 1}")
+        self.assert_shows(trace, both)
+        shown = self.browser.execute_script(marked)
+        expected = {"chainplace": ["if (!create_item(&item, key, current))", "if (!create_item(&item, key, nullptr))",
+                                   "return zarad_rek2(&current->link, key);", "if (current->key > key) {"],
+                    "chainsplice": ["item->link = current;", "zarad_rek(&current->link, item);",
+                                    "if (current->key > item->key) {"]}
+        common = ["*position = item;", "list_item *current = *position;", "current->link = item;", "{", "}"]
+        for program, statements in expected.items():
+            for statement in statements:
+                self.assertIn(statement, shown[program], f"{program}: marked")
+            for statement in common:
+                self.assertNotIn(statement, shown[program], f"{program}: both have it")
+        self.browser.get("about:blank")
+        self.browser.get(f"{url}#1")
+        self.assert_shows(trace, 0)
+        self.assertEqual(self.browser.execute_script(marked), {"chainplace": [], "chainsplice": []}, "main")
+        legend = self.browser.find_element(By.CSS_SELECTOR, ".legend .differs")
+        self.assertTrue(legend.is_displayed(), "the mark's legend")
 
     def test_play_at_the_end_starts_over(self):
         url, trace = self.make_page()
