@@ -48,6 +48,12 @@ BIG = {"tree-40-keys", "list-20-keys"}
 # many times over, and is measured without them.
 MODES = ("off",) if CASE == "tree-40-keys" else ("off", "hard")
 
+# The settings a case does not hold yet, as the test names a setting
+# ("1024×768 large predict=hard"): their shortfalls are printed, and fail
+# nothing; a setting listed here that holds fails, so that the list can only
+# shrink as the layout is mended.
+NOT_YET = {}
+
 # Steps (action: "first", "next" or "" for none), waits until the fonts are
 # in and the layout stays as it is for a frame, and returns the shortfalls
 # of what is shown; with a question open, of the question and then, its
@@ -366,7 +372,12 @@ class stage(unittest.TestCase):
         summary = "\n".join(f"{count:6}  {first[kind]}" for kind, count in kinds.most_common(40))
         print(f"{CASE}: {len(found)} shortfalls at {sum(at_steps.values())} of {4 * len(MODES) * steps} steps "
               f"({', '.join(f'{w}: {n}' for w, n in at_steps.items())})")
-        self.assertEqual(found, [], f"{len(found)} shortfalls; by kind, the first of each:\n{summary}")
+        if found:
+            print(f"by kind, the first of each:\n{summary}")
+        pending = NOT_YET.get(CASE, set())
+        failed = [f for f in found if f.split(" step ", 1)[0] not in pending]
+        self.assertEqual(failed, [], f"{len(failed)} shortfalls; by kind, the first of each:\n{summary}")
+        self.assertEqual(sorted(pending - set(at_steps)), [], "these settings hold now: take them out of NOT_YET")
 
     def test_a_tree_panel_of_half_its_height_falls_short(self):
         """The measure sees a fault of the layout: the tree's panel given
