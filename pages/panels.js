@@ -1,6 +1,6 @@
 /* The panels beside a drawing, each shown for one step: the code with its
- * highlighted lines (showSource), the calls running (showFrames), the
- * variables of the running call (showVariables), the output so far
+ * highlighted lines (showSource; scrollSource scrolls to them again), the
+ * calls running (showFrames), the variables of the running call (showVariables), the output so far
  * (showOutput), the program's end (showStatus) and the walk's stack
  * (showCells); what does not fit a panel is counted in one line
  * (showCounted). Each takes the elements it fills and the step's facts
@@ -9,8 +9,8 @@
  * when the panels change size, and focusScrolling(root) lets a keyboard
  * scroll each panel that scrolls. */
 /* global czechCount, hex */
-/* exported showSource, showCounted, showFrames, showVariables, showOutput, showStatus, showCells, panelsResized,
-   focusScrolling */
+/* exported showSource, scrollSource, showCounted, showFrames, showVariables, showOutput, showStatus, showCells,
+   panelsResized, focusScrolling */
 "use strict";
 
 // Shows items in list, first to last, while its panel has room: the items
@@ -155,6 +155,18 @@ function showSource(title, pre, source, lines, language) {
         if (wide())
             row.replaceChildren(row.textContent);
     }
+    // What the highlighted lines take beyond a row each, for the panel to
+    // keep its seven lines whole beside them (--wrapped).
+    const plain = pre.querySelector("span[data-line]:not(.active)");
+    const extra = plain ? rows.reduce((sum, r) => sum + Math.max(0, r.offsetHeight - plain.offsetHeight), 0) : 0;
+    pre.parentElement.style.setProperty("--wrapped", `${extra}px`);
+    scrollSource(pre);
+}
+
+// The highlighted lines of pre scrolled into view: all of them, centred,
+// where they fit, else the first.
+function scrollSource(pre) {
+    const rows = [...pre.querySelectorAll(".active")];
     if (rows.length === 0)
         return;
     const first = rows[0];
@@ -164,17 +176,22 @@ function showSource(title, pre, source, lines, language) {
     pre.scrollTop = Math.max(0, first.offsetTop - (room > 0 ? room / 2 : pre.clientHeight / 6));
 }
 
-// Panels of another size (another window, About opened) lay the step out
-// anew (redraw, once a frame): the calls that fit and where the panels
-// scroll depend on their size.
+// Panels of another size (another window, About opened) or a question of
+// another size among them lay the step out anew (redraw, once a frame):
+// the calls that fit and where the panels scroll depend on their size.
 function panelsResized(redraw) {
     let resizing = 0;
     const panels = document.querySelector(".panels, .columns");
-    if (panels && window.ResizeObserver)
-        new ResizeObserver(() => {
-            window.cancelAnimationFrame(resizing);
-            resizing = window.requestAnimationFrame(redraw);
-        }).observe(panels);
+    if (!panels || !window.ResizeObserver)
+        return;
+    const observer = new ResizeObserver(() => {
+        window.cancelAnimationFrame(resizing);
+        resizing = window.requestAnimationFrame(redraw);
+    });
+    observer.observe(panels);
+    const question = document.getElementById("question");
+    if (question)
+        observer.observe(question);
 }
 
 // Each panel under root that scrolls takes the focus, so that a keyboard

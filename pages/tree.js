@@ -8,7 +8,7 @@
  * player with setUpTree and treeMarks, the predict mode with the tree's
  * questions (tree-questions.js), and, with the module, the typed keys.
  * Each node's rank, depth and parent are the trace's (nodes[]). */
-/* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource,
+/* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, scrollSource,
    showCells, showFrames, showVariables, showOutput, showStatus, czechCount, kamenicky, choiceLetter,
    treeQuestions */
 "use strict";
@@ -240,8 +240,11 @@ function showTreePanels(trace, step, language) {
     const en = language === "en";
     // The variables first: their line takes room from the calls; the
     // stack's cells before the calls, which fit into the room the cells leave.
+    // The code first: its highlighted lines, wrapped, set its panel's height.
+    showSource(element("source-title"), element("source"), trace.functions[step.function], step.lines, language);
     showVariables(element("variables-title"), element("variables"), trace.functions[step.function].name,
         step.variables, language);
+    element("stack").parentElement.style.setProperty("--cells", String(Math.min(3, step.stack.length)));
     showCells(element("stack"), step.stack, trace.nodes, language);
     showFrames(element("frames"), step.frames, language);
     element("depth").textContent = step.depth === null ? "–" : String(step.depth);
@@ -249,8 +252,19 @@ function showTreePanels(trace, step, language) {
     // The status first: its line takes room from the output, kept at its newest line.
     showStatus(element("status"), step.kind === "end", trace.status, language);
     showOutput(element("terminal"), trace.output.slice(0, step.written));
-    showSource(element("source-title"), element("source"), trace.functions[step.function], step.lines, language);
+    scrollSource(element("source")); // in the room the calls left it
     element("derived").textContent = en ? step.noteEn : step.noteCs;
+}
+
+// The walk's stack placed for the size: in the normal size beneath the
+// output, in the tree's column, where a tree drawn at 16 px leaves room;
+// in the large size beside the code, before the calls.
+function placeStack() {
+    const panel = document.querySelector(".stack-panel");
+    const large = document.body.classList.contains("presentation");
+    const column = document.querySelector(large ? ".stage-right" : ".stage-left");
+    if (panel.parentElement !== column)
+        column.insertBefore(panel, large ? column.querySelector(".calls-panel") : null);
 }
 
 // The drawing's marks of the predict mode: the free places a new node may
@@ -337,6 +351,7 @@ function setUpTree(trace, svg, view) {
     return (step, index, language) => {
         // The panels share the room by what the phase uses: the stack only in the walk.
         document.querySelector(".panels").dataset.phase = step.phase;
+        placeStack();
         markTree(drawn, at, trace.root, step);
         svg.setAttribute("aria-label", treeLabel(step, keyOf, language));
         showTreePanels(trace, step, language);
@@ -372,6 +387,9 @@ function treeMarks(trace) {
 // page with the module, the typed keys.
 function startTreePage() {
     const svg = document.getElementById("tree");
+    // The question stands above the code, in the room of the panels beside
+    // the tree: a question open takes no height from the drawing.
+    document.querySelector(".stage-right").prepend(document.getElementById("question"));
     // The drawing's state across the traces shown: whether the whole tree is
     // asked for, and the functions of the trace drawn (setUpTree).
     const view = {whole: false, fit: () => 0, markPlaces: () => {}, markNodes: () => {}};

@@ -265,10 +265,10 @@ const measure = (where) => {
 };
 
 // The page draws a step at once, and again a frame later where its panels
-// changed size (a ResizeObserver): unless they kept their size, the layout
-// is waited for.
-const panelsBox = () => { const r = boxOf(document.querySelector(".panels, .columns"));
-                          return [r.width, r.height].join(","); };
+// or the question (which may stand among them) changed size (a
+// ResizeObserver): unless they kept their size, the layout is waited for.
+const panelsBox = () => [document.querySelector(".panels, .columns"), document.getElementById("question")]
+    .map((e) => { const r = boxOf(e); return [r.width, r.height].join(","); }).join(";");
 (async () => {
     const out = [];
     const before = panelsBox();
