@@ -16,7 +16,7 @@
  * before the page's script, whose czechCount, czechPlural and readAddress
  * it calls once the page has started. */
 /* exported startLive, showPlatform */
-/* global makePageModule, pageModuleWasm, czechCount, czechPlural, readAddress */
+/* global makePageModule, pageModuleWasm, czechCount, czechPlural, quotedInput, readAddress */
 "use strict";
 
 // The module compiled once, from the page's gzip in base64.
@@ -94,8 +94,8 @@ function readKeys(tool, text, refuse) {
     const asked = refuse.trim();
     const countSyntax = new RegExp(`^[1-9]\\d{0,${tool.countDigits - 1}}$`);
     if (asked !== "" && asked !== "last" && !countSyntax.test(asked))
-        return {en: `“${asked}”: the allocation to refuse is a number from 1, or last.`,
-            cs: `„${asked}“: odmítnutá alokace je číslo od 1 nebo last.`};
+        return {en: `${quotedInput(asked, "en")}: the allocation to refuse is a number from 1, or last.`,
+            cs: `${quotedInput(asked, "cs")}: odmítnutá alokace je číslo od 1 nebo last.`};
     return {keys: words.map(Number), refuse: asked};
 }
 
@@ -103,12 +103,12 @@ function readKeys(tool, text, refuse) {
 function wrongKey(tool, word) {
     const keySyntax = new RegExp(`^-?\\d{1,${tool.keyDigits}}$`);
     if (/^-?\d+$/.test(word) && word.replace("-", "").length > tool.keyDigits)
-        return {en: `“${word}” is not a key: a key has at most ${tool.keyDigits} digits.`,
-            cs: `„${word}“ není klíč: klíč má nejvýše ${tool.keyDigits} číslic.`};
+        return {en: `${quotedInput(word, "en")} is not a key: a key has at most ${tool.keyDigits} digits.`,
+            cs: `${quotedInput(word, "cs")} není klíč: klíč má nejvýše ${tool.keyDigits} číslic.`};
     const value = keySyntax.test(word) ? Number(word) : NaN;
     if (!(value >= tool.leastKey && value <= tool.greatestKey))
-        return {en: `“${word}” is not a key: a key is a whole number from ${tool.leastKey} to ${tool.greatestKey}.`,
-            cs: `„${word}“ není klíč: klíč je celé číslo od ${tool.leastKey} do ${tool.greatestKey}.`};
+        return {en: `${quotedInput(word, "en")} is not a key: a key is a whole number from ${tool.leastKey} to ${tool.greatestKey}.`,
+            cs: `${quotedInput(word, "cs")} není klíč: klíč je celé číslo od ${tool.leastKey} do ${tool.greatestKey}.`};
     return null;
 }
 
@@ -299,8 +299,8 @@ function startLive(page, config) {
             return runs.ready().then((ready) => ready && runs.programs(step, true));
         const asked = new URLSearchParams(run);
         if (!asked.has("keys"))
-            return runs.fail({en: `The address names no run this page can make: “${run}”.`,
-                cs: `Adresa neudává běh, který tato stránka umí udělat: „${run}“.`});
+            return runs.fail({en: `The address names no run this page can make: ${quotedInput(run, "en")}.`,
+                cs: `Adresa neudává běh, který tato stránka umí udělat: ${quotedInput(run, "cs")}.`});
         return runs.keys(asked.get("keys"), asked.get("refuse") || "", step, true);
     });
 }

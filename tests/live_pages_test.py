@@ -19,6 +19,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -427,6 +428,36 @@ class live_page(unittest.TestCase):
                        if KIND == "tree" else "S těmito klíči proběhne 1 vložení: odmítnout lze 1 nebo nic."},
                       "the message in Czech")
         self.browser.find_element(By.ID, "language").click()
+        self.assert_nothing_loaded_and_no_error()
+
+    def test_input_in_an_address_is_quoted_short_and_visible(self):
+        """What a message quotes of an address shows every character, an
+        invisible one as an escape, and at most 60 of them, quoted as the
+        native tool quotes the same word (the one style of every message);
+        a key of NUL, which no argument can hold, as \\x00."""
+        def tool_quotes(word):
+            refused = subprocess.run([TOOL, word], capture_output=True, timeout=30)
+            said = refused.stderr.decode()
+            self.assertEqual(refused.returncode, 2, said)
+            quote = re.search(r'"(?:[^"\\]|\\.)*"(?:\.\.\."(?:[^"\\]|\\.)*")?', said)[0]
+            return quote.replace('"..."', "”…“").replace('"', "“", 1)[:-1] + "”"
+        digits = "7" * 100_000
+        not_a_key = " is not a key: a key is a whole number from -2147483648 to 2147483647."
+        cases = [  # (the address's run, the message)
+            ("keys=1%002", "“1\\x002”" + not_a_key),
+            *((f"keys={quote_of}", tool_quotes(word) + not_a_key) for word, quote_of in (
+                ("5\x013", "5%013"), ("1\u200b2", "1%E2%80%8B2"), ("4\u202e1", "4%E2%80%AE1"),
+                ("x\\y", "x%5Cy"), ("\x1b[31m9", "%1B%5B31m9"))),
+            (f"keys={digits}", tool_quotes(digits) + " is not a key: a key has at most 10 digits."),
+            ("x" * 1_000_000, "The address names no run this page can make: " + tool_quotes("x" * 100_000) + "."),
+        ]
+        self.browser.get(self.url)
+        self.wait_for(expected(self.own, 0), "the page's own run")
+        for run_part, message in cases:
+            with self.subTest(address=run_part[:40]):
+                self.browser.get(f"{self.url}#{run_part}&step=1")
+                shown = self.wait_for({"message": message}, "the message")
+                self.assertLessEqual(len(shown["message"]), 200)
         self.assert_nothing_loaded_and_no_error()
 
     def test_the_programs_own_main_in_the_browser(self):
