@@ -75,17 +75,17 @@ def variables_of(step):
 class Lines:
     """What runs between two steps: a model marks each line that runs and
     is no step's (a test of a loop or a branch, or another line) with
-    runs(line); a step follows the one before where nothing ran between."""
+    runs(line); a step follows the one before where nothing ran between.
+    The pages' test asks the harder level's question by this too."""
 
     def runs(self, line):
         self.ran.append(line)
 
-    def follows(self):
-        """Whether the step made now follows the one before, and from it on
-        nothing has run."""
-        follows = bool(self.steps) and not self.ran
-        self.ran = []
-        return follows
+    def between(self):
+        """The lines that ran since the step before, which the step made
+        now follows (follows) where there are none; from it on none ran."""
+        ran, self.ran = self.ran, []
+        return {"follows": bool(self.steps) and not ran, "between": ran}
 
 
 class TreeModel(Lines):
@@ -104,7 +104,7 @@ class TreeModel(Lines):
     def step(self, kind, function, text, nth=0, variables=(), **facts):
         self.steps.append(dict(kind=kind, function=function, text=text, nth=nth,
                                written=len(self.output), variables=list(variables),
-                               follows=self.follows(), **facts))
+                               **self.between(), **facts))
 
     def pointer(self, node):
         return "NULL" if node < 0 else f"→{self.tree.keys[node]}"
@@ -696,7 +696,7 @@ class ListModel(Lines):
             facts["new_key"] = self.inserting
         self.steps.append(dict(kind=kind, function=function, text=text, nth=nth,
                                written=len(self.output), items=list(self.items),
-                               variables=list(variables), follows=self.follows(), **facts))
+                               variables=list(variables), **self.between(), **facts))
 
     def vypis(self):
         self.runs("if (head == nullptr) {")
