@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -570,19 +571,17 @@ bool runs_next(const list_step &before, const list_step &s)
     if (before.kind == list_step_kind::rek_returned)
         return to == rek2_on || to == rek_return || to == place_zarad_walks || to == splice_done;
     static const std::pair<list_line, list_line> straight[] = {
-        {create_sets_key, create_sets_link},  {rek2_front_stores, rek2_front_done},
-        {rek2_last_stores, rek2_last_done},   {splice_link_null, splice_links},
-        {splice_links, splice_done},          {rek_front, rek_link_current},
-        {rek_link_current, rek_front_stores}, {rek_last, rek_link_null},
-        {rek_link_null, rek_last_stores},     {rek_front_stores, rek_return},
-        {rek_last_stores, rek_return},        {splice_refused, splice_refused},
+        {create_sets_key, create_sets_link},   {rek2_front_stores, rek2_front_done},
+        {rek2_last_stores, rek2_last_done},    {splice_link_null, splice_links},
+        {splice_links, splice_done},           {rek_front, rek_link_current},
+        {rek_link_current, rek_front_stores},  {rek_last, rek_link_null},
+        {rek_link_null, rek_last_stores},      {rek_front_stores, rek_return},
+        {rek_last_stores, rek_return},         {splice_refused, splice_refused},
         {create_refused, place_zarad_creates}, {free_releases, main_returns},
         {free_releases, main_fails},
     };
-    for (const auto &[first, next] : straight)
-        if (from == first && to == next)
-            return true;
-    return false;
+    return std::any_of(std::begin(straight), std::end(straight),
+                       [&](const auto &pair) { return pair.first == from && pair.second == to; });
 }
 
 } // namespace

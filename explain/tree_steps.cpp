@@ -634,8 +634,8 @@ bool runs_next(const tree_step &before, const tree_step &s, const traced_walk &w
         return before.kind == tree_step_kind::node_freed;
     case tree_step_kind::walk:
         return (s.walk_kind == walk_step::message && before.walk_kind == walk_step::jump) ||
-               (s.walk_kind == walk_step::release && (before.walk_kind == walk_step::message ||
-                                                      before.walk_kind == walk_step::release));
+               (s.walk_kind == walk_step::release &&
+                (before.walk_kind == walk_step::message || before.walk_kind == walk_step::release));
     default:
         return false;
     }
