@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace list_code;
@@ -550,6 +552,38 @@ private:
     }
 };
 
+// Whether s's first line runs right after before's lines (list_step's
+// follows), by what the program's code runs between them. The ones it runs
+// nothing between: create_item's store of the key and of the link; the
+// store that links the new item in and the return after it, in zarad_rek2,
+// in zarad_rek and in chainsplice's zarad; zarad_rek's look and the store
+// into the new item's link that its branch makes; a return to the call
+// beneath it, or to zarad; a refusal and the return 0 that it is; freeList
+// returning to main's return. Every other step has a test run before it
+// (zarad's, zarad_rek2's and zarad_rek's ifs, create_item's, main's for and
+// if, vypis's) or another line: current = *position before a call's look,
+// create_item's return 1 before its caller's store, a call entering its
+// function.
+bool runs_next(const list_step &before, const list_step &s)
+{
+    const list_line from = before.lines.front();
+    const list_line to = s.lines.front();
+    if (before.kind == list_step_kind::rek_returned)
+        return to == rek2_on || to == rek_return || to == place_zarad_walks || to == splice_done;
+    static const std::pair<list_line, list_line> straight[] = {
+        {create_sets_key, create_sets_link},   {rek2_front_stores, rek2_front_done},
+        {rek2_last_stores, rek2_last_done},    {splice_link_null, splice_links},
+        {splice_links, splice_done},           {rek_front, rek_link_current},
+        {rek_link_current, rek_front_stores},  {rek_last, rek_link_null},
+        {rek_link_null, rek_last_stores},      {rek_front_stores, rek_return},
+        {rek_last_stores, rek_return},         {splice_refused, splice_refused},
+        {create_refused, place_zarad_creates}, {free_releases, main_returns},
+        {free_releases, main_fails},
+    };
+    return std::any_of(std::begin(straight), std::end(straight),
+                       [&](const auto &pair) { return pair.first == from && pair.second == to; });
+}
+
 } // namespace
 
 std::vector<list_step> list_steps(const recording &r, const std::vector<std::int32_t> &keys,
@@ -557,6 +591,8 @@ std::vector<list_step> list_steps(const recording &r, const std::vector<std::int
 {
     std::string why;
     std::vector<list_step> steps = run_reader(r, keys, build).steps(why);
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        steps[i].follows = runs_next(steps[i - 1], steps[i]);
     if (fault != nullptr)
         *fault = why;
     return steps;

@@ -57,6 +57,11 @@ struct list_step {
     std::size_t written = 0;                 // bytes of the output by the step's end
     long event = -1;                         // the recording's event the step is made at
     int segment = 0; // 0 the start, k the k-th insertion, the keys' count + 1 the end
+    // The step's first line is the one that runs right after the lines of
+    // the program's step before (and the calls on them that no step shows):
+    // the program runs nothing between them, no test of a loop or a branch
+    // and no other line. False at the first step.
+    bool follows = false;
 
     // The list as it stands.
     std::vector<list_step_item> items; // from L

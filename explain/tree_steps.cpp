@@ -593,11 +593,61 @@ private:
     }
 };
 
+// Whether s's first line runs right after before's lines (tree_step's
+// follows), by what treeprint's code runs between them. The ones it runs
+// nothing between: main's lines one after another; a print_tree_rek0 call
+// returning to its caller's print_node (from the left son) or to its
+// caller's end (from the right son), and the outermost to main; a node
+// freed after its right son, and tree_free's return after the root; the
+// longjmp landing at the setjmp, the message and list_free's releases. Every
+// other step has a test run before it: the while before each of tree_put's
+// comparisons and its store, print_tree_rek's and print_tree_rek0's ifs,
+// tree_free's if in each call, main's for, the walk's loop and ifs and
+// push_or_abandon's if; or another line, as main's call of zarad enters
+// zarad before create_node, or list_free's return in print_tree.
+bool runs_next(const tree_step &before, const tree_step &s, const traced_walk &walk)
+{
+    const tree_line from = before.lines.front();
+    const tree_line to = s.lines.front();
+    switch (s.kind) {
+    case tree_step_kind::main_empty_line:
+        return from == rek_empty;
+    case tree_step_kind::listing:
+        return from == main_first_separator;
+    case tree_step_kind::main_separator:
+        // After the listing's last return; after the walk its loop's test
+        // or list_free's return runs first.
+        return to == main_second_separator && before.kind == tree_step_kind::rek0_return;
+    case tree_step_kind::walk_call:
+        return from == main_second_separator;
+    case tree_step_kind::release:
+        return from == main_third_separator;
+    case tree_step_kind::end:
+        return before.kind == tree_step_kind::released;
+    case tree_step_kind::rek0_line:
+    case tree_step_kind::rek0_return:
+        return before.kind == tree_step_kind::rek0_return;
+    case tree_step_kind::node_freed:
+        return before.kind == tree_step_kind::node_freed &&
+               walk.nodes[static_cast<std::size_t>(s.node)].right == before.node;
+    case tree_step_kind::released:
+        return before.kind == tree_step_kind::node_freed;
+    case tree_step_kind::walk:
+        return (s.walk_kind == walk_step::message && before.walk_kind == walk_step::jump) ||
+               (s.walk_kind == walk_step::release &&
+                (before.walk_kind == walk_step::message || before.walk_kind == walk_step::release));
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 std::vector<tree_step> tree_steps(const recording &r, const traced_walk &walk)
 {
     std::vector<tree_step> steps = run_reader(r, walk).steps();
     variables_reader(walk).fill(steps);
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        steps[i].follows = runs_next(steps[i - 1], steps[i], walk);
     return steps;
 }

@@ -41,6 +41,11 @@ struct tree_step {
     std::vector<tree_code::tree_line> lines; // highlighted, all of one function
     std::size_t written = 0;                 // bytes of the output by the step's end
     long event = -1;                         // the recording's event the step is made at
+    // The step's first line is the one that runs right after the lines of
+    // the step before (and the calls on them that no step shows): treeprint
+    // runs nothing between them, no test of a loop or a branch and no other
+    // line. False at the first step.
+    bool follows = false;
 
     // The structures as they stand.
     int inserted = 0;      // nodes linked into the tree: the first inserted of the walk's

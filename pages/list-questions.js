@@ -1,13 +1,13 @@
 /* The list page's questions of the predict mode (predict.js says what a
  * question is), each answered by the recorded steps that follow it: at an
  * insertion's start, for each program in turn, which statement links the
- * new item in; with hard, the line each program's next step highlights,
- * where it is the same function's.
+ * new item in; with hard, the line each program runs next, where its next
+ * step's line is that line (line-questions.js).
  * listQuestions(trace, hard, showProgram) takes the trace, the level and
  * showProgram(program), which shows a program's column where one is shown
  * at a time (list.js); it returns a Map from a step's index to its
  * questions. */
-/* global codeChoice */
+/* global codeChoice, lineQuestion */
 /* exported listQuestions */
 "use strict";
 
@@ -61,32 +61,21 @@ function linkQuestions(trace, program, add, showProgram) {
     });
 }
 
-// The harder level, for program: the next line, where no link is asked
-// (busy) and its next step highlights another line of the function shown.
-function listLineQuestions(trace, program, busy, add, showProgram) {
+// The harder level, for program: which line runs next, wherever the next
+// step's line is the one that does (line-questions.js).
+function listLineQuestions(trace, program, add, showProgram) {
     const steps = trace.steps;
     steps.forEach((step, index) => {
         const column = step[program];
-        const before = index > 0 ? steps[index - 1][program] : null;
-        if (!before || column.function !== before.function || column.lines.length === 0 ||
-            column.lines[0] === before.lines[0] || busy.has(index))
-            return;
-        const f = trace.functions[column.function];
-        add(index, {
+        const question = lineQuestion(trace, index > 0 ? steps[index - 1][program] : null, column, {
             id: `line-${program}-${index}`,
-            kind: "line",
             program,
-            en: `${program}: which line does the next step highlight? Pick it in the code of ${f.name}.`,
-            cs: `${program}: který řádek zvýrazní další krok? Vyberte ho v kódu funkce ${f.name}.`,
-            choices: [],
-            get rows() {
-                return document.querySelector(`[data-program="${program}"] .source`);
-            },
-            answer: column.lines[0],
-            why: () => ({en: `line ${f.first + column.lines[0]}: ${column.en || step.en}`,
-                cs: `řádek ${f.first + column.lines[0]}: ${column.cs || step.cs}`}),
+            caption: {en: column.en || step.en, cs: column.cs || step.cs},
+            rows: () => document.querySelector(`[data-program="${program}"] .source`),
             mark: (on) => on && showProgram(program),
         });
+        if (question)
+            add(index, question);
     });
 }
 
@@ -96,9 +85,8 @@ function listQuestions(trace, hard, showProgram) {
     const add = (step, question) => asked.set(step, [...(asked.get(step) || []), question]);
     for (const program of programs)
         linkQuestions(trace, program, add, showProgram);
-    const busy = new Set(asked.keys());
     if (hard) // at a step, each program's question in turn
         for (const program of programs)
-            listLineQuestions(trace, program, busy, add, showProgram);
+            listLineQuestions(trace, program, add, showProgram);
     return asked;
 }

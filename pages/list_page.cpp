@@ -238,6 +238,7 @@ void write_column(json_writer &out, const code &program, const column &c)
     out.key("looked").number(s.looked);
     out.key("stored").number(s.stored);
     out.key("written").number(static_cast<long>(s.written));
+    out.key("follows").boolean(!c.held && s.follows); // a column that waits runs nothing
     out.key("event").number(s.event);
     out.key("function")
         .number(s.lines.empty() ? -1

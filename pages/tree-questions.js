@@ -2,13 +2,13 @@
  * question is), each answered by the recorded steps that follow it: where
  * an insertion links its node, which key the listing writes next, what the
  * walk does next and which cell a pop releases, where the run goes on
- * after the longjmp and what it prints; with hard, the line each next step
- * highlights, where it is the same function's.
+ * after the longjmp and what it prints; with hard, the line that runs next,
+ * where the next step's line is that line (line-questions.js).
  * treeQuestions(trace, hard, view) takes the trace, the level and the
  * drawing's marks (view.markPlaces, view.markNodes: tree.js); it returns
  * a Map from a step's index to its questions. Each kind is made by a
  * function of its own from the context of treeContext. */
-/* global hex, codeChoice */
+/* global hex, codeChoice, lineQuestion */
 /* exported treeQuestions */
 "use strict";
 
@@ -196,24 +196,15 @@ function messageQuestions(c, step, index) {
     });
 }
 
-// The harder level: the next line, where nothing else is asked and the
-// next step highlights a line of the function shown.
+// The harder level: which line runs next, wherever the next step's line
+// is the one that does (line-questions.js), beside the step's other
+// questions, after them.
 function lineQuestions(c) {
     c.steps.forEach((step, index) => {
-        const before = c.steps[index - 1];
-        if (index === 0 || c.asked.has(index) || step.function !== before.function || step.lines.length === 0)
-            return;
-        const f = c.trace.functions[step.function];
-        c.add(index, {
-            id: `line-${index}`,
-            kind: "line",
-            en: `Which line does the next step highlight? Pick it in the code of ${f.name}.`,
-            cs: `Který řádek zvýrazní další krok? Vyberte ho v kódu funkce ${f.name}.`,
-            choices: [],
-            rows: document.getElementById("source"),
-            answer: step.lines[0],
-            why: () => ({en: `line ${f.first + step.lines[0]}: ${step.en}`, cs: `řádek ${f.first + step.lines[0]}: ${step.cs}`}),
-        });
+        const question = lineQuestion(c.trace, c.steps[index - 1], step, {id: `line-${index}`, program: null,
+            caption: c.caption(index), rows: () => document.getElementById("source")});
+        if (question)
+            c.add(index, question);
     });
 }
 

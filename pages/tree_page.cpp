@@ -162,6 +162,7 @@ void write_step(json_writer &out, const code &c, const traced_walk &walk, const 
     out.key("noteCs").string(note.cs);
     out.key("written").number(static_cast<long>(s.written));
     out.key("event").number(s.event);
+    out.key("follows").boolean(s.follows);
     out.key("function").number(c.function_of[static_cast<std::size_t>(s.lines.front())]);
     std::vector<int> lines;
     lines.reserve(s.lines.size());

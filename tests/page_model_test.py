@@ -72,20 +72,39 @@ def variables_of(step):
     return [(v["name"], None if v["indeterminate"] else v["value"]) for v in step["variables"]]
 
 
-class TreeModel:
+class Lines:
+    """What runs between two steps: a model marks each line that runs and
+    is no step's (a test of a loop or a branch, or another line) with
+    runs(line); a step follows the one before where nothing ran between.
+    The pages' test asks the harder level's question by this too."""
+
+    def runs(self, line):
+        self.ran.append(line)
+
+    def between(self):
+        """The lines that ran since the step before, which the step made
+        now follows (follows) where there are none; from it on none ran."""
+        ran, self.ran = self.ran, []
+        return {"follows": bool(self.steps) and not ran, "between": ran}
+
+
+class TreeModel(Lines):
     """treeprint's run over keys, step by step, as the page should show it:
     (kind, function, line text, occurrence, extra) for each step, the output
-    growing as the model writes it."""
+    growing as the model writes it, and whether nothing runs between a step
+    and the one before."""
 
     def __init__(self, keys, refuse):
         self.tree = Tree(keys)
         self.refuse = refuse
         self.output = ""
         self.steps = []
+        self.ran = []
 
     def step(self, kind, function, text, nth=0, variables=(), **facts):
         self.steps.append(dict(kind=kind, function=function, text=text, nth=nth,
-                               written=len(self.output), variables=list(variables), **facts))
+                               written=len(self.output), variables=list(variables),
+                               **self.between(), **facts))
 
     def pointer(self, node):
         return "NULL" if node < 0 else f"→{self.tree.keys[node]}"
@@ -102,28 +121,40 @@ class TreeModel:
     def run(self):
         t = self.tree
         self.step("call", "main", "print_tree_rek(bvs);", frames=["print_tree_rek(bvs)", "main()"])
+        self.runs("if (root == nullptr)")
         self.output += "(prázdný strom)\n"
         self.step("line", "print_tree_rek", "std::fputs(")
         self.output += "\n"
         self.step("main", "main", 'std::fputs("\\n"')
         for node, key in enumerate(t.keys):
+            self.runs("for (int i = 0; i <= 10; i++) {")
             self.step("call", "main", "zarad(&bvs", fresh=-1, inserted=node)
+            self.runs("if (!create_node(&node, key, nullptr, nullptr))")  # its call starts
             self.step("allocate", "create_node", "malloc(", fresh=node, inserted=node,
                       frames=[f"create_node(&node, {key}, NULL, NULL)", f"zarad(&bvs, {key})", "main()"])
+            self.runs("if (*node == nullptr)")
+            self.runs("tree_put(root, node);")
+            self.runs("tree_node **link = root;")
             put = [f"tree_put(&bvs, →{key})", f"zarad(&bvs, {key})", "main()"]
             for at in t.paths[node]:
                 # Once the line has run, link points to the son's link it chose.
                 side = "left" if key < t.keys[at] else "right"
+                self.runs("while (*link != nullptr)")
                 self.step("compare", "tree_put", "link = node->key <", compared=at, frames=put,
                           variables=[("node", f"→{key}"), ("link", self.slot((at, side)))],
                           sign="<" if key < t.keys[at] else "≥", key=key,
                           side="left" if key < t.keys[at] else "right")
+            self.runs("while (*link != nullptr)")
             self.step("store", "tree_put", "*link = node;", fresh=node, inserted=node + 1, frames=put,
                       variables=[("node", f"→{key}"), ("link", self.slot(t.parent[node]))],
                       parent=t.parent[node], leaf_depth=len(t.paths[node]))
+            self.runs("return 1;")
+            self.runs("if (!zarad(&bvs, std::rand() % 50)) {")
+        self.runs("for (int i = 0; i <= 10; i++) {")
         self.output += RULE
         self.step("main", "main", "std::fputs(separator", 0)
         self.step("call", "main", "print_tree_rek(bvs);", 1)
+        self.runs("if (root == nullptr)")
         self.recursive(0, 0, [], "print_tree_rek0(root")
         self.output += RULE
         self.step("main", "main", "std::fputs(separator", 1)
@@ -135,7 +166,9 @@ class TreeModel:
         self.step("call", "main", "tree_free(bvs);", 1)
         # Each node freed after its subtrees, in the calls of its path.
         def free(node, calls):
+            self.runs("if (root == nullptr)")
             if node < 0:
+                self.runs("return;")
                 return
             calls = [f"tree_free(→{t.keys[node]})", *calls] if calls else ["tree_free(bvs)"]
             free(t.left[node], calls)
@@ -160,12 +193,14 @@ class TreeModel:
         own = [("node", self.pointer(node)), ("level", str(level))]
         self.step("call", "print_tree_rek" if level == 0 else "print_tree_rek0", caller,
                   frames=frames + outer, current=node, variables=caller_variables, open=opened)
+        self.runs("if (node->lchild != nullptr)")
         if t.left[node] >= 0:
             self.recursive(t.left[node], level + 1, frames, "print_tree_rek0(node->lchild", opened)
         self.line(node, level)
         self.step("line", "print_tree_rek0", "print_node(node, level);",
                   frames=[f"print_node(→{t.keys[node]}, {level})", *frames, *outer], current=node,
                   level=level, waiting=len(frames) - 1, variables=own, open=opened)
+        self.runs("if (node->rchild != nullptr)")
         if t.right[node] >= 0:
             self.recursive(t.right[node], level + 1, frames, "print_tree_rek0(node->rchild", opened)
         self.step("return", "print_tree_rek0", "}", -1, frames=frames + outer, current=node,
@@ -208,6 +243,7 @@ class TreeModel:
                           depth=depth, current=node, frames=pushing(node),
                           variables=loop_variables(node, nth == 2))
                 # push_node has returned 0; the longjmp leaves push_or_abandon.
+                self.runs("if (!push_node(&cells, node, depth))")
                 self.step("jump", "push_or_abandon", ["std::longjmp(recovery, 1);"], [0],
                           stack=list(stack), depth=depth, current=node,
                           frames=[pushing(node)[3], *outer],
@@ -230,38 +266,53 @@ class TreeModel:
 
         previous = -1
         try:
+            self.runs("if (setjmp(recovery) != 0) {")
+            self.runs("const tree_node *current = root;")
             current = 0
-            while current >= 0:
+            while True:
+                self.runs("while (current != nullptr) {")
+                if current < 0:
+                    break
+                self.runs("if (current->lchild != nullptr) {")
                 if t.left[current] >= 0:
                     push(current, 0, None, None)
                     current = t.left[current]
                     walk_step("push", ["push_or_abandon(", "current = current->lchild;"], [0, 0], current,
                               pushed=stack[0], side="left")
+                    self.runs("continue;")
                     continue
                 self.line(current, depth)
                 walk_step("line", ["print_node(current"], [0], current)
+                self.runs("if (current->rchild != nullptr) {")
                 if t.right[current] >= 0:
                     push(current, 1, None, None)
                     current = t.right[current]
                     walk_step("push", ["push_or_abandon(", "current = current->rchild;"], [1, 0], current,
                               pushed=stack[0], side="right")
+                    self.runs("continue;")
                     continue
                 while True:
+                    self.runs("previous = current;")
                     previous = current
                     current = stack.pop(0) if stack else -1
                     depth -= 1
                     if current < 0:
                         walk_step("emptyPop", ["pop_from(&top, &current"], [0], -1, True)
+                        self.runs("if (current != nullptr && current->lchild == previous)")
+                        self.runs("} while (current != nullptr &&")
                         break
                     came = "left" if t.left[current] == previous else "right"
                     walk_step("pop", ["pop_from(&top, &current"], [0], current, True, came=came,
                               cell=current)
+                    self.runs("if (current != nullptr && current->lchild == previous)")
                     if t.left[current] == previous:
                         self.line(current, depth)
                         walk_step("line", ["print_node(current"], [1], current, True)
+                    self.runs("} while (current != nullptr &&")
                     if not (t.right[current] == previous or
                             (t.right[current] < 0 and t.left[current] == previous)):
                         break
+                self.runs("if (current != nullptr && current->lchild == previous && current->rchild != nullptr) {")
                 if current >= 0 and t.left[current] == previous and t.right[current] >= 0:
                     push(current, 2, None, None)
                     current = t.right[current]
@@ -279,6 +330,9 @@ class TreeModel:
                 self.step("release", "print_tree", ["list_free(top);"], [0], stack=list(stack),
                           depth=None, current=-1, frames=["list_free(top)", *outer], variables=after,
                           cell=gone, held=gone)
+            if not self.steps[-1]["kind"] == "release":
+                self.runs("list_free(top);")  # of no cell: no step
+            self.runs("return;")
 
 
 def occurrence(lines, text, nth):
@@ -544,6 +598,8 @@ class tree_page(unittest.TestCase):
             self.assertNotIn(None, expected, f"{where}: the model's line is not in the source")
             self.assertEqual(got["lines"], expected, where)
             self.assertEqual(got["written"], want["written"], where)
+            # Whether the line runs right after the step before's, nothing between.
+            self.assertEqual(got["follows"], want["follows"], f"{where}: follows")
             for fact in ("fresh", "inserted", "compared", "current", "frames"):
                 if fact in want:
                     self.assertEqual(got[fact], want[fact], f"{where}: {fact}")
@@ -623,8 +679,9 @@ class tree_page(unittest.TestCase):
                     trace_of(TREE_PAGE, f"--refuse-push={pushes_of(keys)}", *map(str, keys))))
 
 
-class ListModel:
-    """One list program's run over keys, column step by column step."""
+class ListModel(Lines):
+    """One list program's run over keys, column step by column step, and
+    whether nothing runs between a step and the one before."""
 
     def __init__(self, keys, refuse, at_place):
         self.keys, self.refuse, self.at_place = keys, refuse, at_place
@@ -632,15 +689,17 @@ class ListModel:
         self.inserting = None  # the key of the insertion running
         self.output = ""
         self.steps = []
+        self.ran = []
 
     def step(self, kind, function, text, nth=0, variables=(), **facts):
         if kind in ("key", "refused"):  # a step that names the key inserted
             facts["new_key"] = self.inserting
         self.steps.append(dict(kind=kind, function=function, text=text, nth=nth,
                                written=len(self.output), items=list(self.items),
-                               variables=list(variables), **facts))
+                               variables=list(variables), **self.between(), **facts))
 
     def vypis(self):
+        self.runs("if (head == nullptr) {")
         if self.items:
             self.output += "".join("%5d" % key for key in self.items) + "\n"
             self.step("write", "vypis", "std::printf(")
@@ -654,7 +713,9 @@ class ListModel:
         for number, key in enumerate(self.keys, 1):
             self.inserting = key
             refused = number == self.refuse
+            self.runs("for (std::int32_t key : keys) {")
             self.step("call", "main", "zarad(&L, key)")
+            self.runs("if (head == nullptr)")
             empty = not self.items
             # create_item's item: zarad's head (&L), or zarad_rek2's local item.
             from_zarad, from_rek2 = [("item", "&L")], [("item", "&item")]
@@ -662,14 +723,22 @@ class ListModel:
             # stores it on: key_set, and link (None: not set yet, "NULL",
             # or the key of the item it points to).
             if not place:
+                self.runs("auto *item = static_cast<list_item *>(std::malloc(sizeof(list_item)));")
+                self.runs("if (item == nullptr)")
                 if refused:
+                    # The refusal is shown at the return 0 it leads to.
                     self.step("refused", "zarad", "return 0;", 1, refused=True)
                     self.step("return", "zarad", "return 0;", 1, refused=True)
                     break
                 self.step("allocate", "zarad", "malloc(", key_set=False, link=None)
+                self.runs("if (item == nullptr)")
                 self.step("storeKey", "zarad", "item->key = key;", key_set=True, link=None)
+                self.runs("if (*head == nullptr) {")
+            else:
+                self.runs("if (*head == nullptr)")
             if empty:
                 if place:
+                    self.runs("return create_item(head, key, nullptr);")  # its call starts
                     if refused:
                         self.step("refused", "create_item", "return 0;", variables=from_zarad)
                         self.step("return", "zarad", "return create_item(head")
@@ -679,10 +748,12 @@ class ListModel:
                     self.step("allocate", "create_item", "malloc(", stored=0, key_set=False,
                               link=None, variables=from_zarad, links=True)
                     self.items[0] = key
+                    self.runs("if (*item == nullptr)")
                     self.step("storeKey", "create_item", "(*item)->key = key;", key_set=True, link=None,
                               variables=from_zarad)
                     self.step("storeLink", "create_item", "(*item)->link = link;", link="NULL",
                               variables=from_zarad)
+                    self.runs("return 1;")
                     self.step("return", "zarad", "return create_item(head")
                 else:
                     self.step("storeLink", "zarad", "item->link = nullptr;", link="NULL")
@@ -695,13 +766,21 @@ class ListModel:
             branches = []
             position = 0
             calls = []  # each call's position and current, as it starts
+            if place:
+                self.runs("return zarad_rek2(head, key);")  # its call starts
+            else:
+                self.runs("zarad_rek(head, item);")
             while True:
+                self.runs("list_item *current = *position;")
                 there = self.items[position]
                 calls.append([("position", "&L" if position == 0 else f"&(→{self.items[position - 1]})->link"),
                               ("current", f"→{there}")])
                 last = position == len(self.items) - 1
                 branch = 0 if there > key else 1 if last else 2
                 branches.append(branch)
+                # The tests before the one that decides (whose line the look is).
+                for test in ("if (current->key > key) {", "if (current->link == nullptr) {")[:branch]:
+                    self.runs(test)
                 texts = ["if (current->key >", "current->link == nullptr",
                          "return zarad_rek2(&current->link" if place else "zarad_rek(&current->link"]
                 self.step("look", rek, texts[branch], looked=position, position=position,
@@ -712,8 +791,10 @@ class ListModel:
             at = position if branches[-1] == 0 else position + 1  # where the new item goes
             target = self.items[position] if branches[-1] == 0 else "NULL"
             if place:
+                self.runs("if (!create_item(&item, key, current))")  # its call starts
                 if refused:
                     self.step("refused", "create_item", "return 0;", variables=from_rek2)
+                    self.runs("if (!create_item(&item, key, current))")  # its test
                     for depth in reversed(range(len(branches))):
                         if depth == len(branches) - 1:
                             self.step("return", rek, "return 0;", branches[-1], variables=calls[depth],
@@ -725,10 +806,13 @@ class ListModel:
                     break
                 self.step("allocate", "create_item", "malloc(", key_set=False, link=None,
                           variables=from_rek2)
+                self.runs("if (*item == nullptr)")
                 self.step("storeKey", "create_item", "(*item)->key = key;", key_set=True, link=None,
                           variables=from_rek2)
                 self.step("storeLink", "create_item", "(*item)->link = link;", link=target,
                           variables=from_rek2)
+                self.runs("return 1;")
+                self.runs("if (!create_item(&item, key, current))")  # its test
             else:
                 self.step("storeLink", rek, "item->link = current;" if branches[-1] == 0
                           else "item->link = nullptr;", link=target, variables=calls[-1])
@@ -747,10 +831,13 @@ class ListModel:
                     self.step("return", rek, "return zarad_rek2(&current->link", variables=calls[depth],
                               nested=depth > 0)
             self.step("return", "zarad", "return zarad_rek2(head" if place else "return 1;")
+            self.runs("if (!zarad(&L, key)) {")
             self.vypis()
         failed = 0 < self.refuse <= len(self.keys)
+        self.runs("if (!zarad(&L, key)) {" if failed else "for (std::int32_t key : keys) {")
         # A refusal is the insertion's: once zarad has returned, it is over.
         self.step("call", "main", "freeList(L);", 0 if failed else 1, refused=False)
+        self.runs("while (head != nullptr) {")
         self.step("return", "freeList", "std::free(head);", items_after=[], refused=False,
                   released=len(self.items))
         self.step("end", "main", "return 1;" if failed else "return output_status();", items_after=[],
@@ -778,8 +865,8 @@ class list_page(unittest.TestCase):
             self.assertEqual([c["links"] for c in columns], [s.get("links", False) for s in model.steps],
                              program)
             waiting = [s[program] for s in trace["steps"] if not s[program]["en"]]
-            self.assertEqual({(c["kind"], c["links"]) for c in waiting}, {("wait", False)} if waiting else set(),
-                             program)
+            self.assertEqual({(c["kind"], c["links"], c["follows"]) for c in waiting},
+                             {("wait", False, False)} if waiting else set(), program)
             offsets = [i["offset"] for c in columns for i in c["items"]]
             if offsets:
                 self.assertEqual(min(offsets), 0, "offsets start at 0")
@@ -798,6 +885,7 @@ class list_page(unittest.TestCase):
                 self.assertIsNotNone(line, f"{where}: the model's line is not in the source")
                 self.assertEqual(got["lines"], [line], where)
                 self.assertEqual(got["written"], want["written"], where)
+                self.assertEqual(got["follows"], want["follows"], f"{where}: follows")
                 fresh = got["fresh"]
                 unset = {fresh["offset"]} if not fresh["keySet"] else set()
                 self.assertEqual([i["key"] if i["offset"] not in unset else "?" for i in got["items"]],

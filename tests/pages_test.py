@@ -28,6 +28,9 @@ try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     from browser_tests import ended, run, settled, source_rows, source_title, start_chromium
+    # The models of the programs' runs that the traces are checked against,
+    # with the lines that run between their steps.
+    import page_model_test as programs
 except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
@@ -522,6 +525,47 @@ def answered_at(trace):
     return {("link", program): [i for i in range(1, len(steps)) if steps[i][program]["fresh"]["linked"] is True
                                 and steps[i - 1][program]["fresh"]["linked"] is not True]
             for program in ("chainplace", "chainsplice")}
+
+
+def line_questions(trace):
+    """The harder level's questions the model of the programs expects
+    (page_model_test's, not the page's script): {(step, program): (line,
+    lines shown, what runs between)}, one before each step whose first line
+    runs right after the lines of the step before (nothing runs between
+    them, no test and no other line), in the same function, and is not one
+    of those lines; program is None on the tree page. With them, for the
+    message of a test that fails, every step's lines and what runs before
+    it, as {(step, program): (function, lines, between)}."""
+    functions = trace["functions"]
+    if "nodes" in trace:
+        model = programs.TreeModel(trace["keys"], trace["refusedPush"])
+        model.run()
+        runs = {None: list(zip(range(len(trace["steps"])), trace["steps"], model.steps))}
+    else:
+        runs = {}
+        for program, at_place in (("chainplace", True), ("chainsplice", False)):
+            model = programs.ListModel(trace["keys"], trace["refusedInsertion"][program], at_place)
+            model.run()
+            # The program's own steps, those it says something at; a
+            # column that waits shows the one before it again.
+            own = [(i, s[program]) for i, s in enumerate(trace["steps"]) if s[program]["en"]]
+            runs[program] = [(i, column, want) for (i, column), want in zip(own, model.steps)]
+    asked, every = {}, {}
+    for program, steps in runs.items():
+        lines = []
+        for i, column, want in steps:
+            function = functions[column["function"]]
+            assert function["name"] == want["function"], (i, function["name"], want)
+            texts = want["text"] if isinstance(want["text"], list) else [want["text"]]
+            nths = want["nth"] if isinstance(want["nth"], list) else [want["nth"]]
+            lines.append((want["function"], [programs.occurrence(function["lines"], text, nth)
+                                             for text, nth in zip(texts, nths)]))
+            every[(i, program)] = (want["function"], lines[-1][1], want["between"])
+        for at, (i, column, want) in enumerate(steps):
+            if at > 0 and want["follows"] and lines[at][0] == lines[at - 1][0] and \
+                    lines[at][1][0] not in lines[at - 1][1]:
+                asked[(i, program)] = (lines[at][1][0], lines[at - 1][1], want["between"])
+    return asked, every
 
 
 def variables_shown(variables, language):
@@ -1196,6 +1240,79 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             self.browser.refresh()
             self.assertEqual(self.browser.find_element(By.ID, "predict").get_attribute("aria-pressed"), "true",
                              "remembered")
+        finally:
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get("about:blank")
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_predict_harder_level(self):
+        """predict=hard: which line runs next, asked where the model of the
+        programs says the next step's line runs right after the lines shown
+        and only there (never the line already highlighted, never with a
+        test or another line run between), the walk's and the list's
+        included; each question's focus on the first line offered; every
+        one answered right, then not quite, by keyboard, with the reason the
+        model expects. The other questions' answers are asked for."""
+        url, trace = self.make_page()
+        steps = trace["steps"]
+        expected, every = line_questions(trace)
+        cs = LANGUAGE == "cs"
+        try:
+            self.resize(1024, 768)
+            self.browser.get(f"{url}#1&predict=hard")
+            for mode in ("right", "wrong"):
+                asked = set()
+                for _ in range(len(steps) * 6):
+                    state = self.browser.execute_script(QUESTION_STATE)
+                    shown = int(state["position"].split(" / ")[0]) - 1
+                    if not state["open"]:
+                        if shown == len(steps) - 1:
+                            break
+                        self.press("ArrowRight")
+                        continue
+                    if state["kind"] != "line":
+                        self.choose("#reveal")
+                        continue
+                    program = state["text"].split(":")[0] if KIND == "list" else None
+                    at = (shown + 1, program)
+                    where = f"{mode}, the line before step {shown + 2}{f' of {program}' if program else ''}"
+                    self.assertIn(at, every, f"{where}: a step that runs no line")
+                    function, lines, between = every[at]
+                    # Well posed: the answer is the line that runs next.
+                    highlighted = (steps[shown][program] if program else steps[shown])["lines"]
+                    self.assertNotIn(lines[0], highlighted, f"{where}: its answer is the line highlighted")
+                    self.assertEqual(between, [], f"{where}: these run between, no step's: {between}")
+                    self.assertIn(at, expected, f"{where}: not asked in {function} by the model")
+                    self.assertNotIn(at, asked, where)
+                    asked.add(at)
+                    line, before, _ = expected[at]
+                    self.assertTrue(state["inView"], where)
+                    self.assert_shows(trace, shown, where)
+                    self.assertIn(line, state["rows"], where)
+                    # The focus on the first line offered.
+                    focused = self.browser.execute_script(
+                        "const e = document.activeElement; return e.classList.contains('choosable') && "
+                        "e === document.querySelector('.source .choosable') ? Number(e.dataset.choice) : null;")
+                    self.assertEqual(focused, min(state["rows"]), f"{where}: the focus")
+                    number = trace["functions"][steps[shown + 1][program]["function"] if program
+                                                else steps[shown + 1]["function"]]["first"] + line
+                    # Not quite: the line highlighted already, the likeliest slip.
+                    pick = line if mode == "right" else before[0]
+                    self.choose(f'.source .choosable[data-choice="{pick}"]')
+                    verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
+                    said = {("right", False): ("Right: ",), ("wrong", False): ("Not quite: ",),
+                            ("right", True): ("Správně: ",), ("wrong", True): ("Ne tak docela: ", "Ne úplně: ")}[(mode, cs)]
+                    self.assertTrue(verdict.startswith(said), f"{where}: {verdict}")
+                    self.assertIn(f"{'řádek' if cs else 'line'} {number}", verdict, where)
+                    self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
+                self.assertEqual(shown, len(steps) - 1, f"{mode}: the last step reached")
+                self.assertEqual(asked, set(expected), f"{mode}: the questions asked")
+                self.browser.execute_script("window.localStorage.clear();")
+                self.browser.get(f"{url}#1&predict=hard")
+            # The walk is asked where it is well posed: after the message,
+            # the release of the stack's cells, where there are any.
+            if any(s["kind"] == "release" for s in steps):
+                self.assertTrue(any(every[at][0] == "print_tree" for at in expected), "print_tree")
         finally:
             self.browser.execute_script("window.localStorage.clear();")
             self.browser.get("about:blank")
