@@ -23,9 +23,10 @@
 "use strict";
 
 // What the questions of a trace share: {trace, steps, nodes, named(node),
-// key(node), caption(step), add(step, question), sideOf(son),
-// dealt(choices, answer, step, kind), view, asked}, and what the questions of the
-// listing and the walk keep as the steps go (lastLine, lastDecision).
+// key(node), add(step, question) (which leaves out a question of one
+// choice), sideOf(son), dealt(choices, answer, step, kind) (order.js), view,
+// asked}, and what the questions of the listing and the walk keep as the
+// steps go (lastLine, lastDecision).
 function treeContext(trace, view) {
     const nodes = trace.nodes;
     const asked = new Map();
@@ -37,7 +38,6 @@ function treeContext(trace, view) {
         asked,
         named: (node) => `${nodes[node].key} (${hex(nodes[node].offset)})`,
         key: (node) => String(nodes[node].key),
-        caption: (step) => ({en: trace.steps[step].en, cs: trace.steps[step].cs}),
         add: (step, question) => {
             if (question.choices.length !== 1)
                 asked.set(step, [...(asked.get(step) || []), question]);

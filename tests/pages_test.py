@@ -1198,7 +1198,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     self.assert_shows(trace, shown, where)
                     # The choices lettered, and the drawing marks them: an
                     # insertion's places, lettered as its buttons, each below its
-                    # node on its side; the listing's nodes.
+                    # node on its side; no node to pick.
                     letters = [chr(65 + at) if at < 26 else chr(64 + at // 26) + chr(65 + at % 26)
                                for at in range(len(state["choices"]))]
                     self.assertEqual(state["letters"], letters, where)
