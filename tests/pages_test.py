@@ -338,7 +338,9 @@ class TreeModel:
         visit(0 if n else -1)
         # print_tree's decisions: ("push", node), ("refused", node),
         # ("write", node), ("pop", node or None); a pop of a cell names its node.
-        self.walk = []
+        # Each pop of a cell: (its node, the son the walk comes up from, the
+        # cells on the stack before it).
+        self.walk, self.cells = [], []
         stack, pushes = [], 0
 
         class Refused(Exception):
@@ -366,6 +368,8 @@ class TreeModel:
                     continue
                 while True:
                     previous = current
+                    if stack:
+                        self.cells.append((stack[-1], previous, len(stack)))
                     current = stack.pop() if stack else None
                     self.walk.append(("pop", current))
                     if current is not None and self.left[current] == previous:
@@ -378,6 +382,18 @@ class TreeModel:
                     current = self.right[current]
         except Refused:
             pass
+
+
+def tree_model(trace):
+    """The model of the run of trace's keys, as the tree's questions ask it."""
+    model = TreeModel(trace["keys"], trace["refusedPush"])
+    model.ways_to = lambda choice: (lambda node, side: model.ways[int(node)] + [(int(node), side)])(
+        *choice.split(":"))
+    model.walks = model.walk
+    # A pop from a stack of one cell asks nothing of it.
+    model.pops = [cell for cell in model.cells if cell[2] > 1]
+    model.named = lambda node: f"{model.keys[node]} ({hex_of(trace['nodes'][node]['offset'])})"
+    return model
 
 
 def list_links(keys, refused):
@@ -432,6 +448,17 @@ return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.d
 """
 
 
+# The tree's questions as the page makes them, in the language given: kind,
+# id, text and choices ({id, node, text}), in the order they are asked.
+TREE_QUESTIONS = """
+const view = {markPlaces: () => {}, markNodes: () => {}};
+const say = (words) => words[arguments[0]];
+return [...treeQuestions(TRACE, false, view).entries()].sort((a, b) => a[0] - b[0]).flatMap(([, questions]) =>
+    questions.map((q) => ({kind: q.kind, id: q.id, text: say(q), choices: q.choices.map((c) => ({
+        id: c.id, node: c.node === undefined ? null : c.node, text: say(c)}))})));
+"""
+
+
 # Words of the other language that a page's own words must not hold; code
 # (print_node, item->link, →33), numbers and quoted output are left out, and
 # the names of the programs' variables (node, item) are neither language.
@@ -462,6 +489,12 @@ def foreign_words(texts, language):
 
 def hex_of(offset):
     return f"+0x{offset:x}"
+
+
+def spoken(words, last):
+    """Words listed as a sentence lists them: "12, 15 and 21"."""
+    words = [str(word) for word in words]
+    return f"{', '.join(words[:-1])} {last} {words[-1]}" if len(words) > 1 else "".join(words)
 
 
 def cells_drawn(drawn, step, trace, language):
@@ -518,8 +551,10 @@ def answered_at(trace):
                              for node in range(1, len(trace["nodes"]))],
             ("listing", ""): [i for i, s in enumerate(steps) if s["phase"] == "recursive" and s["kind"] == "line"],
             ("walk", ""): walk,
-            ("cell", ""): [i for i in walk if steps[i]["kind"] == "pop" and steps[i - 1]["stack"]],
-            ("resume", ""): [i for i, s in enumerate(steps) if s["kind"] == "message"],
+            # A pop from a stack of one cell asks nothing of it.
+            ("cell", ""): [i for i in walk if steps[i]["kind"] == "pop" and len(steps[i - 1]["stack"]) > 1],
+            # The longjmp's caption names the setjmp it goes back to.
+            ("resume", ""): [i for i, s in enumerate(steps) if s["kind"] == "jump"],
             ("message", ""): [i for i, s in enumerate(steps) if s["kind"] == "message"],
         }
     return {("link", program): [i for i in range(1, len(steps)) if steps[i][program]["fresh"]["linked"] is True
@@ -1065,27 +1100,43 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                 return f"{key} {sign} {model.keys[compared]}"
             return right, reason
         if kind == "listing":
+            # The key written next, by its call at its level, beneath the
+            # calls of its ancestors.
             node = model.listing[at]
-            return str(node), lambda choice: f"print_node {'vypíše' if cs else 'writes'} {model.keys[node]} "
+            level = len(model.ways[node])
+            keys = [model.keys[node]] + [model.keys[above] for above, _ in reversed(model.ways[node])]
+            n, call = len(keys), f"print_tree_rek0(→{model.keys[node]}, {level})"
+            words = (f"{call} vypíše {model.keys[node]} na úrovni {level} a "
+                     f"{'otevřené je' if n == 1 else 'otevřená jsou' if n <= 4 else 'otevřeno je'} přitom {n} "
+                     f"volání print_tree_rek0: pro {spoken(keys, 'a')}." if cs else
+                     f"{call} writes {model.keys[node]} at level {level}, and {n} print_tree_rek0 "
+                     f"call{'s are' if n > 1 else ' is'} open: for {spoken(keys, 'and')}.")
+            return str(n), lambda choice: words
         if kind == "walk":
-            did, node = model.walks[at]
-            key = model.keys[node] if node is not None else None
-            words = {"push": f"uloží {key} na zásobník" if cs else f"push {key},",
-                     "refused": "nepodaří alokovat buňku" if cs else "cannot allocate its cell",
-                     "write": f"print_node {'vypíše' if cs else 'writes'} {key}:",
-                     "pop": (f"vyjme {key} ze zásobníku" if cs else f"pop {key}:") if node is not None
-                     else ("zásobník je prázdný" if cs else "the stack is empty")}[did]
-            return {"refused": "push"}.get(did, did), lambda choice: words
+            return self.walk_reason(model, at, trace)
         if kind == "cell":
-            node = model.pops[at]
+            node, son, _ = model.pops[at]
             right = next(c["id"] for c in question["choices"] if c["node"] == node)
-            return right, lambda choice: f"{'s uzlem' if cs else 'holding'} {model.keys[node]} ("
+            side = "left" if model.left[node] == son else "right"
+            named = model.named
+            words = (f"{hex_of(int(right))} s uzlem {named(node)}, uloženou při sestupu k jeho "
+                     f"{'levému' if side == 'left' else 'pravému'} synovi {named(son)}." if cs else
+                     f"{hex_of(int(right))}, holding {named(node)}, pushed on the way down to its {side} son {named(son)}.")
+            return right, lambda choice: words
         if kind == "resume":
+            # The setjmp's line, and the value the longjmp gives it.
             right = next(c["id"] for c in question["choices"] if "setjmp(recovery)" in c["text"])
-            return right, lambda choice: "setjmp"
+            walk, jump = (next(f for f in trace["functions"] if f["name"] == name) for name in ("print_tree", "push_or_abandon"))
+            line = walk["first"] + next(i for i, text in enumerate(walk["lines"]) if "setjmp(" in text)
+            value = next(re.search(r"longjmp\(recovery, (\d+)\)", text) for text in jump["lines"] if "longjmp(" in text)[1]
+            words = (f"na řádek {line} v print_tree: tento setjmp se vrátí podruhé, teď s hodnotou {value}, ne 0." if cs
+                     else f"print_tree's line {line}: that setjmp returns a second time, now with {value}, not 0.")
+            return right, lambda choice: words
         if kind == "message":
             right = next(c["id"] for c in question["choices"] if MESSAGE in c["text"])
-            return right, lambda choice: MESSAGE
+            words = (f"podmínka setjmp(recovery) != 0 platí a provede se tělo příkazu if: fputs vypíše „{MESSAGE}“" if cs
+                     else f"setjmp(recovery) != 0 holds and the if's body runs: fputs writes “{MESSAGE}”")
+            return right, lambda choice: words
         if kind == "link":
             program = question["text"].split(":")[0]
             function, statement = model[program][at]
@@ -1093,6 +1144,36 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                          if re.match(rf"[A-Z]+: {function}, \d+: {re.escape(statement)}", c["text"]))
             return right, lambda choice: statement
         self.fail(f"a question of an unknown kind: {question}")
+
+    def walk_reason(self, model, at, trace):
+        """The walk's decision at and the words of its reason: the node the
+        walk stands at and the son it goes down to or comes up from, as the
+        decision before it tells."""
+        cs = LANGUAGE == "cs"
+        did, node = model.walks[at]
+        last, came = model.walks[at - 1] if at > 0 else (None, None)
+        named = model.named
+        if did in ("push", "refused") and last == "write":
+            son = named(model.right[node])
+            words = (f"uzel {named(node)} je už vypsaný a má pravého syna {son}:" if cs
+                     else f"{named(node)} is written and has a right son, {son}:")
+        elif did in ("push", "refused"):
+            son = named(model.left[node])
+            words = f"uzel {named(node)} má levého syna {son}:" if cs else f"{named(node)} has a left son, {son}:"
+        elif did == "write" and last == "pop":
+            son = named(model.left[node])
+            words = (f"vrátil k uzlu {named(node)} od jeho levého syna {son}:" if cs
+                     else f"came back up to {named(node)} from its left son {son}:")
+        elif did == "write":
+            words = f"uzel {named(node)} nemá levého syna:" if cs else f"{named(node)} has no left son:"
+        elif last == "pop":
+            son = named(model.right[came])
+            words = (f"vrátil k uzlu {named(came)} od jeho pravého syna {son}:" if cs
+                     else f"came back up to {named(came)} from its right son {son}:")
+        else:
+            words = (f"uzel {named(came)} je už vypsaný a nemá pravého syna:" if cs
+                     else f"{named(came)} is written and has no right son:")
+        return {"refused": "push"}.get(did, did), lambda choice: words
 
     def assert_choice_words(self, question, right, model, counts, trace, where):
         """The words of the tree's choices where the model names them: the
@@ -1136,11 +1217,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         url, trace = self.make_page()
         steps = trace["steps"]
         if KIND == "tree":
-            model = TreeModel(trace["keys"], trace["refusedPush"])
-            model.ways_to = lambda choice: (lambda node, side: model.ways[int(node)] + [(int(node), side)])(
-                *choice.split(":"))
-            model.walks = model.walk
-            model.pops = [node for did, node in model.walk if did == "pop" and node is not None]
+            model = tree_model(trace)
         else:
             model = {program: [link[program] for link in list_links(trace["keys"], trace["refusedInsertion"][program])]
                      for program in ("chainplace", "chainsplice")}
@@ -1165,14 +1242,13 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     self.assert_shows(trace, shown, where)
                     # The choices lettered, and the drawing marks them: an
                     # insertion's places, lettered as its buttons, each below its
-                    # node on its side; the listing's nodes.
+                    # node on its side; no node to pick.
                     letters = [chr(65 + at) if at < 26 else chr(64 + at // 26) + chr(65 + at % 26)
                                for at in range(len(state["choices"]))]
                     self.assertEqual(state["letters"], letters, where)
                     self.assertEqual(state["targets"], [[c["id"], letter, True] for c, letter in zip(
                         state["choices"], letters)] if state["kind"] == "insert" else [], f"{where}: the places drawn")
-                    self.assertEqual(sorted(state["choosable"]), sorted(int(c["id"]) for c in state["choices"])
-                                     if state["kind"] == "listing" else [], f"{where}: the nodes to pick")
+                    self.assertEqual(state["choosable"], [], f"{where}: no nodes to pick")
                     right, reason = self.right_choice(state, model, counts, trace)
                     # Asked in its turn: after the answer before it is drawn, before its own.
                     turn = (state["kind"], state["text"].split(":")[0] if state["kind"] == "link" else "")
@@ -1317,6 +1393,37 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             self.browser.execute_script("window.localStorage.clear();")
             self.browser.get("about:blank")
             self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_the_tree_choices_give_no_answer_away(self):
+        """The tree's questions as the page makes them: none of one choice;
+        where the order of the choices means nothing (the walk's, the cells,
+        the lines the run may go on at, the outputs), the same letters each
+        time, and of those of three choices or more, no letter holding more
+        than half the right answers (the model's) of a kind, nor of them all."""
+        if KIND != "tree":
+            self.skipTest("the tree page's questions")
+        url, trace = self.make_page()
+        model = tree_model(trace)
+        try:
+            self.browser.get(url)
+            made = [self.browser.execute_script(TREE_QUESTIONS, LANGUAGE) for _ in range(2)]
+        finally:
+            self.browser.get("about:blank")
+        self.assertEqual(made[0], made[1], "dealt alike each time")
+        self.assertEqual([f"{q['id']}: {q['text']}" for q in made[0] if len(q["choices"]) == 1], [], "one choice")
+        counts, letters = {}, {}
+        for question in made[0]:
+            if question["kind"] not in ("walk", "cell", "resume", "message"):
+                continue
+            right, _ = self.right_choice(question, model, counts, trace)
+            if len(question["choices"]) >= 3:
+                letter = [c["id"] for c in question["choices"]].index(right)
+                letters.setdefault(question["kind"], []).append(letter)
+        self.assertTrue(letters, "questions of the kinds dealt")
+        for kind, dealt in [*letters.items(), ("all", sum(letters.values(), []))]:
+            with self.subTest(kind=kind):
+                most = max(dealt.count(letter) for letter in set(dealt))
+                self.assertTrue(len(dealt) < 2 or 2 * most <= len(dealt), f"{kind}: the right answers' letters {dealt}")
 
     def test_keyboard_and_language(self):
         url, trace = self.make_page()
