@@ -321,7 +321,7 @@ function messageQuestions(c, step, index) {
 function lineQuestions(c) {
     c.steps.forEach((step, index) => {
         const question = lineQuestion(c.trace, c.steps[index - 1], step, {id: `line-${index}`, program: null,
-            caption: c.caption(index), rows: () => document.getElementById("source")});
+            caption: {en: step.en, cs: step.cs}, rows: () => document.getElementById("source")});
         if (question)
             c.add(index, question);
     });

@@ -1387,7 +1387,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                 self.browser.get(f"{url}#1&predict=hard")
             # The walk is asked where it is well posed: after the message,
             # the release of the stack's cells, where there are any.
-            if any(s["kind"] == "release" for s in steps):
+            if any(s.get("kind") == "release" for s in steps):
                 self.assertTrue(any(every[at][0] == "print_tree" for at in expected), "print_tree")
         finally:
             self.browser.execute_script("window.localStorage.clear();")
