@@ -268,7 +268,10 @@ function showColumnPanels(panel, trace, program, column, language) {
         trace.functions[column.function].name, column.variables, language);
     // The status first: its line takes room from the output, kept at its newest line.
     showStatus(panel.querySelector(".status"), column.frames.length === 0, trace.status[program], language);
-    showOutput(panel.querySelector(".terminal"), trace.output[program].slice(0, column.written));
+    const written = trace.output[program].slice(0, column.written);
+    showOutput(panel.querySelector(".terminal"), written);
+    // The output's least room: its four newest lines, or as many as it has.
+    panel.style.setProperty("--output-lines", String(Math.max(1, Math.min(4, written.split("\n").filter(Boolean).length))));
 }
 
 // A program's column at a step: its drawing and its panels but the code
