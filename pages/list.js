@@ -82,16 +82,19 @@ function listAcross(trace, room, scale) {
     return across >= trace.keys.length ? across : Math.max(1, Math.floor((room / scale - width - 40) / (keyWidth + 40)) + 1);
 }
 
-// The room a column's drawing has, in px: the column's width less the new
-// item's note beside it where the column's own grid sizes the drawing to
-// it, else the drawing's track.
+// The room a column's drawing has, in px: the drawing's track where the
+// column's own grid sizes the drawing to it, else the column's width less
+// the new item's note beside it; the whole width where the note stands
+// beneath it (a narrow screen's one column).
 function listRoom(panel) {
     const style = getComputedStyle(panel);
     if (style.display === "grid" && style.gridTemplateAreas !== "none")
         return parseFloat(style.gridTemplateColumns);
     const width = panel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const gap = style.display === "grid" ? parseFloat(style.columnGap) || 0 : 0;
-    return width - gap - (parseFloat(getComputedStyle(panel.querySelector(".fresh")).minWidth) || 0);
+    if (style.display !== "grid")
+        return width;
+    return width - (parseFloat(style.columnGap) || 0)
+        - (parseFloat(getComputedStyle(panel.querySelector(".fresh")).minWidth) || 0);
 }
 
 // The layout and scale of the drawings at the room of a column: in one row
