@@ -82,16 +82,19 @@ function listAcross(trace, room, scale) {
     return across >= trace.keys.length ? across : Math.max(1, Math.floor((room / scale - width - 40) / (keyWidth + 40)) + 1);
 }
 
-// The room a column's drawing has, in px: the column's width less the new
-// item's note beside it where the column's own grid sizes the drawing to
-// it, else the drawing's track.
+// The room a column's drawing has, in px: the drawing's track where the
+// column's own grid sizes the drawing to it, else the column's width less
+// the new item's note beside it; the whole width where the note stands
+// beneath it (a narrow screen's one column).
 function listRoom(panel) {
     const style = getComputedStyle(panel);
     if (style.display === "grid" && style.gridTemplateAreas !== "none")
         return parseFloat(style.gridTemplateColumns);
     const width = panel.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const gap = style.display === "grid" ? parseFloat(style.columnGap) || 0 : 0;
-    return width - gap - (parseFloat(getComputedStyle(panel.querySelector(".fresh")).minWidth) || 0);
+    if (style.display !== "grid")
+        return width;
+    return width - (parseFloat(style.columnGap) || 0)
+        - (parseFloat(getComputedStyle(panel.querySelector(".fresh")).minWidth) || 0);
 }
 
 // The layout and scale of the drawings at the room of a column: in one row
@@ -268,7 +271,10 @@ function showColumnPanels(panel, trace, program, column, language) {
         trace.functions[column.function].name, column.variables, language);
     // The status first: its line takes room from the output, kept at its newest line.
     showStatus(panel.querySelector(".status"), column.frames.length === 0, trace.status[program], language);
-    showOutput(panel.querySelector(".terminal"), trace.output[program].slice(0, column.written));
+    const written = trace.output[program].slice(0, column.written);
+    showOutput(panel.querySelector(".terminal"), written);
+    // The output's least room: its four newest lines, or as many as it has.
+    panel.style.setProperty("--output-lines", String(Math.max(1, Math.min(4, written.split("\n").filter(Boolean).length))));
 }
 
 // A program's column at a step: its drawing and its panels but the code

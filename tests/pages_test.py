@@ -1056,15 +1056,23 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                         self.assertLessEqual(self.measure(
                             "return document.documentElement.scrollWidth;"), width + 1)
                         # Every panel reached by scrolling the page; the list's
-                        # columns whole, not squeezed into scrolling boxes.
+                        # columns whole, not squeezed into scrolling boxes, and
+                        # a list of more items than one takes more than one a
+                        # row (the new item's note stands beneath it, not beside).
                         reach = self.measure("""
                             const end = document.documentElement.scrollHeight;
                             const panels = [...document.querySelectorAll(".panel")];
+                            const firstRow = (svg) => {
+                                const tops = [...svg.querySelectorAll(".item:not(.unlinked) > .box:not(.link)")]
+                                    .map((box) => Math.round(box.getBoundingClientRect().top));
+                                return tops.length < 2 ? 2 : tops.filter((top) => top === tops[0]).length;
+                            };
                             return {scrolls: getComputedStyle(document.body).overflowY !== "hidden",
                                     within: panels.every((p) => p.getBoundingClientRect().bottom + scrollY <= end + 1),
                                     whole: [...document.querySelectorAll(".columns .panel")].every(
-                                        (p) => p.scrollHeight <= p.clientHeight + 1)};""")
-                        self.assertEqual(reach, {"scrolls": True, "within": True, "whole": True},
+                                        (p) => p.scrollHeight <= p.clientHeight + 1),
+                                    rows: [...document.querySelectorAll("svg.list")].every((svg) => firstRow(svg) >= 2)};""")
+                        self.assertEqual(reach, {"scrolls": True, "within": True, "whole": True, "rows": True},
                                          f"{width}×{height}, step {step}")
         finally:
             self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
