@@ -22,14 +22,15 @@ const listDiffer = {
 
 // A position of the list (items, [{offset, key}]) in both languages: L
 // (0) or the link of the item before it; an item named by its key, and by
-// its offset too where its key repeats.
+// its offset too where its key repeats. (Short, as a choice's words; the
+// reasons say the Czech "ukazatel link prvku 5".)
 function positionWords(items, position) {
     if (position === 0)
         return {en: "L", cs: "L"};
     const item = items[position - 1];
     const repeated = items.filter((other) => other.key === item.key).length > 1;
     const name = repeated ? `${item.key} (${hex(item.offset)})` : String(item.key);
-    return {en: `the link of ${name}`, cs: `ukazatel link prvku ${name}`};
+    return {en: `the link of ${name}`, cs: `link prvku ${name}`};
 }
 
 // Where an insertion puts key into the list before it (items), at
@@ -47,9 +48,9 @@ function placeReason(items, position, key) {
             cs: `${after.key} > ${key}, takže ${key} patří před ${after.key}: do L`};
     if (!after)
         return {en: `${before.key} ≤ ${key} and ${before.key} is the last item, so ${key} goes behind it: into ${into.en}`,
-            cs: `${before.key} ≤ ${key} a ${before.key} je poslední prvek, takže ${key} patří za něj: do ${into.cs.replace(/^ukazatel /, "ukazatele ")}`};
+            cs: `${before.key} ≤ ${key} a ${before.key} je poslední prvek, takže ${key} patří za něj: do ukazatele ${into.cs}`};
     return {en: `${before.key} ≤ ${key} and ${after.key} > ${key}, so ${key} goes between ${before.key} and ${after.key}: into ${into.en}`,
-        cs: `${before.key} ≤ ${key} a ${after.key} > ${key}, takže ${key} patří mezi ${before.key} a ${after.key}: do ${into.cs.replace(/^ukazatel /, "ukazatele ")}`};
+        cs: `${before.key} ≤ ${key} a ${after.key} > ${key}, takže ${key} patří mezi ${before.key} a ${after.key}: do ukazatele ${into.cs}`};
 }
 
 // The insertions of program that link their item in: for each, the step
@@ -85,7 +86,7 @@ function placeQuestion(program, insertion, add, view) {
         kind: "place",
         program,
         en: `${program}: where does the new item ${key} go? Pick the pointer that will point to it: L or an item's link.`,
-        cs: `${program}: kam patří nový prvek ${key}? Vyberte ukazatel, který na něj bude ukazovat: L nebo ukazatel link některého prvku.`,
+        cs: `${program}: kam patří nový prvek ${key}? Vyberte ukazatel, který na něj bude ukazovat: L nebo link některého prvku.`,
         choices: positions.map((p) => ({id: String(p), ...positionWords(items, p)})),
         answer: String(position),
         why: () => {

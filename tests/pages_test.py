@@ -1157,7 +1157,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             return
         program = question["text"].split(":")[0]
         _, items, _ = [place for place in model[("place", program)] if place[1]][counts[("place", program)] - 1]
-        link = "ukazatel link prvku" if LANGUAGE == "cs" else "the link of"
+        link = "link prvku" if LANGUAGE == "cs" else "the link of"
         texts = [c["text"].split(": ", 1)[1] for c in question["choices"]]
         self.assertEqual([re.sub(r" \(\+0x[0-9a-f]+\)$", "", text) for text in texts],
                          ["L"] + [f"{link} {key}" for key in items], where)
