@@ -14,7 +14,8 @@
 "use strict";
 
 // How the strategies differ, said once a page: after the first question
-// on the statement that links an item in.
+// on the statement that links an item in that the second program is asked,
+// once both have been.
 const listDiffer = {
     en: "chainplace allocates the item at its place (create_item, from zarad_rek2 or zarad); chainsplice allocates it first, in zarad, and links it in after (zarad or zarad_rek).",
     cs: "chainplace alokuje prvek na jeho místě (create_item, ze zarad_rek2 nebo zarad); chainsplice ho alokuje nejdřív, v zarad, a zapojí ho až potom (zarad nebo zarad_rek).",
@@ -118,8 +119,8 @@ function linkCandidates(trace, program) {
 
 // At an insertion's start, for program: which statement links the new
 // item into the list? The reason names the comparison that decides the
-// branch, and, in the page's first (differ: not said yet), how the
-// strategies differ.
+// branch, and, where differ is the question's (the first of the last
+// program asked), how the strategies differ.
 function linkQuestion(trace, program, insertion, add, context) {
     const {at, key, linked, items, position} = insertion;
     const linking = trace.steps[linked][program];
@@ -129,11 +130,10 @@ function linkQuestion(trace, program, insertion, add, context) {
     const place = placeReason(items, position, key);
     // chainplace's create_item allocating into L itself.
     const straight = linking.kind === "allocate"
-        ? {en: "; zarad hands create_item the address of L, and create_item stores the new item there as it allocates it",
-            cs: "; zarad předá funkci create_item adresu L a create_item do ní nový prvek uloží hned při alokaci"}
+        ? {en: "; zarad hands create_item the address of L, and create_item stores the new item's address straight into L as it allocates it",
+            cs: "; zarad předá funkci create_item adresu L a create_item uloží adresu nového prvku rovnou do L, hned jak ho alokuje"}
         : {en: "", cs: ""};
-    const differ = context.differ ? {en: "", cs: ""} : {en: ` ${listDiffer.en}`, cs: ` ${listDiffer.cs}`};
-    context.differ = true;
+    const differ = context.differ === insertion ? {en: ` ${listDiffer.en}`, cs: ` ${listDiffer.cs}`} : {en: "", cs: ""};
     add(at, {
         id: `link-${program}-${insertion.segment}`,
         kind: "link",
@@ -182,12 +182,14 @@ function listQuestions(trace, hard, showProgram, markPositions) {
     const asked = new Map();
     const add = (step, question) => asked.set(step, [...(asked.get(step) || []), question]);
     const view = {showProgram, markPositions};
-    const context = {showProgram, differ: false};
+    const insertions = new Map(programs.map((program) => [program, listInsertions(trace, program)]));
+    const last = programs.filter((program) => insertions.get(program).length > 0).pop();
+    const context = {showProgram, differ: last && insertions.get(last)[0]};
     // At an insertion's start, each program's questions in turn: where,
     // then which statement.
     for (const program of programs) {
         context.choices = linkCandidates(trace, program);
-        for (const insertion of listInsertions(trace, program)) {
+        for (const insertion of insertions.get(program)) {
             placeQuestion(program, insertion, add, view);
             linkQuestion(trace, program, insertion, add, context);
         }
