@@ -303,7 +303,8 @@ class live_page(unittest.TestCase):
             self.browser.get(self.address(keys, "", 1) + "&predict=on")
             self.wait_for({"position": "1 / " + str(len(native_trace(keys, "")["steps"]))}, "the run")
             # For each insertion asked: the position picked, the choices' words and the reason's.
-            places = [(1, ["L", "the link of 7"], "7 ≤ 7 and 7 is the last item, so 7 goes behind it: into the link of 7."),
+            places = [(1, ["L", "the link of 7"],
+                       "7 ≤ 7 and 7 is the last item, so 7 goes behind it: into the link of 7."),
                       (0, ["L", "the link of 7 (+0x", "the link of 7 (+0x"], "7 > 3, so 3 goes in front of 7: into L."),
                       (3, ["L", "the link of 3", "the link of 7 (+0x", "the link of 7 (+0x"],
                        "7 ≤ 7 and 7 is the last item, so 7 goes behind it: into the link of 7 (+0x")]

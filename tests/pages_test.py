@@ -422,12 +422,13 @@ def place_words(key, items, position, cs):
         return (f"{items[0]} > {key}, takže {key} patří před {items[0]}: do L" if cs
                 else f"{items[0]} > {key}, so {key} goes in front of {items[0]}: into L")
     before = items[position - 1]
+    into = f"do ukazatele link prvku {before}" if cs else f"into the link of {before}"
     if position == len(items):
-        return (f"{before} ≤ {key} a {before} je poslední prvek, takže {key} patří za něj: do ukazatele link prvku {before}"
-                if cs else f"{before} ≤ {key} and {before} is the last item, so {key} goes behind it: into the link of {before}")
+        return (f"{before} ≤ {key} a {before} je poslední prvek, takže {key} patří za něj: {into}" if cs
+                else f"{before} ≤ {key} and {before} is the last item, so {key} goes behind it: {into}")
     after = items[position]
-    return (f"{before} ≤ {key} a {after} > {key}, takže {key} patří mezi {before} a {after}: do ukazatele link prvku {before}"
-            if cs else f"{before} ≤ {key} and {after} > {key}, so {key} goes between {before} and {after}: into the link of {before}")
+    return (f"{before} ≤ {key} a {after} > {key}, takže {key} patří mezi {before} a {after}: {into}" if cs
+            else f"{before} ≤ {key} and {after} > {key}, so {key} goes between {before} and {after}: {into}")
 
 
 # The sentence on how the list's two strategies differ, said once a page.
