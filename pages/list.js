@@ -8,7 +8,7 @@
  * predict mode with the list's questions (list-questions.js), and, with
  * the module, the typed keys. */
 /* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, czechCount, svgElement,
-   showSource, showFrames, showVariables, showOutput, showStatus, hex, kamenicky, listQuestions */
+   showSource, showFrames, showVariables, showOutput, showStatus, hex, kamenicky, listQuestions, choiceLetter */
 "use strict";
 
 // The rows of a column's drawing: the first row of the list's, the
@@ -226,6 +226,33 @@ function freshArrow(group, program, at, from, target) {
 }
 
 
+// The predict mode's marks in program's drawing: each position of
+// positions (0 L, i the link of the i-th item) lettered on its box, from
+// left to right as the list runs, in the box's group so that it stands
+// over the arrow leaving the box; none given, taken away. choose(id)
+// answers, from the letter or the box.
+function markListPositions(program, positions, choose) {
+    const svg = document.querySelector(`[data-program="${program}"] svg.list`);
+    for (const old of document.querySelectorAll("svg.list .target"))
+        old.remove();
+    for (const box of document.querySelectorAll("svg.list .box.choosable")) {
+        box.classList.remove("choosable");
+        box.onclick = null;
+    }
+    positions.forEach((position, letter) => {
+        const box = svg.querySelector(`rect[data-position="${position}"]`);
+        const [x, y] = ["x", "y"].map((name) => Number(box.getAttribute(name)));
+        const [cx, cy] = [x + Number(box.getAttribute("width")) / 2, y + Number(box.getAttribute("height")) / 2];
+        const target = svgElement("g", {class: "target", "aria-hidden": "true", "data-choice": String(position)},
+            box.parentNode);
+        svgElement("circle", {cx, cy, r: 11}, target);
+        svgElement("text", {x: cx, y: cy + 6}, target).textContent = choiceLetter(letter);
+        target.addEventListener("click", () => choose(String(position)));
+        box.classList.add("choosable");
+        box.onclick = () => choose(String(position));
+    });
+}
+
 // What a column's drawing shows, for a reader of the screen.
 function listLabel(program, column, language) {
     const keys = column.items.map((item) =>
@@ -419,7 +446,7 @@ function startListPage() {
         showProgram(columns.dataset.shown === "chainplace" ? "chainsplice" : "chainplace"));
     document.body.classList.add("list-page");
     const page = startPage(setUpList, listMarks);
-    startPredict(page, (trace, hard) => listQuestions(trace, hard, showProgram));
+    startPredict(page, (trace, hard) => listQuestions(trace, hard, showProgram, markListPositions));
     if (typeof startLive === "function")
         // The list's programs draw no keys (tool.drawnKeys): the page's random keys are its own choice.
         startLive(page, {tool: TRACE.tool, drawn: TRACE.tool.drawnKeys || {least: 0, greatest: 99}, own: TRACE.keys,

@@ -7,7 +7,7 @@
  *   {id, kind, en, cs, choices: [{id, en, cs, code, node}], answer, why(choice) → {en, cs},
  *    mark(on, choose), rows}
  * where id names it within its trace, kind what it asks (insert, listing,
- * walk, cell, resume, message, link, line; a choice's node is the node it
+ * walk, cell, resume, message, place, link, line; a choice's node is the node it
  * names, where it names one), answer is the id of the right choice,
  * why gives the reason shown after a choice (null: the answer asked for),
  * mark, if given, draws the choices into the page (on) or takes them away,

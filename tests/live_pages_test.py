@@ -292,6 +292,48 @@ class live_page(unittest.TestCase):
         finally:
             self.browser.execute_script("window.localStorage.clear();")
 
+    def test_where_typed_keys_go_in_the_list(self):
+        """Typed 7, 7, 3, 7: each program is asked where each item but the
+        first (one choice) goes: the second 7 behind the first, an equal
+        key going behind, 3 into L, the last 7 behind both, whose links are
+        named by their offsets, the keys repeating."""
+        if KIND != "list":
+            self.skipTest("the list's insertions")
+        keys = [7, 7, 3, 7]
+        try:
+            self.browser.get(self.address(keys, "", 1) + "&predict=on")
+            self.wait_for({"position": "1 / " + str(len(native_trace(keys, "")["steps"]))}, "the run")
+            # For each insertion asked: the position picked, the choices' words and the reason's.
+            places = [(1, ["L", "the link of 7"],
+                       "7 ≤ 7 and 7 is the last item, so 7 goes behind it: into the link of 7."),
+                      (0, ["L", "the link of 7 (+0x", "the link of 7 (+0x"], "7 > 3, so 3 goes in front of 7: into L."),
+                      (3, ["L", "the link of 3", "the link of 7 (+0x", "the link of 7 (+0x"],
+                       "7 ≤ 7 and 7 is the last item, so 7 goes behind it: into the link of 7 (+0x")]
+            asked = {"chainplace": [], "chainsplice": []}
+            for _ in range(400):
+                state = self.browser.execute_script(PREDICT_STATE)
+                if state["tally"] is not None:
+                    break
+                if not state["open"]:
+                    self.press("ArrowRight", 39)
+                    continue
+                if state["kind"] != "place":
+                    self.browser.find_element(By.ID, "reveal").click()
+                    continue
+                program = self.browser.execute_script(
+                    "return document.getElementById('question-text').textContent.split(':')[0];")
+                position, words, reason = places[len(asked[program])]
+                self.assertEqual([c[:len(w)] for c, w in zip(state["choices"], words)], words, program)
+                self.assertEqual(len(state["choices"]), len(words), program)
+                self.browser.execute_script("document.querySelectorAll('#choices button')[arguments[0]].click();",
+                                            position)
+                verdict = self.browser.execute_script("return document.getElementById('verdict').textContent;")
+                self.assertTrue(verdict.startswith(f"Right: {reason}"), f"{program}: {verdict}")
+                asked[program].append(position)
+            self.assertEqual(asked, {"chainplace": [1, 0, 3], "chainsplice": [1, 0, 3]})
+        finally:
+            self.browser.execute_script("window.localStorage.clear();")
+
     def test_keys_typed_and_a_link_to_a_step(self):
         keys, refusal = RUNS[1]
         trace = native_trace(keys, refusal)

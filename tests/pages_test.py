@@ -417,6 +417,43 @@ def list_links(keys, refused):
     return links
 
 
+def list_places(keys, refused):
+    """For each insertion not refused, (key, the keys of the list before it,
+    the position it goes into): 0 for L, i for the link of the i-th item,
+    behind every key not greater than its own."""
+    items, places = [], []
+    for number, key in enumerate(keys, start=1):
+        if number == refused:
+            break
+        position = sum(1 for item in items if item <= key)
+        places.append((key, list(items), position))
+        items.insert(position, key)
+    return places
+
+
+def place_words(key, items, position, cs):
+    """The words of a position of items, and the comparisons that decide
+    that key goes there (the programs' current->key > key), as a reason
+    says them."""
+    if not items:
+        return f"L je NULL, takže {key} patří přímo do L" if cs else f"L is NULL, so {key} goes into L itself"
+    if position == 0:
+        return (f"{items[0]} > {key}, takže {key} patří před {items[0]}: do L" if cs
+                else f"{items[0]} > {key}, so {key} goes in front of {items[0]}: into L")
+    before = items[position - 1]
+    into = f"do ukazatele link prvku {before}" if cs else f"into the link of {before}"
+    if position == len(items):
+        return (f"{before} ≤ {key} a {before} je poslední prvek, takže {key} patří za něj: {into}" if cs
+                else f"{before} ≤ {key} and {before} is the last item, so {key} goes behind it: {into}")
+    after = items[position]
+    return (f"{before} ≤ {key} a {after} > {key}, takže {key} patří mezi {before} a {after}: {into}" if cs
+            else f"{before} ≤ {key} and {after} > {key}, so {key} goes between {before} and {after}: {into}")
+
+
+# The sentence on how the list's two strategies differ, said once a page.
+STRATEGIES = {"en": "chainplace allocates the item at its place", "cs": "chainplace alokuje prvek na jeho místě"}
+
+
 MESSAGE = "Nedostatek paměti pro vypsání stromu."
 QUESTION_STATE = SHOWN_WORDS + """
 const panel = document.getElementById("question");
@@ -433,6 +470,16 @@ const targets = [...document.querySelectorAll("#tree .target")].map((g) => {
     return [g.dataset.choice, g.querySelector("text").textContent, y > ny && (side === "left" ? x < nx : x > nx)];
 });
 const choosable = [...document.querySelectorAll("#tree .node.choosable")].map((g) => Number(g.dataset.node));
+// The list's lettered positions: each one's letter, whether it stands on
+// its box (L or an item's link) and is seen there, not covered or scrolled
+// away, and where it stands.
+const positions = [...document.querySelectorAll("svg.list .target")].map((g) => {
+    const [x, y] = centre(g.querySelector("circle"));
+    const r = box(g.closest("svg").querySelector(`rect[data-position="${g.dataset.choice}"]`));
+    const seen = inView(g.querySelector("circle")) && g.contains(document.elementFromPoint(x, y));
+    return {choice: g.dataset.choice, letter: g.querySelector("text").textContent,
+            onBox: x > r.left && x < r.right && y > r.top && y < r.bottom, seen, x, y};
+});
 const tally = document.getElementById("tally");
 return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.dataset.kind || "",
         text: document.getElementById("question-text").textContent,
@@ -443,7 +490,7 @@ return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.d
         position: document.getElementById("position").textContent,
         tally: tally.hidden ? null : [Number(tally.dataset.right), Number(tally.dataset.asked)],
         missed: [...tally.querySelectorAll(".missed a")].map((a) => Number(a.dataset.step)),
-        lang: document.documentElement.lang, words, targets, choosable,
+        lang: document.documentElement.lang, words, targets, choosable, positions,
         letters: choices.map((b) => b.textContent.split(":")[0])};
 """
 
@@ -557,9 +604,17 @@ def answered_at(trace):
             ("resume", ""): [i for i, s in enumerate(steps) if s["kind"] == "jump"],
             ("message", ""): [i for i, s in enumerate(steps) if s["kind"] == "message"],
         }
-    return {("link", program): [i for i in range(1, len(steps)) if steps[i][program]["fresh"]["linked"] is True
-                                and steps[i - 1][program]["fresh"]["linked"] is not True]
-            for program in ("chainplace", "chainsplice")}
+    programs = ("chainplace", "chainsplice")
+    linked = {program: [i for i in range(1, len(steps)) if steps[i][program]["fresh"]["linked"] is True
+                        and steps[i - 1][program]["fresh"]["linked"] is not True] for program in programs}
+    # Where an insertion goes is drawn from its first look (or link) in
+    # either column on; asked where the list held an item.
+    drawn = {i: next(at for at in range(i + 1) if steps[at]["segment"] == steps[i]["segment"]
+                     and any(steps[at][p]["kind"] in ("look", "link") or steps[at][p]["links"] for p in programs))
+             for i in sorted(set(linked["chainplace"] + linked["chainsplice"]))}
+    return {**{("link", program): linked[program] for program in programs},
+            **{("place", program): [drawn[i] for i in linked[program] if steps[i - 1][program]["items"]]
+               for program in programs}}
 
 
 def line_questions(trace):
@@ -1085,12 +1140,21 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                 "type": kind, "key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13,
                 **({"text": "\r"} if kind == "keyDown" else {})})
 
+    def click_at(self, selector):
+        """Clicks the mouse at the centre of the element selector names, as
+        it stands once the page has settled."""
+        x, y = self.measure("""const r = document.querySelector(arguments[0]).getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];""", selector)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.execute_cdp_cmd("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
     def right_choice(self, question, model, counts, trace):
         """The id of the choice the model expects, and the words a reason
         for another choice must hold, in the page's language."""
         kind = question["kind"]
         # The how-manyth question of its kind; on the list, of its program's.
-        counted = (kind, question["text"].split(":")[0] if kind == "link" else "")
+        counted = (kind, question["text"].split(":")[0] if kind in ("link", "place") else "")
         at = counts.get(counted, 0)
         counts[counted] = at + 1
         cs = LANGUAGE == "cs"
@@ -1150,7 +1214,12 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             function, statement = model[program][at]
             right = next(c["id"] for c in question["choices"]
                          if re.match(rf"[A-Z]+: {function}, \d+: {re.escape(statement)}", c["text"]))
-            return right, lambda choice: statement
+            # The statement, and the comparison that decides its branch.
+            return right, lambda choice: f"{statement}|{place_words(*model[('place', program)][at], cs)}"
+        if kind == "place":
+            program = question["text"].split(":")[0]
+            key, items, position = [place for place in model[("place", program)] if place[1]][at]
+            return str(position), lambda choice: place_words(key, items, position, cs)
         self.fail(f"a question of an unknown kind: {question}")
 
     def walk_reason(self, model, at, trace):
@@ -1215,6 +1284,21 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             self.assertEqual(sorted(texts.values()), sorted([line("print_tree", "setjmp(", 0),
                              line("push_or_abandon", "longjmp(", 1), line("main", "print_tree(", 1)]), where)
 
+    def assert_list_choice_words(self, question, model, counts, where):
+        """The words of the list's positions: L, then each item's link in
+        the list's order, an item named by its key."""
+        if question["kind"] != "place":
+            return
+        program = question["text"].split(":")[0]
+        _, items, _ = [place for place in model[("place", program)] if place[1]][counts[("place", program)] - 1]
+        link = "link prvku" if LANGUAGE == "cs" else "the link of"
+        texts = [c["text"].split(": ", 1)[1] for c in question["choices"]]
+        self.assertEqual([re.sub(r" \(\+0x[0-9a-f]+\)$", "", text) for text in texts],
+                         ["L"] + [f"{link} {key}" for key in items], where)
+        # A key that repeats is named by its offset too.
+        self.assertEqual([text != re.sub(r" \(\+0x[0-9a-f]+\)$", "", text) for text in texts],
+                         [False] + [items.count(key) > 1 for key in items], where)
+
     def test_predict(self):
         """Every question answered right, then every one not quite: the
         answers and the reasons a model of the programs expects, the
@@ -1229,12 +1313,14 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         else:
             model = {program: [link[program] for link in list_links(trace["keys"], trace["refusedInsertion"][program])]
                      for program in ("chainplace", "chainsplice")}
+            model.update({("place", program): list_places(trace["keys"], trace["refusedInsertion"][program])
+                          for program in ("chainplace", "chainsplice")})
         try:
             self.resize(1024, 768)
             self.browser.get(f"{url}#1&predict=on")
             self.assert_shows(trace, 0)
             for mode in ("right", "wrong"):
-                counts, asked, missed = {}, 0, set()
+                counts, asked, missed, strategies = {}, 0, set(), 0
                 for _ in range(len(steps) * 4):
                     state = self.browser.execute_script(QUESTION_STATE)
                     shown = int(state["position"].split(" / ")[0]) - 1
@@ -1257,9 +1343,16 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     self.assertEqual(state["targets"], [[c["id"], letter, True] for c, letter in zip(
                         state["choices"], letters)] if state["kind"] == "insert" else [], f"{where}: the places drawn")
                     self.assertEqual(state["choosable"], [], f"{where}: no nodes to pick")
+                    # Where a new item goes: L and each item's link, lettered on
+                    # their boxes as the buttons are, from left to right (row by
+                    # row), seen.
+                    reading = sorted(state["positions"], key=lambda p: (round(p["y"]), p["x"]))
+                    self.assertEqual([[p["choice"], p["letter"], p["onBox"], p["seen"]] for p in reading],
+                                     [[c["id"], letter, True, True] for c, letter in zip(state["choices"], letters)]
+                                     if state["kind"] == "place" else [], f"{where}: the positions drawn")
                     right, reason = self.right_choice(state, model, counts, trace)
                     # Asked in its turn: after the answer before it is drawn, before its own.
-                    turn = (state["kind"], state["text"].split(":")[0] if state["kind"] == "link" else "")
+                    turn = (state["kind"], state["text"].split(":")[0] if state["kind"] in ("link", "place") else "")
                     answers = answered_at(trace)[turn]
                     at = counts[turn] - 1
                     self.assertLess(shown, answers[at], f"{where}: its answer is drawn")
@@ -1268,13 +1361,19 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     self.assertIn(right, ids, where)
                     if KIND == "tree":
                         self.assert_choice_words(state, right, model, counts, trace, where)
+                    else:
+                        self.assert_list_choice_words(state, model, counts, where)
                     asked += 1
                     if mode == "right":
-                        self.choose(f'#choices button[data-choice="{right}"]')
+                        if state["kind"] == "place":  # picked in the drawing
+                            self.click_at(f'svg.list .target[data-choice="{right}"] circle')
+                        else:
+                            self.choose(f'#choices button[data-choice="{right}"]')
                         verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
                         self.assertTrue(verdict.startswith("Správně: " if LANGUAGE == "cs" else "Right: "),
                                         f"{where}: {verdict}")
                         self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
+                        strategies += STRATEGIES[LANGUAGE] in verdict
                         continue
                     missed.add(shown + 1)
                     wrong = next((i for i in ids if i != right), None)
@@ -1283,14 +1382,25 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     self.assertTrue(verdict.startswith(
                         ("Ne tak docela: " if LANGUAGE == "cs" else "Not quite: ") if wrong is not None
                         else ("Odpověď: " if LANGUAGE == "cs" else "The answer: ")), f"{where}: {verdict}")
-                    self.assertIn(reason(wrong) if wrong is not None else reason(right), verdict, where)
+                    for words in (reason(wrong) if wrong is not None else reason(right)).split("|"):
+                        self.assertIn(words, verdict, where)
+                    if state["kind"] == "link":  # the statement said once
+                        statement = reason(wrong).split("|")[0]
+                        self.assertEqual(verdict.count(statement.split(" = ")[0] + " ="), 1, f"{where}: {verdict}")
                     self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
+                    strategies += STRATEGIES[LANGUAGE] in verdict
                 state = self.browser.execute_script(QUESTION_STATE)
                 self.assertEqual(shown, len(steps) - 1, "the last step reached")
                 self.assertGreater(asked, 0)
                 self.assertEqual(state["tally"], [asked if mode == "right" else 0, asked], mode)
                 self.assertEqual(set(state["missed"]), missed, "the steps missed, linked")
                 self.assertEqual(foreign_words(state["words"], state["lang"]), [], "the tally's words")
+                self.assertEqual(strategies, 1 if KIND == "list" else 0, f"{mode}: how the strategies differ, said once")
+                if KIND == "list":  # each insertion asked of each program: where (from two choices), which statement
+                    self.assertEqual({turn: counts.get(turn, 0) for turn in answered_at(trace)},
+                                     {**{("link", p): len(model[p]) for p in ("chainplace", "chainsplice")},
+                                      **{("place", p): sum(1 for place in model[("place", p)] if place[1])
+                                         for p in ("chainplace", "chainsplice")}}, mode)
                 if mode == "right":
                     # Answered, a question is not asked again: the last step stays.
                     self.choose("#start-again")

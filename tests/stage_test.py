@@ -188,10 +188,12 @@ const measure = (where) => {
             for (const node of document.querySelectorAll("#tree .node:not(.hidden)"))
                 check(`node ${node.querySelector("text").textContent}`, node.querySelector("rect"), node);
         else {
-            // L's arrow starts inside it, as an item's starts inside its link.
+            // L's arrow starts inside it, as an item's starts inside its link;
+            // a question's letter stands on it as on a link.
             const head = part.querySelector('svg.list > rect[data-position="0"]');
             if (head)
-                check(tag(part, "L"), head, {contains: (hit) => hit === head || hit.matches("svg.list > .arrow")});
+                check(tag(part, "L"), head, {contains: (hit) => hit === head || hit.matches("svg.list > .arrow")
+                    || hit.closest('svg.list > .target[data-choice="0"]') !== null});
             for (const item of part.querySelectorAll("svg.list .item"))
                 for (const box of item.querySelectorAll(":scope > rect"))
                     check(tag(part, `item ${item.querySelector(".key").textContent} (${box.getAttribute("class")})`), box, item);
@@ -264,7 +266,7 @@ const measure = (where) => {
         for (const button of document.querySelectorAll("#choices button"))
             check(`choice ${button.textContent.slice(0, 40)}`, button);
         check("the answer button", document.getElementById("reveal"));
-        for (const target of document.querySelectorAll("#tree .target"))
+        for (const target of document.querySelectorAll("#tree .target, svg.list .target"))
             check(`target ${target.textContent}`, target.querySelector("circle"), target);
     }
     return out;
