@@ -50,6 +50,7 @@ function linkQuestions(trace, program, add, showProgram) {
             id: `link-${program}-${step.segment}`,
             kind: "link",
             program,
+            shows: linked,
             en: `${program}: which statement links the new item ${key} into the list?`,
             cs: `${program}: který příkaz zapojí nový prvek ${key} do seznamu?`,
             choices,

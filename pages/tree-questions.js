@@ -72,6 +72,7 @@ function insertQuestion(c, step, index) {
     c.add(index, {
         id: `insert-${fresh}`,
         kind: "insert",
+        shows: linking,
         en: `Where does ${key} go? Pick the free link tree_put stores it into.`,
         cs: `Kam patří ${key}? Vyberte volný ukazatel, do kterého ho tree_put uloží.`,
         choices: places.map(([node, side]) => ({id: `${node}:${side}`,
@@ -99,6 +100,7 @@ function listingQuestion(c, step, index) {
     c.add(at, {
         id: `listing-${index}`,
         kind: "listing",
+        shows: index,
         en: "Which key does print_tree_rek0 write next? Pick its node.",
         cs: "Který klíč print_tree_rek0 vypíše jako další? Vyberte jeho uzel.",
         choices: left.map((n) => ({id: String(n), en: c.named(n), cs: c.named(n)})),
@@ -125,6 +127,7 @@ function walkQuestion(c, step, index) {
     c.add(at, {
         id: `walk-${index}`,
         kind: "walk",
+        shows: index,
         en: "What does the walk do next?",
         cs: "Co průchod udělá dál?",
         choices: [{id: "push", en: `push${name}`, cs: `push: uložit${name} na zásobník`},
@@ -146,6 +149,7 @@ function cellQuestion(c, step, index, at) {
     c.add(at, {
         id: `cell-${index}`,
         kind: "cell",
+        shows: index,
         en: "Which cell does list_pop release?",
         cs: "Kterou buňku list_pop uvolní?",
         choices: cells.map((cell) => ({id: String(cell.offset), node: cell.node,

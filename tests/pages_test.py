@@ -421,9 +421,11 @@ return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.d
         rows: [...document.querySelectorAll(".source .choosable")].map((r) => Number(r.dataset.choice)),
         inView: inView(panel) && choices.every(inView),
         verdict: document.getElementById("verdict").textContent,
+        before: document.getElementById("verdict-before").textContent,
         position: document.getElementById("position").textContent,
         tally: tally.hidden ? null : [Number(tally.dataset.right), Number(tally.dataset.asked)],
         missed: [...tally.querySelectorAll(".missed a")].map((a) => Number(a.dataset.step)),
+        revealed: [...tally.querySelectorAll(".revealed a")].map((a) => Number(a.dataset.step)),
         lang: document.documentElement.lang, words, targets, choosable,
         letters: choices.map((b) => b.textContent.split(":")[0])};
 """
@@ -1082,6 +1084,28 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             self.assertEqual(sorted(texts.values()), sorted([line("print_tree", "setjmp(", 0),
                              line("push_or_abandon", "longjmp(", 1), line("main", "print_tree(", 1)]), where)
 
+    def assert_verdicts(self, verdicts):
+        """The verdicts of a step's questions answered, [(where, its first
+        words, words its reason holds)]: while the next question of the
+        step is open, the last one's judgement alone; once none is, each in
+        full, the last in the verdict, the others before it; then none
+        stand."""
+        state = self.browser.execute_script(QUESTION_STATE)
+        where, start, _ = verdicts[-1]
+        if state["open"]:
+            judged = {"Right: ": "right", "Not quite: ": "not quite", "The answer: ": "answer shown",
+                      "Správně: ": "správně", "Ne úplně: ": "ne úplně", "Odpověď: ": "odpověď ukázána"}[start]
+            self.assertEqual([state["verdict"], state["before"]], ["", f"Předchozí otázka: {judged}." if LANGUAGE == "cs"
+                             else f"The question before: {judged}."], f"{where}: the next question open")
+            return
+        said = [state["verdict"]] if len(verdicts) == 1 else [state["before"], state["verdict"]]
+        for (where, start, reason), words in zip(verdicts, [state["before"]] * (len(verdicts) - 1) + [state["verdict"]]):
+            self.assertIn(start, words, where)
+            self.assertIn(reason or start, words, where)
+        self.assertTrue(state["verdict"].startswith(verdicts[-1][1]), f"{where}: {state['verdict']}")
+        self.assertEqual(foreign_words(said, LANGUAGE), [], where)
+        verdicts.clear()
+
     def test_predict(self):
         """Every question answered right, then every one not quite: the
         answers and the reasons a model of the programs expects, the
@@ -1105,7 +1129,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             self.browser.get(f"{url}#1&predict=on")
             self.assert_shows(trace, 0)
             for mode in ("right", "wrong"):
-                counts, asked, missed = {}, 0, set()
+                counts, asked, missed, revealed, verdicts = {}, 0, set(), set(), []
                 for _ in range(len(steps) * 4):
                     state = self.browser.execute_script(QUESTION_STATE)
                     shown = int(state["position"].split(" / ")[0]) - 1
@@ -1141,27 +1165,28 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     if KIND == "tree":
                         self.assert_choice_words(state, right, model, counts, trace, where)
                     asked += 1
+                    # The tally links the step that shows the answer: an
+                    # insertion's, the step that links its node.
+                    shows = answers[at] if state["kind"] != "insert" else next(
+                        i for i, s in enumerate(steps) if s["fresh"] == counts[turn] and s["linked"])
+                    cs = LANGUAGE == "cs"
                     if mode == "right":
                         self.choose(f'#choices button[data-choice="{right}"]')
-                        verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
-                        self.assertTrue(verdict.startswith("Správně: " if LANGUAGE == "cs" else "Right: "),
-                                        f"{where}: {verdict}")
-                        self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
-                        continue
-                    missed.add(shown + 1)
-                    wrong = next((i for i in ids if i != right), None)
-                    self.choose(f'#choices button[data-choice="{wrong}"]' if wrong is not None else "#reveal")
-                    verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
-                    self.assertTrue(verdict.startswith(
-                        ("Ne tak docela: " if LANGUAGE == "cs" else "Not quite: ") if wrong is not None
-                        else ("Odpověď: " if LANGUAGE == "cs" else "The answer: ")), f"{where}: {verdict}")
-                    self.assertIn(reason(wrong) if wrong is not None else reason(right), verdict, where)
-                    self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
+                        verdicts.append((where, "Správně: " if cs else "Right: ", None))
+                    else:
+                        wrong = next((i for i in ids if i != right), None)
+                        (missed if wrong is not None else revealed).add(shows)
+                        self.choose(f'#choices button[data-choice="{wrong}"]' if wrong is not None else "#reveal")
+                        verdicts.append((where, ("Ne úplně: " if cs else "Not quite: ") if wrong is not None
+                                         else ("Odpověď: " if cs else "The answer: "),
+                                         reason(wrong) if wrong is not None else reason(right)))
+                    self.assert_verdicts(verdicts)
                 state = self.browser.execute_script(QUESTION_STATE)
                 self.assertEqual(shown, len(steps) - 1, "the last step reached")
                 self.assertGreater(asked, 0)
                 self.assertEqual(state["tally"], [asked if mode == "right" else 0, asked], mode)
                 self.assertEqual(set(state["missed"]), missed, "the steps missed, linked")
+                self.assertEqual(set(state["revealed"]), revealed, "the steps of the answers shown, linked")
                 self.assertEqual(foreign_words(state["words"], state["lang"]), [], "the tally's words")
                 if mode == "right":
                     # Answered, a question is not asked again: the last step stays.
