@@ -1360,6 +1360,9 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                         state = self.question_state()
                     self.assertTrue(state["open"] or state["position"] != before["position"], f"{move}: Play")
                     if state["open"]:
+                        # Pressed again while it is open, it waits too.
+                        self.assertEqual(self.browser.find_element(By.ID, "play").text, "▶", f"{move}: Play waits")
+                        self.click("play")
                         self.assertEqual(self.browser.find_element(By.ID, "play").text, "▶", f"{move}: Play waits")
                     else:
                         self.click("play")
@@ -1421,11 +1424,11 @@ return [tally.getClientRects().length, [...tally.querySelectorAll("button, p")].
             stored = json.loads(self.browser.execute_script("return localStorage.getItem(arguments[0]);",
                                                             next(k for k in keys if "9,7,12" in k)))
             one = next(iter(stored))
-            junk = ["5", "null", "[1, 2]", "{broken", '"tally"',
-                    *(json.dumps({**stored, one: {"right": False, "step": step}})
-                      for step in ("7", 2.5, -1, len(second["steps"]), None))]
-            for kept in junk:
-                with self.subTest(kept=kept):
+            junk = {**{text: text for text in ("5", "null", "[1, 2]", "{broken", '"tally"')},
+                    **{f"{one} at step {step!r}": json.dumps({**stored, one: {"right": False, "step": step}})
+                       for step in ("7", 2.5, -1, len(second["steps"]), None)}}
+            for name, kept in junk.items():
+                with self.subTest(kept=name):
                     self.browser.get("about:blank")
                     self.browser.get(f"{first_url}#1")  # the storage of the pages' origin
                     self.browser.execute_script("localStorage.setItem(arguments[0], arguments[1]);",
@@ -1433,11 +1436,11 @@ return [tally.getClientRects().length, [...tally.querySelectorAll("button, p")].
                     self.browser.get(f"{second_url}#1&predict=on")
                     records = self.walk_questions(second, lambda state, n: "#reveal")
                     # Asked again: all of them, or the one whose step is no step.
-                    self.assertEqual(len(records), asked if not kept.startswith('{"') else 1, kept)
+                    self.assertEqual(len(records), asked if not kept.startswith('{"') else 1, name)
                     state = self.question_state()
-                    self.assertEqual(state["tally"], [0, asked], kept)
-                    self.assertTrue(all(0 <= step < len(second["steps"]) for step in state["revealed"]), kept)
-                    self.assertNotIn("NaN", " ".join(state["words"]), kept)
+                    self.assertEqual(state["tally"], [0, asked], name)
+                    self.assertTrue(all(0 <= step < len(second["steps"]) for step in state["revealed"]), name)
+                    self.assertNotIn("NaN", " ".join(state["words"]), name)
                     self.assertNotIn("nic neuloží", " ".join(state["words"]))
                     self.assertNotIn("keeps nothing", " ".join(state["words"]))
             errors = [entry for entry in self.browser.get_log("browser") if entry["level"] in ("SEVERE", "ERROR")]
