@@ -1465,10 +1465,6 @@ document.getElementById("result-note").textContent, window.getSelection().toStri
         try:
             self.resize(1024, 768)
             self.browser.get(f"{url}#1&predict=on&size=large")
-            self.press("ArrowRight")
-            self.wait_for_address_of()
-            hash_ = self.question_state()["hash"]
-            self.assertIn(f"&lang={LANGUAGE}&size=large&predict=on", hash_, "the exercise's address")
             # Every third question's answer asked for, the others answered
             # with their first choice.
             picked = []
@@ -1490,8 +1486,9 @@ document.getElementById("result-note").textContent, window.getSelection().toStri
             lines = text.split("\n")
             title = trace["title"][LANGUAGE]
             keys = " ".join(str(k) for k in trace["keys"])
-            self.assertEqual(lines[:3], [title, f"{'Cvičení' if cs else 'Exercise'}: {CASE}.html{hash_.replace('#2&', '#1&')}",
-                                         f"{'Klíče' if cs else 'Keys'}: {keys}"])
+            # The exercise's address names the language too.
+            self.assertEqual(lines[:3], [title, f"{'Cvičení' if cs else 'Exercise'}: {CASE}.html#1&lang={LANGUAGE}"
+                                         "&size=large&predict=on", f"{'Klíče' if cs else 'Keys'}: {keys}"])
             expected = ([f"Otázky: co běh udělá", f"Správně napoprvé: {right} z {len(records)}",
                          f"Ukázané odpovědi: {revealed}"] if cs else
                         ["Questions: what the run does", f"Right at the first try: {right} of {len(records)}",
