@@ -39,7 +39,8 @@ int run_page_tool(const page_tool &tool, int argc, char **argv, page_maker make,
                               2);
     const page_files carried = files();
     page_parts parts{carried.shell, carried.body,
-                     carried.style, script_without_comment_lines(carried.script),
+                     script_without_comment_lines(carried.style),
+                     script_without_comment_lines(carried.script),
                      made.trace,    {}};
     std::string page;
     std::string error;
