@@ -110,7 +110,7 @@ function startPlayback(player) {
 function listenKeys(moves) {
     document.addEventListener("keydown", (event) => {
         const tag = event.target.tagName;
-        if (tag === "SELECT" || tag === "INPUT" || tag === "TEXTAREA" || event.target.closest("dialog"))
+        if (tag === "SELECT" || tag === "INPUT" || tag === "TEXTAREA" || document.querySelector("dialog[open]"))
             return;
         const pressable = tag === "BUTTON" || tag === "SUMMARY";
         if (pressable && (event.key === " " || event.key === "Enter"))

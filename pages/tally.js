@@ -94,7 +94,7 @@ const kindWords = {
     insert: {en: "where a node goes", cs: "kam patří uzel"},
     listing: {en: "which key is written next", cs: "který klíč se vypíše"},
     walk: {en: "what the walk does next", cs: "co průchod udělá dál"},
-    cell: {en: "which cell a pop releases", cs: "kterou buňku pop uvolní"},
+    cell: {en: "which cell list_pop releases", cs: "kterou buňku list_pop uvolní"},
     resume: {en: "where the run goes on after the longjmp", cs: "kde běh pokračuje po longjmp"},
     message: {en: "what the program prints", cs: "co program vypíše"},
     link: {en: "which statement links the new item", cs: "který příkaz zapojí nový prvek"},
@@ -150,13 +150,12 @@ function paragraph(text, className) {
     return made;
 }
 
-// The tally's words: right at the first try out of asked, the steps that
-// answer the questions missed and those whose answer was shown, the tries
-// again, and whether the browser keeps the tally (stored).
-function tallyWords(page, entries, stored, en) {
+// The tally's words: right at the first try out of asked (its first line,
+// the text returned), and as paragraphs in parts the steps that answer the
+// questions missed and those whose answer was shown, the tries again, and
+// whether the browser keeps the tally (stored).
+function tallyWords(page, entries, stored, en, parts) {
     const n = counted(entries);
-    const parts = [paragraph(n.asked === 0 ? (en ? "No question answered yet." : "Zatím žádná zodpovězená otázka.")
-        : en ? `Right at the first try: ${n.right} of ${n.asked}.` : `Správně napoprvé: ${n.right} z ${n.asked}.`)];
     const wrong = entries.filter((entry) => !entry.right && !entry.revealed);
     const revealed = entries.filter((entry) => entry.revealed);
     if (wrong.length > 0)
@@ -171,7 +170,8 @@ function tallyWords(page, entries, stored, en) {
             ? "This browser keeps nothing for a page opened from the disk: the tally lasts while the page is open."
             : "Tento prohlížeč si pro stránku otevřenou z disku nic neuloží: výsledky vydrží, dokud je stránka otevřená.",
         "note"));
-    return parts;
+    return n.asked === 0 ? (en ? "No question answered yet." : "Zatím žádná zodpovězená otázka.")
+        : en ? `Right at the first try: ${n.right} of ${n.asked}.` : `Správně napoprvé: ${n.right} z ${n.asked}.`;
 }
 
 // The refusal of trace's run, in words: the walk's push refused (the tree)
@@ -255,7 +255,7 @@ function startResult() {
     let en = true;
     const selected = () => {
         selectText(text);
-        note.textContent = en ? "The text is selected: copy it with Ctrl+C." : "Text je označený: zkopírujte ho klávesami Ctrl+C.";
+        note.textContent = en ? "The text is selected: copy it with Ctrl+C." : "Text je označen: zkopírujte ho klávesami Ctrl+C.";
     };
     const copy = actionButton("copy-result", () => {
         if (!navigator.clipboard || !navigator.clipboard.writeText)
@@ -313,7 +313,11 @@ function startTallyView(page, tally, known, actions) {
     });
     const buttons = Object.assign(document.createElement("p"), {className: "tally-actions"});
     buttons.append(retry, handIn, again);
-    view.replaceChildren(summary, buttons);
+    // The count and the buttons on one line, the lists of steps below.
+    const line = paragraph("");
+    const lists = Object.assign(document.createElement("div"), {className: "lists"});
+    summary.append(line, buttons, lists);
+    view.replaceChildren(summary);
     return () => {
         const entries = tallyEntries(tally, known());
         const n = counted(entries);
@@ -323,7 +327,9 @@ function startTallyView(page, tally, known, actions) {
         view.dataset.revealed = String(n.revealed);
         // The words anew, the buttons kept: a step shown again (the panels
         // resized) leaves the focus where it was.
-        summary.replaceChildren(...tallyWords(page, entries, tally.stored(), en()));
+        const parts = [];
+        line.textContent = tallyWords(page, entries, tally.stored(), en(), parts);
+        lists.replaceChildren(...parts);
         retry.hidden = missedEntries(entries).length === 0;
         retry.textContent = en() ? "Try the missed ones again" : "Zopakovat otázky, které nevyšly";
         handIn.textContent = en() ? "Result to hand in" : "Výsledek k odevzdání";

@@ -1380,6 +1380,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         hidden = """const tally = document.getElementById("tally");
 return [tally.getClientRects().length, [...tally.querySelectorAll("button, p")].some((e) => e.checkVisibility())];"""
         try:
+            self.browser.get("about:blank")  # a load of its own: no focus left from before
             self.browser.get(f"{url}#1&predict=on")
             self.open_question(trace)
             self.assertEqual(self.browser.execute_script(hidden), [0, False], "before the tally")
@@ -1412,6 +1413,7 @@ return [tally.getClientRects().length, [...tally.querySelectorAll("button, p")].
         second_url, second = self.keys_page(["9", "7", "12", "6", "8"], "second")
         tally = "return document.getElementById('tally').dataset.asked;"
         try:
+            self.browser.get("about:blank")  # a load of its own: no focus left from before
             self.browser.get(f"{first_url}#1&predict=on")
             asked = len(self.walk_questions(first, lambda state, n: "#reveal"))
             self.assertGreater(asked, 0)
@@ -1464,6 +1466,7 @@ return [tally.getClientRects().length, [...tally.querySelectorAll("button, p")].
 document.getElementById("result-note").textContent, window.getSelection().toString()];"""
         try:
             self.resize(1024, 768)
+            self.browser.get("about:blank")  # a load of its own: no focus left from before
             self.browser.get(f"{url}#1&predict=on&size=large")
             # Every third question's answer asked for, the others answered
             # with their first choice.
@@ -1502,6 +1505,9 @@ document.getElementById("result-note").textContent, window.getSelection().toStri
             self.assertEqual(foreign_words(lines[1:], LANGUAGE), [], text)
             if cs:
                 self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"{CASE}-result-large-1024.png"))
+            # Its keys are its own: the page behind it stays.
+            self.press("ArrowLeft")
+            self.assertEqual(self.question_state()["position"], f"{len(trace['steps'])} / {len(trace['steps'])}")
             # Copied: through the clipboard, or selected where it refuses.
             self.browser.execute_script("window.copied = []; navigator.clipboard.writeText = (t) => "
                                         "(window.copied.push(t), Promise.resolve());")
