@@ -1492,7 +1492,7 @@ document.getElementById("result-note").textContent, window.getSelection().toStri
             # The exercise's address names the language too.
             self.assertEqual(lines[:3], [title, f"{'Cvičení' if cs else 'Exercise'}: {CASE}.html#1&lang={LANGUAGE}"
                                          "&size=large&predict=on", f"{'Klíče' if cs else 'Keys'}: {keys}"])
-            expected = ([f"Otázky: co běh udělá", f"Správně napoprvé: {right} z {len(records)}",
+            expected = (["Otázky: co běh udělá", f"Správně napoprvé: {right} z {len(records)}",
                          f"Ukázané odpovědi: {revealed}"] if cs else
                         ["Questions: what the run does", f"Right at the first try: {right} of {len(records)}",
                          f"Answers shown: {revealed}"])
