@@ -14,8 +14,11 @@
  * language; predicting() the predict mode ("on", "hard" or "off");
  * ask(asker) has asker(step, proceed) called before the learner steps
  * forward onto a step in the predict mode: it returns whether it asks, and
- * then calls proceed() once the step may be shown; onShow(handler) has
- * handler(step, asking) called after each step shown; redraw() shows the
+ * then calls proceed() once the step may be shown (a question stands until
+ * another step is shown, by any way, or the predict mode is chosen anew;
+ * proceed then shows nothing); onShow(handler) has handler(step, asking)
+ * called after each step shown, asking whether a question still stands
+ * before the next; redraw() shows the
  * step anew; trace(), run(), index(), go(step) and addressOf(step). */
 /* global readAddress, writeAddress, startHistory, startPreferences, panelsResized, focusScrolling */
 /* exported startPage */
