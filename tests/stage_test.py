@@ -58,8 +58,8 @@ NOT_YET = {
        for case in ("tree", "tree-failure", "tree-czech", "tree-failure-czech", "tree-ascending")},
     "tree-equal-keys": LARGE_1024,
     "tree-40-keys": {"1024×768 large predict=off", "1366×768 large predict=off"},
-    **{case: {"1024×768 large predict=hard", "1366×768 normal predict=hard", "1366×768 large predict=hard"}
-       for case in ("list", "list-czech")},
+    "list": {"1366×768 large predict=hard"},
+    "list-czech": {"1024×768 large predict=hard", "1366×768 normal predict=hard", "1366×768 large predict=hard"},
     "list-20-keys": {"1024×768 normal predict=hard", "1024×768 large predict=hard", "1366×768 normal predict=off",
                      "1366×768 normal predict=hard", "1366×768 large predict=hard"},
 }
