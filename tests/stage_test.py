@@ -60,8 +60,7 @@ NOT_YET = {
     "tree-40-keys": {"1024×768 large predict=off", "1366×768 large predict=off"},
     "list": {"1366×768 large predict=hard"},
     "list-czech": {"1024×768 large predict=hard", "1366×768 normal predict=hard", "1366×768 large predict=hard"},
-    "list-20-keys": {"1024×768 normal predict=hard", "1024×768 large predict=hard", "1366×768 normal predict=off",
-                     "1366×768 normal predict=hard", "1366×768 large predict=hard"},
+    "list-20-keys": {"1366×768 normal predict=off", "1366×768 normal predict=hard", "1366×768 large predict=hard"},
 }
 
 # Steps (action: "first", "next" or "" for none), waits until the fonts are
