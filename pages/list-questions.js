@@ -78,7 +78,7 @@ function listInsertions(trace, program) {
 // positions (L, each item's link) as choices, lettered in the drawing from
 // left to right; asked where there are two at least.
 function placeQuestion(program, insertion, add, view) {
-    const {at, key, items, position} = insertion;
+    const {at, key, linked, items, position} = insertion;
     if (items.length === 0)
         return;
     const positions = [0, ...items.map((item, i) => i + 1)];
@@ -86,6 +86,7 @@ function placeQuestion(program, insertion, add, view) {
         id: `place-${program}-${insertion.segment}`,
         kind: "place",
         program,
+        shows: linked,
         en: `${program}: where does the new item ${key} go? Pick the pointer that will point to it: L or an item's link.`,
         cs: `${program}: kam patří nový prvek ${key}? Vyberte ukazatel, který na něj bude ukazovat: L nebo link některého prvku.`,
         choices: positions.map((p) => ({id: String(p), ...positionWords(items, p)})),
@@ -138,6 +139,7 @@ function linkQuestion(trace, program, insertion, add, context) {
         id: `link-${program}-${insertion.segment}`,
         kind: "link",
         program,
+        shows: linked,
         en: `${program}: which statement links the new item ${key} into the list?`,
         cs: `${program}: který příkaz zapojí nový prvek ${key} do seznamu?`,
         choices: context.choices,

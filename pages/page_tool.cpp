@@ -38,8 +38,9 @@ int run_page_tool(const page_tool &tool, int argc, char **argv, page_maker make,
         return page_tool_fail(tool, "give --json: in the browser the tool writes the trace alone",
                               2);
     const page_files carried = files();
+    const std::string style = script_without_comment_lines(carried.style); // its comments too
     page_parts parts{carried.shell, carried.body,
-                     carried.style, script_without_comment_lines(carried.script),
+                     style,         script_without_comment_lines(carried.script),
                      made.trace,    {}};
     std::string page;
     std::string error;

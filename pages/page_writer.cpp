@@ -459,8 +459,10 @@ std::string script_without_comment_lines(const std::string &script)
         const std::size_t first = line.find_first_not_of(" \t");
         const bool starts = first != std::string::npos && line.compare(first, 2, "/*") == 0;
         if (comment.empty() && !starts) {
-            if (first == std::string::npos || line.compare(first, 2, "//") != 0)
+            if (first == std::string::npos)
                 kept += line;
+            else if (line.compare(first, 2, "//") != 0)
+                kept += line.substr(first); // without its indentation
             continue;
         }
         const std::size_t close = line.find("*/", comment.empty() ? first + 2 : 0);

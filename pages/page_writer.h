@@ -172,9 +172,12 @@ struct page_parts {
 
 // A page's script as a page carries it: without the lines that hold a
 // comment alone (a // comment, or a /* */ comment from the start of a line
-// to the end of one), which the script's files keep for the next reader.
-// Every other line stays as it is, a comment after code too. The files hold
-// no string that runs over lines, so such a line is always a comment.
+// to the end of one), which the script's files keep for the next reader,
+// and without the indentation of the others. Every line of code stays as it
+// is but its indentation, a comment after code too. The files hold no
+// string that runs over lines, so such a line is always a comment, and an
+// indentation is never a string's. The page's style goes through it too:
+// its comments are /* */ alone, and no line of it starts with //.
 std::string script_without_comment_lines(const std::string &script);
 
 // Puts into parts.module the module that --module names (args.module; none:

@@ -14,8 +14,11 @@
  * language; predicting() the predict mode ("on", "hard" or "off");
  * ask(asker) has asker(step, proceed) called before the learner steps
  * forward onto a step in the predict mode: it returns whether it asks, and
- * then calls proceed() once the step may be shown; onShow(handler) has
- * handler(step, asking) called after each step shown; redraw() shows the
+ * then calls proceed() once the step may be shown (a question stands until
+ * another step is shown, by any way, or the predict mode is chosen anew;
+ * proceed then shows nothing); onShow(handler) has handler(step, asking)
+ * called after each step shown, asking whether a question still stands
+ * before the next; redraw() shows the
  * step anew; trace(), run(), index(), go(step) and addressOf(step). */
 /* global readAddress, writeAddress, startHistory, startPreferences, panelsResized, focusScrolling */
 /* exported startPage */
@@ -60,8 +63,9 @@ function showMarks(marks) {
     }));
 }
 
-// Play at the speed chosen: player {index(), last(), go(step), language()}
-// steps and names the play button. Returns {toggle(), stop()}.
+// Play at the speed chosen: player {index(), last(), go(step), language(),
+// asking()} steps and names the play button; while a question is open
+// (asking), play waits for its answer. Returns {toggle(), stop()}.
 function startPlayback(player) {
     const play = document.getElementById("play");
     const speed = document.getElementById("speed");
@@ -79,6 +83,8 @@ function startPlayback(player) {
         playing(false);
     };
     const start = () => {
+        if (player.asking())
+            return;
         if (player.index() >= player.last())
             player.go(0);
         playing(true);
@@ -100,13 +106,14 @@ function startPlayback(player) {
     return {toggle, stop};
 }
 
-// The keys that step, moves[key]() for each: none while a list or a field
-// has them, and Space and Enter press a focused button and open a focused
-// summary (About this page, Keys of your own), as everywhere.
+// The keys that step, moves[key]() for each: none while a list, a field or
+// a dialog (the result to hand in) has them, and Space and Enter press a
+// focused button and open a focused summary (About this page, Keys of your
+// own), as everywhere.
 function listenKeys(moves) {
     document.addEventListener("keydown", (event) => {
         const tag = event.target.tagName;
-        if (tag === "SELECT" || tag === "INPUT")
+        if (tag === "SELECT" || tag === "INPUT" || tag === "TEXTAREA" || document.querySelector("dialog[open]"))
             return;
         const pressable = tag === "BUTTON" || tag === "SUMMARY";
         if (pressable && (event.key === " " || event.key === "Enter"))
@@ -143,15 +150,20 @@ function makeSteps(setUp, marksOf, language) {
     p.steps = () => p.trace.steps;
     p.inRange = (step) => Math.max(0, Math.min(step, p.steps().length - 1));
     p.setUp = (trace, run) => {
+        p.asking = false; // a question of the run before stands no more
         p.trace = trace;
         p.run = run;
         p.render = setUp(trace);
         p.marks = marksOf(trace);
     };
     // A step shown: its position, caption and drawing; then each handler
-    // told, with whether a question stands before the next step.
+    // told, with whether a question stands before the next step. Another
+    // step shown (the browser's Back, an address typed) closes a question:
+    // it stood before the step after the one shown.
     p.show = (step) => {
         const steps = p.steps();
+        if (step !== p.index)
+            p.asking = false;
         p.index = step;
         element("slider").value = String(step);
         element("position").textContent = `${step + 1} / ${steps.length}`;
@@ -171,8 +183,11 @@ function startPage(setUp, marksOf) {
     const address = (at = p.index) => writeAddress(p.run, at, prefs.address());
     const addressing = startHistory(() => address());
     const translate = () => translatePage(prefs.language(), p.trace.title);
-    // A preference chosen: the address carries it, the step is shown in it.
+    // A preference chosen: the address carries it, the step is shown in it;
+    // the predict mode chosen anew (off, or another level) closes a question.
     const chosen = (name) => {
+        if (name === "predict")
+            p.asking = false;
         window.history.replaceState(null, "", window.location.pathname + address());
         if (name === "language")
             translate();
@@ -180,7 +195,7 @@ function startPage(setUp, marksOf) {
     };
     const go = makeGo(p, prefs, addressing, () => playback.stop());
     const playback = startPlayback({index: () => p.index, last: () => p.steps().length - 1,
-        go: (step) => go(step, true), language: prefs.language});
+        go: (step) => go(step, true), language: prefs.language, asking: () => p.asking});
     // Another run from its step; from the address (followed) it stays as it
     // is, else the run goes into the history.
     const load = (next, name, step, followed) => {
@@ -233,9 +248,10 @@ function startPage(setUp, marksOf) {
 
 // go(step, replace, answered) for the steps of p: the step shown and its
 // address written (addressing), but where a question stands before it, in
-// the predict mode, the question asked first (stop() stopping play): the
-// step is shown once the question has been answered. A step the learner
-// chose goes into the history; play only replaces it (replace).
+// the predict mode, the question asked first (stop() stopping play, as
+// does a step forward while it is open): the step is shown once the
+// question has been answered. A step the learner chose goes into the
+// history; play only replaces it (replace).
 function makeGo(p, prefs, addressing, stop) {
     // Whether a question stands before target, the step after the one
     // shown: the step then waits for the answer.
@@ -243,7 +259,10 @@ function makeGo(p, prefs, addressing, stop) {
         if (prefs.predict() === "off" || !p.asker || target !== p.index + 1)
             return false;
         p.asking = true; // while the question is set up, the page may be drawn anew
-        if (p.asker(target, () => go(target, replace, true))) {
+        // Answered, the step after the one the question stands after, if it
+        // still stands: an answer never moves the page elsewhere.
+        const answered = () => p.asking && p.index === target - 1 && go(target, replace, true);
+        if (p.asker(target, answered)) {
             stop();
             return true;
         }
@@ -253,7 +272,7 @@ function makeGo(p, prefs, addressing, stop) {
     const go = (step, replace, answered) => {
         const target = p.inRange(step);
         if (p.asking && !answered && target === p.index + 1)
-            return; // the question is answered first
+            return stop(); // the question is answered first: play waits too
         p.asking = false;
         if (!answered && asks(target, replace))
             return;
@@ -287,6 +306,8 @@ function followAddress(p, prefs, translate, load, runAsked) {
     return () => {
         const asked = readAddress(window.location.hash);
         const changed = prefs.follow(asked);
+        if (changed.includes("predict"))
+            p.asking = false; // the mode named anew: a question closes
         if (changed.includes("language"))
             translate();
         if (changed.length > 0)

@@ -1,20 +1,28 @@
 /* The predict mode: stepping forward onto a step that has a question asks
  * it first, and shows the step once it is answered (or its answer asked
- * for), saying right or not quite and why; at the last step, the tally.
+ * for), saying right or not quite and why; at the last step, the tally
+ * (tally.js). While a question is open the page shows the step before it,
+ * and the verdict of a question before it at the same step only as right
+ * or not; a question closes when the page goes to another step (the
+ * buttons, the browser's Back, an address typed) or the mode is turned off.
  * startPredict(page, questionsOf) takes the page (startPage) and the page's
  * questions: questionsOf(trace, hard) is a Map from a step's index to its
  * questions, asked in turn (tree-questions.js, list-questions.js); each is
  *   {id, kind, en, cs, choices: [{id, en, cs, code, node}], answer, why(choice) → {en, cs},
- *    mark(on, choose), rows}
+ *    mark(on, choose), rows, shows, program}
  * where id names it within its trace, kind what it asks (insert, listing,
  * walk, cell, resume, message, place, link, line; a choice's node is the node it
  * names, where it names one), answer is the id of the right choice,
  * why gives the reason shown after a choice (null: the answer asked for),
  * mark, if given, draws the choices into the page (on) or takes them away,
  * choose(id) answering; rows, if given, is a code panel whose lines are the
- * choices (their ids the lines' indexes). The tally of each page and run,
- * right at the first try out of asked, is kept in the browser's storage.
+ * choices (their ids the lines' indexes); shows, if given, the step whose
+ * drawing shows the answer (else the step it stands before), where the
+ * tally's link goes; program, if given, the program it asks of. The tally
+ * of each page and run, each question's first try, is kept in the
+ * browser's storage (tally.js), and a question missed may be asked again.
  * Also exposes choiceLetter and codeChoice, which the questions use. */
+/* global startTally, startTallyView */
 /* exported startPredict, choiceLetter, codeChoice */
 "use strict";
 
@@ -30,40 +38,16 @@ function codeChoice(trace, f, l) {
     return {id: `${f}:${l}`, code: true, en: code, cs: code};
 }
 
-// The tally of the page's run shown: {question id: {right, step}}, each
-// question's first try, in the browser's storage where it keeps one, else
-// for as long as the page is open. Returns {read(), write(tally), stored()}.
-function startTally(page) {
-    let stored = true;
-    const storageKey = () => `pages.tally:${page.trace().title.en}:${page.run() || "own"}`;
-    const memory = new Map();
-    return {
-        read: () => {
-            try {
-                return JSON.parse(window.localStorage.getItem(storageKey()) || "{}");
-            } catch (error) {
-                stored = false;
-                return memory.get(storageKey()) || {};
-            }
-        },
-        write: (tally) => {
-            memory.set(storageKey(), tally);
-            try {
-                window.localStorage.setItem(storageKey(), JSON.stringify(tally));
-            } catch (error) {
-                stored = false;
-            }
-        },
-        stored: () => stored,
-    };
-}
-
-// The verdict on choice (null: the answer asked for), in both languages.
+// The verdict on choice (null: the answer asked for), in both languages,
+// with its judgement alone (judged), which is all said of it while the
+// next question of its step is open.
 function verdictOf(question, choice) {
     const why = question.why(choice);
-    return choice === null ? {en: `The answer: ${why.en}`, cs: `Odpověď: ${why.cs}`}
-        : choice === question.answer ? {en: `Right: ${why.en}`, cs: `Správně: ${why.cs}`}
-            : {en: `Not quite: ${why.en}`, cs: `Ne tak docela: ${why.cs}`};
+    if (choice === null)
+        return {en: `The answer: ${why.en}`, cs: `Odpověď: ${why.cs}`, judged: {en: "answer shown", cs: "odpověď ukázána"}};
+    return choice === question.answer
+        ? {en: `Right: ${why.en}`, cs: `Správně: ${why.cs}`, judged: {en: "right", cs: "správně"}}
+        : {en: `Not quite: ${why.en}`, cs: `Ne úplně: ${why.cs}`, judged: {en: "not quite", cs: "ne úplně"}};
 }
 
 // The question's choices as buttons, lettered as the drawing marks them,
@@ -133,78 +117,6 @@ function unmarkRows() {
     }
 }
 
-// The steps missed, as links that go to them (page.go).
-function missedSteps(page, missed, en) {
-    const list = document.createElement("p");
-    list.className = "missed";
-    list.append(en ? "Missed: " : "Chybně: ");
-    missed.forEach((step, at) => {
-        const link = Object.assign(document.createElement("a"), {href: page.addressOf(step)});
-        link.textContent = `${en ? "step" : "krok"} ${step + 1}`;
-        link.dataset.step = String(step);
-        link.addEventListener("click", (event) => {
-            event.preventDefault();
-            page.go(step);
-        });
-        list.append(...(at > 0 ? [", ", link] : [link]));
-    });
-    return list;
-}
-
-// The tally's words in summary: right at the first try out of asked of
-// entries (the tally's of the questions this run asks), the steps missed,
-// and whether the browser keeps the tally (stored).
-function tallyWords(page, summary, entries, stored, en) {
-    const right = entries.filter((entry) => entry.right).length;
-    const line = document.createElement("p");
-    line.textContent = entries.length === 0 ? (en ? "No question answered yet." : "Zatím žádná zodpovězená otázka.")
-        : en ? `Right at the first try: ${right} of ${entries.length}.`
-            : `Správně napoprvé: ${right} z ${entries.length}.`;
-    const missed = [...new Set(entries.filter((entry) => !entry.right).map((entry) => entry.step))]
-        .sort((a, b) => a - b);
-    const parts = [line];
-    if (missed.length > 0)
-        parts.push(missedSteps(page, missed, en));
-    if (!stored) {
-        const note = document.createElement("p");
-        note.className = "note";
-        note.textContent = en
-            ? "This browser keeps nothing for a page opened from the disk: the tally lasts while the page is open."
-            : "Tento prohlížeč si pro stránku otevřenou z disku nic neuloží: výsledky vydrží, dokud je stránka otevřená.";
-        parts.push(note);
-    }
-    // The words anew, the button kept: a step shown again (the panels
-    // resized) leaves the focus where it was.
-    summary.replaceChildren(...parts);
-    return right;
-}
-
-// The tally's view, at the last step: right at the first try out of asked,
-// the steps missed, a way to start again (again(), after the tally is
-// cleared). known() is the ids of the questions this run asks at this
-// level: a tally kept from another version of the page, or the other
-// level, counts none. Returns show().
-function startTallyView(page, tally, known, again) {
-    const view = document.getElementById("tally");
-    const summary = document.createElement("div");
-    summary.className = "summary";
-    const button = Object.assign(document.createElement("button"), {type: "button", id: "start-again"});
-    button.addEventListener("click", () => {
-        tally.write({});
-        again();
-    });
-    view.replaceChildren(summary, button);
-    return () => {
-        const ids = known();
-        const entries = Object.entries(tally.read()).filter(([id]) => ids.has(id)).map(([, entry]) => entry);
-        const en = page.language() === "en";
-        view.hidden = false;
-        view.dataset.right = String(tallyWords(page, summary, entries, tally.stored(), en));
-        view.dataset.asked = String(entries.length);
-        button.textContent = en ? "Start again" : "Začít znovu";
-    };
-}
-
 // The question panel open on question, its choices as buttons answering
 // with answer(id); say(words) picks the page's language.
 function showQuestion(question, say, answer) {
@@ -218,8 +130,9 @@ function showQuestion(question, say, answer) {
 }
 
 // The questions of the trace shown, at the level chosen (hard: the next
-// line too), made once for each: {at(step), known()}, the questions before
-// a step and the ids of all.
+// line too), made once for each: {at(step), known(), firstAt(ids)}, the
+// questions before a step, all of them (a Map from their ids, in the order
+// asked) and the first step that asks one of ids.
 function startQuestions(page, questionsOf) {
     let questions = new Map();
     let madeFor = null;
@@ -232,21 +145,55 @@ function startQuestions(page, questionsOf) {
         }
         return questions.get(step) || [];
     };
-    const known = () => {
+    const steps = () => {
         at(0);
-        return new Set([...questions.values()].flat().map((question) => question.id));
+        return [...questions.keys()].sort((a, b) => a - b);
     };
-    return {at, known};
+    const known = () => new Map(steps().flatMap((step) => questions.get(step)).map((question) => [question.id, question]));
+    const firstAt = (ids) => steps().find((step) => questions.get(step).some((question) => ids.has(question.id)));
+    return {at, known, firstAt};
+}
+
+// The verdicts of the step shown (said, in turn) in the question panel:
+// while the next question of the step is open (asking), the judgement of
+// the one before alone, its reason folded away (it may name the next
+// answer); else each in full, the last in the verdict.
+function showVerdicts(said, asking, say) {
+    const before = document.getElementById("verdict-before");
+    const verdict = document.getElementById("verdict");
+    const last = said[said.length - 1];
+    if (asking) {
+        before.textContent = last ? say({en: `The question before: ${last.judged.en}.`,
+            cs: `Předchozí otázka: ${last.judged.cs}.`}) : "";
+        verdict.textContent = "";
+        return;
+    }
+    before.textContent = said.slice(0, -1).map(say).join(" ");
+    verdict.textContent = last ? say(last) : "";
+}
+
+// The tally's entry of a question answered by choice (null: its answer
+// asked for), asked before step: the first try, or a try again where the
+// question was to be asked again. The entry's step is the one that shows
+// the answer (question.shows), else the step it stands before.
+function tallied(kept, question, choice, step) {
+    const entry = kept[question.id];
+    if (!entry) {
+        kept[question.id] = {right: choice === question.answer, revealed: choice === null,
+            step: question.shows !== undefined ? question.shows : step};
+    } else if (entry.retry) {
+        entry.again = choice === question.answer;
+        delete entry.retry;
+    }
+    return kept;
 }
 
 function startPredict(page, questionsOf) {
-    const element = (id) => document.getElementById(id);
-    const verdict = element("verdict");
     const say = (words) => (page.language() === "en" ? words.en : words.cs);
     const questions = startQuestions(page, questionsOf);
     const tally = startTally(page);
     let open = null; // {step, pending, proceed}: the questions standing before step
-    let said = null; // the verdict's words, kept while its step is shown
+    let said = []; // the verdicts of the questions before saidAt, kept while it is shown
     let saidAt = -1;
     let askedIn = null; // the language the question was set in
     const unmark = () => {
@@ -254,20 +201,15 @@ function startPredict(page, questionsOf) {
         if (open && open.pending[0].mark)
             open.pending[0].mark(false);
     };
-    const showVerdict = () => (verdict.textContent = said ? say(said) : "");
     const answer = (question, choice) => {
-        const kept = tally.read();
-        if (!kept[question.id])
-            kept[question.id] = {right: choice === question.answer, step: open.step};
-        tally.write(kept);
-        said = verdictOf(question, choice);
+        tally.write(tallied(tally.read(), question, choice, open.step));
+        said.push(verdictOf(question, choice));
         unmark();
         open.pending.shift();
         if (open.pending.length > 0)
             return ask();
-        const {step, proceed} = open;
+        const {proceed} = open;
         open = null;
-        saidAt = step;
         return proceed();
     };
     // The page draws the choices anew at each step shown, so they are
@@ -278,22 +220,24 @@ function startPredict(page, questionsOf) {
     const ask = () => {
         const question = open.pending[0];
         showQuestion(question, say, (id) => answer(question, id));
-        showVerdict();
+        showVerdicts(said, true, say);
         askedIn = page.language();
         mark(question);
         focusChoice(question);
     };
-    element("reveal").addEventListener("click", () => open && answer(open.pending[0], null));
-    const showTally = startTallyView(page, tally, questions.known, () => {
-        said = null;
-        page.go(0);
+    document.getElementById("reveal").addEventListener("click", () => open && answer(open.pending[0], null));
+    const showTally = startTallyView(page, tally, questions.known, {
+        again: () => page.go(0),
+        // Asked again from the step before the first of them.
+        retry: (ids) => page.go(Math.max(0, (questions.firstAt(ids) || 1) - 1)),
     });
     page.ask((step, proceed) => {
         const kept = tally.read();
-        const pending = questions.at(step).filter((question) => !kept[question.id]);
+        const pending = questions.at(step).filter((question) => !kept[question.id] || kept[question.id].retry);
         if (pending.length === 0)
             return false;
-        said = null;
+        said = [];
+        saidAt = step;
         open = {step, pending, proceed};
         ask();
         return true;
@@ -301,29 +245,29 @@ function startPredict(page, questionsOf) {
     page.onShow((step, asking) => {
         if (asking && open) // shown anew (resized, another language): the question too
             return askedIn !== page.language() ? ask() : mark(open.pending[0]);
-        if (open) {
+        if (open) { // the page went elsewhere, or the mode off: the question closes
             unmark();
             open = null;
         }
         if (step !== saidAt)
-            said = null;
-        return showNoQuestion(page, step, said, showVerdict, showTally);
+            said = [];
+        showVerdicts(said, false, say);
+        return showNoQuestion(page, step, said.length > 0, showTally);
     });
 }
 
-// The question panel at a step with no question open: the verdict said of
-// it, if any, and in the predict mode at the last step the tally
-// (showTally); hidden when it has neither.
-function showNoQuestion(page, step, said, showVerdict, showTally) {
+// The question panel at a step with no question open: the verdicts said
+// of it, if any (verdicts), and in the predict mode at the last step the
+// tally (showTally); hidden when it has neither.
+function showNoQuestion(page, step, verdicts, showTally) {
     const panel = document.getElementById("question");
     const predicting = page.predicting() !== "off";
     const last = step === page.trace().steps.length - 1;
     panel.classList.remove("asking");
     document.getElementById("question-text").textContent = "";
     document.getElementById("choices").replaceChildren();
-    showVerdict();
     document.getElementById("tally").hidden = true;
     if (predicting && last)
         showTally();
-    panel.hidden = !predicting || (!said && !last);
+    panel.hidden = !predicting || (!verdicts && !last);
 }

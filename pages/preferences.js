@@ -9,7 +9,8 @@
  * (readAddress), the page's query and chosen(name), called after the
  * learner chose one with its button. It returns {language(), size(),
  * predict(), address(), follow(asked)}: the values, the part of the address
- * they add ("&lang=cs&size=large&predict=on", those named), and follow,
+ * they add ("&lang=cs&size=large&predict=on", those named; all three where
+ * a predict mode on is named: an exercise, as the address fixes it), and follow,
  * which takes those an address names (readAddress) and returns the names
  * of the ones that changed. */
 /* exported startPreferences */
@@ -50,7 +51,8 @@ function makePreference(kind, asked, fallback, apply) {
     };
     return {
         value: () => value,
-        part: () => (named ? `&${kind.part}=${value}` : ""),
+        // Its part of the address: where it is named, or every one is (all).
+        part: (all) => (named || all ? `&${kind.part}=${value}` : ""),
         write,
         apply: () => apply(value),
         // A value the address names, taken where it differs.
@@ -101,7 +103,12 @@ function startPreferences(addressed, search, chosen) {
         language: language.value,
         size: size.value,
         predict: predict.value,
-        address: () => language.part() + size.part() + predict.part(),
+        // An address that names a predict mode on is an exercise: it names
+        // the language and the size too, so that it is shown as it was set.
+        address: () => {
+            const exercise = predict.value() !== "off" && predict.part() !== "";
+            return language.part(exercise) + size.part(exercise) + predict.part();
+        },
         follow: (asked) => Object.keys(all).filter((name) => all[name].follow(asked[parts[name]])),
     };
 }

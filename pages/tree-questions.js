@@ -112,6 +112,7 @@ function insertQuestion(c, step, index) {
     c.add(index, {
         id: `insert-${fresh}`,
         kind: "insert",
+        shows: linking,
         en: `Where does ${key} go? Pick the free link tree_put stores it into.`,
         cs: `Kam patří ${key}? Vyberte volný ukazatel, do kterého ho tree_put uloží.`,
         choices: places.map(([node, side]) => ({id: `${node}:${side}`,
@@ -168,6 +169,7 @@ function listingQuestion(c, step, index) {
     c.add(at, {
         id: `listing-${index}`,
         kind: "listing",
+        shows: index,
         en: "How many print_tree_rek0 calls are open when print_node writes the next key?",
         cs: "Kolik volání print_tree_rek0 bude otevřených, až print_node vypíše další klíč?",
         choices: Array.from({length: levels}, (_, n) => ({id: String(n + 1),
@@ -234,6 +236,7 @@ function walkQuestion(c, step, index) {
     c.add(at, {
         id: `walk-${index}`,
         kind: "walk",
+        shows: index,
         en: "What does the walk do next?",
         cs: "Co průchod udělá dál?",
         choices: c.dealt([{id: "push", en: `push${name}`, cs: `push: uložit${name} na zásobník`},
@@ -258,6 +261,7 @@ function cellQuestion(c, step, index, at) {
     c.add(at, {
         id: `cell-${index}`,
         kind: "cell",
+        shows: index,
         en: "Which cell does list_pop release?",
         cs: "Kterou buňku list_pop uvolní?",
         choices: c.dealt(cells.map((cell) => ({id: String(cell.offset), node: cell.node,

@@ -27,6 +27,12 @@ TEST(script_without_comment_lines, leaves_out_the_lines_of_comments_alone_and_ke
         const char *carried;
     } cases[] = {
         {"// a line\nconst a = 1;\n    // indented\n", "const a = 1;\n"},
+        // Code without its indentation.
+        {"if (a) {\n    f();\n\t\tg(); // why\n}\n", "if (a) {\nf();\ng(); // why\n}\n"},
+        {"  \n", "\n"},
+        // A style's comments, and its rules without their indentation.
+        {"/* The page. */\n@media print {\n    body { margin: 0; } /* as printed */\n}\n",
+         "@media print {\nbody { margin: 0; } /* as printed */\n}\n"},
         {"/* one\n * two\n */\nf();\n", "f();\n"},
         {"/* global a */\n/* exported b */\n\"use strict\";\n", "\"use strict\";\n"},
         // A comment after code, or code after a comment, keeps its line and

@@ -487,9 +487,15 @@ return {open: !panel.hidden && panel.classList.contains("asking"), kind: panel.d
         rows: [...document.querySelectorAll(".source .choosable")].map((r) => Number(r.dataset.choice)),
         inView: inView(panel) && choices.every(inView),
         verdict: document.getElementById("verdict").textContent,
+        before: document.getElementById("verdict-before").textContent,
         position: document.getElementById("position").textContent,
         tally: tally.hidden ? null : [Number(tally.dataset.right), Number(tally.dataset.asked)],
         missed: [...tally.querySelectorAll(".missed a")].map((a) => Number(a.dataset.step)),
+        revealed: [...tally.querySelectorAll(".revealed a")].map((a) => Number(a.dataset.step)),
+        hash: window.location.hash, title: document.title,
+        // The accessible names of the page but the question's own.
+        names: [...document.querySelectorAll("[aria-label]")].filter((e) => !e.closest("#question") && !e.classList.contains("choosable"))
+            .map((e) => e.getAttribute("aria-label")),
         lang: document.documentElement.lang, words, targets, choosable, positions,
         letters: choices.map((b) => b.textContent.split(":")[0])};
 """
@@ -1299,6 +1305,34 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         self.assertEqual([text != re.sub(r" \(\+0x[0-9a-f]+\)$", "", text) for text in texts],
                          [False] + [items.count(key) > 1 for key in items], where)
 
+    def assert_verdicts(self, verdicts):
+        """The verdicts of a step's questions answered, [(where, its first
+        words, words its reason holds, its kind)]: while the next question
+        of the step is open, the last one's judgement alone; once none is,
+        each in full, the last in the verdict, the others before it; then
+        none stand. Returns how many of the verdicts in full say how the
+        strategies differ."""
+        state = self.browser.execute_script(QUESTION_STATE)
+        where, start, _, _ = verdicts[-1]
+        if state["open"]:
+            judged = {"Right: ": "right", "Not quite: ": "not quite", "The answer: ": "answer shown",
+                      "Správně: ": "správně", "Ne úplně: ": "ne úplně", "Odpověď: ": "odpověď ukázána"}[start]
+            self.assertEqual([state["verdict"], state["before"]], ["", f"Předchozí otázka: {judged}." if LANGUAGE == "cs"
+                             else f"The question before: {judged}."], f"{where}: the next question open")
+            return 0
+        said = [state["verdict"]] if len(verdicts) == 1 else [state["before"], state["verdict"]]
+        for (where, start, reason, kind), words in zip(verdicts, [state["before"]] * (len(verdicts) - 1) + [state["verdict"]]):
+            self.assertIn(start, words, where)
+            for part in (reason or start).split("|"):
+                self.assertIn(part, words, where)
+            if kind == "link" and reason:  # the statement said once
+                statement = reason.split("|")[0]
+                self.assertEqual(words.count(statement.split(" = ")[0] + " ="), 1, f"{where}: {words}")
+        self.assertTrue(state["verdict"].startswith(verdicts[-1][1]), f"{where}: {state['verdict']}")
+        self.assertEqual(foreign_words(said, LANGUAGE), [], where)
+        verdicts.clear()
+        return sum(STRATEGIES[LANGUAGE] in words for words in said)
+
     def test_predict(self):
         """Every question answered right, then every one not quite: the
         answers and the reasons a model of the programs expects, the
@@ -1320,20 +1354,27 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             self.browser.get(f"{url}#1&predict=on")
             self.assert_shows(trace, 0)
             for mode in ("right", "wrong"):
-                counts, asked, missed, strategies = {}, 0, set(), 0
+                counts, asked, missed, revealed, verdicts, names = {}, 0, set(), set(), [], (None, [])
+                strategies = 0
                 for _ in range(len(steps) * 4):
                     state = self.browser.execute_script(QUESTION_STATE)
                     shown = int(state["position"].split(" / ")[0]) - 1
                     if not state["open"]:
                         if shown == len(steps) - 1:
                             break
+                        names = (state["position"], state["names"])
                         self.press("ArrowRight")
                         continue
                     where = f"{mode}, question {asked + 1} before step {shown + 2}: {state['text']}"
                     self.assertTrue(state["inView"], where)
                     # The page still shows the step before: not the new node's
-                    # place, the next line or the next output.
+                    # place, the next line or the next output; nor its
+                    # address or the accessible names of its drawing.
                     self.assert_shows(trace, shown, where)
+                    self.wait_for_address_of()
+                    self.assertRegex(self.question_state()["hash"], rf"^#(.*&step=)?{shown + 1}(&|$)", where)
+                    if names[0] == state["position"]:
+                        self.assertEqual(state["names"], names[1], f"{where}: the accessible names")
                     # The choices lettered, and the drawing marks them: an
                     # insertion's places, lettered as its buttons, each below its
                     # node on its side; no node to pick.
@@ -1364,36 +1405,31 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     else:
                         self.assert_list_choice_words(state, model, counts, where)
                     asked += 1
+                    # The tally links the step that shows the answer: an
+                    # insertion's, the step that links its node.
+                    shows = answers[at] if state["kind"] != "insert" else next(
+                        i for i, s in enumerate(steps) if s["fresh"] == counts[turn] and s["linked"])
+                    cs = LANGUAGE == "cs"
                     if mode == "right":
                         if state["kind"] == "place":  # picked in the drawing
                             self.click_at(f'svg.list .target[data-choice="{right}"] circle')
                         else:
                             self.choose(f'#choices button[data-choice="{right}"]')
-                        verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
-                        self.assertTrue(verdict.startswith("Správně: " if LANGUAGE == "cs" else "Right: "),
-                                        f"{where}: {verdict}")
-                        self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
-                        strategies += STRATEGIES[LANGUAGE] in verdict
-                        continue
-                    missed.add(shown + 1)
-                    wrong = next((i for i in ids if i != right), None)
-                    self.choose(f'#choices button[data-choice="{wrong}"]' if wrong is not None else "#reveal")
-                    verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
-                    self.assertTrue(verdict.startswith(
-                        ("Ne tak docela: " if LANGUAGE == "cs" else "Not quite: ") if wrong is not None
-                        else ("Odpověď: " if LANGUAGE == "cs" else "The answer: ")), f"{where}: {verdict}")
-                    for words in (reason(wrong) if wrong is not None else reason(right)).split("|"):
-                        self.assertIn(words, verdict, where)
-                    if state["kind"] == "link":  # the statement said once
-                        statement = reason(wrong).split("|")[0]
-                        self.assertEqual(verdict.count(statement.split(" = ")[0] + " ="), 1, f"{where}: {verdict}")
-                    self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
-                    strategies += STRATEGIES[LANGUAGE] in verdict
+                        verdicts.append((where, "Správně: " if cs else "Right: ", None, state["kind"]))
+                    else:
+                        wrong = next((i for i in ids if i != right), None)
+                        (missed if wrong is not None else revealed).add(shows)
+                        self.choose(f'#choices button[data-choice="{wrong}"]' if wrong is not None else "#reveal")
+                        verdicts.append((where, ("Ne úplně: " if cs else "Not quite: ") if wrong is not None
+                                         else ("Odpověď: " if cs else "The answer: "),
+                                         reason(wrong) if wrong is not None else reason(right), state["kind"]))
+                    strategies += self.assert_verdicts(verdicts)
                 state = self.browser.execute_script(QUESTION_STATE)
                 self.assertEqual(shown, len(steps) - 1, "the last step reached")
                 self.assertGreater(asked, 0)
                 self.assertEqual(state["tally"], [asked if mode == "right" else 0, asked], mode)
                 self.assertEqual(set(state["missed"]), missed, "the steps missed, linked")
+                self.assertEqual(set(state["revealed"]), revealed, "the steps of the answers shown, linked")
                 self.assertEqual(foreign_words(state["words"], state["lang"]), [], "the tally's words")
                 self.assertEqual(strategies, 1 if KIND == "list" else 0, f"{mode}: how the strategies differ, said once")
                 if KIND == "list":  # each insertion asked of each program: where (from two choices), which statement
@@ -1512,6 +1548,141 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             self.browser.get("about:blank")
             self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
+    # The predict mode's machinery, on the pages of the program's own run
+    # and one each of typed keys: it asks as every page does.
+    MACHINERY = ("tree", "tree-czech", "list", "list-czech")
+
+    def question_state(self):
+        return self.browser.execute_script(QUESTION_STATE)
+
+    def judged_right(self):
+        """Whether the last question answered was right, from its verdict
+        (or its judgement, while the next question of its step is open)."""
+        state = self.question_state()
+        said = state["before"] if state["open"] else state["verdict"]
+        return said.startswith(("Right: ", "Správně: ", "The question before: right.", "Předchozí otázka: správně."))
+
+    def walk_questions(self, trace, pick, records=None):
+        """Steps forward to the last step, answering each question with the
+        element pick(state, n) names (n counting the questions); returns
+        [(the step shown, its question, right)] and checks that each answer
+        shows the step after the question, or the step's next question."""
+        records = [] if records is None else records
+        for _ in range(len(trace["steps"]) * 4):
+            state = self.question_state()
+            shown = int(state["position"].split(" / ")[0]) - 1
+            if not state["open"]:
+                if shown == len(trace["steps"]) - 1:
+                    return records
+                self.press("ArrowRight")
+                continue
+            self.choose(pick(state, len(records)))
+            records.append((shown, state["text"], self.judged_right()))
+            after = self.question_state()
+            self.assertEqual(int(after["position"].split(" / ")[0]) - 1, shown if after["open"] else shown + 1,
+                             f"answered before step {shown + 2}: the page moves on by one step")
+        self.fail("the last step not reached")
+
+    def open_question(self, trace, least=0):
+        """Steps forward, revealing the answers, to the first question
+        that stands after step least or later; returns the step shown."""
+        for _ in range(len(trace["steps"]) * 4):
+            state = self.question_state()
+            shown = int(state["position"].split(" / ")[0]) - 1
+            if state["open"] and shown >= least:
+                return shown
+            if state["open"]:
+                self.choose("#reveal")
+            else:
+                self.press("ArrowRight")
+            self.wait_for_address_of()
+        self.fail("no question")
+
+    def wait_for_address_of(self):
+        """The address names the step shown, within a few seconds."""
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            shown = self.question_state()
+            if re.match(rf"#(.*&step=)?{int(shown['position'].split(' / ')[0])}(&|$)", shown["hash"]):
+                return
+            time.sleep(0.02)
+
+    def test_a_question_closes_when_the_page_moves(self):
+        """A question open, the browser's Back, an address typed, or the
+        predict mode turned off by its button or the address: the question
+        closes and the page shows where it is; Forward and Play step on
+        from there (asking where a question stands), and an answer shows
+        the step after the one shown, never the one the question stood
+        before."""
+        if CASE not in self.MACHINERY:
+            self.skipTest("the same machinery on every page")
+        url, trace = self.make_page()
+        moves = {  # how the page moves, and whether the mode stays on
+            "Back": ("window.history.back();", True),
+            "an address typed": ("window.location.hash = '#2&predict=on';", True),
+            "the predict button": ("document.getElementById('predict').click();", False),
+            "predict=off in the address": ("window.location.hash = window.location.hash.replace('predict=on', 'predict=off');",
+                                           False),
+        }
+        try:
+            self.resize(1024, 768)
+            for move, (script, on) in moves.items():
+                with self.subTest(move=move):
+                    self.browser.get("about:blank")
+                    self.browser.get(f"{url}#1&predict=on")
+                    self.browser.execute_script("window.localStorage.clear();")
+                    self.browser.refresh()
+                    self.wait_for_position(trace, 0)
+                    asked = self.open_question(trace, 2)
+                    self.browser.execute_script(script)
+                    want = {"Back": None, "an address typed": 1}.get(move, asked)
+                    deadline = time.monotonic() + 5
+                    state = self.question_state()
+                    while (state["open"] or want is None and state["position"] == f"{asked + 1} / {len(trace['steps'])}") \
+                            and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                        state = self.question_state()
+                    self.assertFalse(state["open"], f"{move}: the question closes")
+                    shown = int(state["position"].split(" / ")[0]) - 1
+                    if want is not None:
+                        self.assertEqual(shown, want, move)
+                    else:
+                        self.assertLess(shown, asked, move)
+                    self.assertEqual(self.browser.find_element(By.ID, "play").text, "▶", move)
+                    self.assertEqual(state["verdict"], "", f"{move}: no verdict of the question closed")
+                    # Forward: the step after, or the question before it,
+                    # answered onto the step after.
+                    self.press("ArrowRight")
+                    state = self.question_state()
+                    if state["open"]:
+                        self.assertTrue(on, f"{move}: no question with the mode off")
+                        self.choose("#reveal")
+                        state = self.question_state()
+                    if not state["open"]:
+                        self.assertEqual(state["position"], f"{shown + 2} / {len(trace['steps'])}", f"{move}: Forward")
+                    # Play steps on from there, or asks and waits.
+                    self.browser.execute_script("document.getElementById('speed').value = '250';"
+                                                "document.getElementById('speed').dispatchEvent(new Event('change'));")
+                    before = self.question_state()
+                    self.click("play")
+                    deadline = time.monotonic() + 5
+                    state = self.question_state()
+                    while not state["open"] and state["position"] == before["position"] and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                        state = self.question_state()
+                    self.assertTrue(state["open"] or state["position"] != before["position"], f"{move}: Play")
+                    if state["open"]:
+                        # Pressed again while it is open, it waits too.
+                        self.assertEqual(self.browser.find_element(By.ID, "play").text, "▶", f"{move}: Play waits")
+                        self.click("play")
+                        self.assertEqual(self.browser.find_element(By.ID, "play").text, "▶", f"{move}: Play waits")
+                    else:
+                        self.click("play")
+        finally:
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get("about:blank")
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_the_tree_choices_give_no_answer_away(self):
         """The tree's questions as the page makes them: none of one choice;
         where the order of the choices means nothing (the walk's, the cells,
@@ -1542,6 +1713,176 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             with self.subTest(kind=kind):
                 most = max(dealt.count(letter) for letter in set(dealt))
                 self.assertTrue(len(dealt) < 2 or 2 * most <= len(dealt), f"{kind}: the right answers' letters {dealt}")
+
+    def test_the_tally_hidden_under_a_question(self):
+        """Before the tally is shown, and after, a question shows none of
+        it: not its box, its words nor Start again."""
+        if CASE not in self.MACHINERY:
+            self.skipTest("the same machinery on every page")
+        url, trace = self.make_page()
+        hidden = """const tally = document.getElementById("tally");
+return [tally.getClientRects().length, [...tally.querySelectorAll("button, p")].some((e) => e.checkVisibility())];"""
+        try:
+            self.browser.get("about:blank")  # a load of its own: no focus left from before
+            self.browser.get(f"{url}#1&predict=on")
+            self.open_question(trace)
+            self.assertEqual(self.browser.execute_script(hidden), [0, False], "before the tally")
+            self.browser.get(f"{url}#{len(trace['steps'])}&predict=on")
+            self.wait_for_position(trace, len(trace["steps"]) - 1)
+            self.assertEqual(self.browser.execute_script(hidden)[1], True, "the tally at the last step")
+            self.browser.get(f"{url}#1&predict=on")
+            self.wait_for_position(trace, 0)
+            self.open_question(trace)
+            self.assertEqual(self.browser.execute_script(hidden), [0, False], "after the tally")
+        finally:
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get("about:blank")
+
+    def keys_page(self, keys, name):
+        """A page of keys, made by the page's tool: its url and trace."""
+        tool = TREE_PAGE if KIND == "tree" else LIST_PAGE
+        path = os.path.join(self.folder, name + ".html")
+        with open(path, "wb") as out:
+            out.write(run([tool, *keys]))
+        return "file://" + path, json.loads(run([tool, *keys, "--json"]))
+
+    def test_a_tally_for_each_run(self):
+        """Two pages of other keys keep a tally each: answered on one,
+        the other still asks. What the storage holds that is no tally, or
+        a step no step of the run, counts nothing, and says nothing."""
+        if CASE not in ("tree", "list"):
+            self.skipTest("the same machinery on every page")
+        first_url, first = self.keys_page(["5", "3", "8", "1", "4"], "first")
+        second_url, second = self.keys_page(["9", "7", "12", "6", "8"], "second")
+        tally = "return document.getElementById('tally').dataset.asked;"
+        try:
+            self.browser.get("about:blank")  # a load of its own: no focus left from before
+            self.browser.get(f"{first_url}#1&predict=on")
+            asked = len(self.walk_questions(first, lambda state, n: "#reveal"))
+            self.assertGreater(asked, 0)
+            self.browser.get(f"{second_url}#1&predict=on")
+            self.assertEqual(len(self.walk_questions(second, lambda state, n: "#reveal")), asked, "the other keys")
+            self.assertEqual(self.browser.execute_script(tally), str(asked))
+            keys = self.browser.execute_script(
+                "return Object.keys(localStorage).filter((k) => k.startsWith('pages.tally'));")
+            self.assertEqual(len(keys), 2, keys)
+            stored = json.loads(self.browser.execute_script("return localStorage.getItem(arguments[0]);",
+                                                            next(k for k in keys if "9,7,12" in k)))
+            one = next(iter(stored))
+            junk = {**{text: text for text in ("5", "null", "[1, 2]", "{broken", '"tally"')},
+                    **{f"{one} at step {step!r}": json.dumps({**stored, one: {"right": False, "step": step}})
+                       for step in ("7", 2.5, -1, len(second["steps"]), None)}}
+            for name, kept in junk.items():
+                with self.subTest(kept=name):
+                    self.browser.get("about:blank")
+                    self.browser.get(f"{first_url}#1")  # the storage of the pages' origin
+                    self.browser.execute_script("localStorage.setItem(arguments[0], arguments[1]);",
+                                                next(k for k in keys if "9,7,12" in k), kept)
+                    self.browser.get(f"{second_url}#1&predict=on")
+                    records = self.walk_questions(second, lambda state, n: "#reveal")
+                    # Asked again: all of them, or the one whose step is no step.
+                    self.assertEqual(len(records), asked if not kept.startswith('{"') else 1, name)
+                    state = self.question_state()
+                    self.assertEqual(state["tally"], [0, asked], name)
+                    self.assertTrue(all(0 <= step < len(second["steps"]) for step in state["revealed"]), name)
+                    self.assertNotIn("NaN", " ".join(state["words"]), name)
+                    self.assertNotIn("nic neuloží", " ".join(state["words"]))
+                    self.assertNotIn("keeps nothing", " ".join(state["words"]))
+            errors = [entry for entry in self.browser.get_log("browser") if entry["level"] in ("SEVERE", "ERROR")]
+            self.assertEqual(errors, [])
+        finally:
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get("about:blank")
+
+    def test_the_result_to_hand_in(self):
+        """An address that names the predict mode is an exercise: it names
+        the language and the size too. At its end, the result to hand in
+        says the page, the keys, the level, right at the first try out of
+        asked, for each kind, the answers shown apart; copied with one
+        button (or selected to copy) and printed alone on one A4 page.
+        Try the missed ones again asks only those."""
+        if CASE not in self.MACHINERY:
+            self.skipTest("the same machinery on every page")
+        url, trace = self.make_page()
+        cs = LANGUAGE == "cs"
+        result = """return [document.getElementById("result").open, document.getElementById("result-text").textContent,
+document.getElementById("result-note").textContent, window.getSelection().toString()];"""
+        try:
+            self.resize(1024, 768)
+            self.browser.get("about:blank")  # a load of its own: no focus left from before
+            self.browser.get(f"{url}#1&predict=on&size=large")
+            # Every third question's answer asked for, the others answered
+            # with their first choice.
+            picked = []
+
+            def pick(state, n):
+                picked.append("#reveal" if n % 3 == 0 or not state["choices"]
+                              else f'#choices button[data-choice="{state["choices"][0]["id"]}"]')
+                return picked[-1]
+            records = self.walk_questions(trace, pick)
+            state = self.question_state()
+            right = sum(r for _, _, r in records)
+            revealed = picked.count("#reveal")
+            self.assertEqual(state["tally"], [right, len(records)])
+            if cs:
+                self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"{CASE}-tally-large-1024.png"))
+            self.choose("#hand-in")
+            is_open, text, _, _ = self.browser.execute_script(result)
+            self.assertTrue(is_open)
+            lines = text.split("\n")
+            title = trace["title"][LANGUAGE]
+            keys = " ".join(str(k) for k in trace["keys"])
+            # The exercise's address names the language too.
+            self.assertEqual(lines[:3], [title, f"{'Cvičení' if cs else 'Exercise'}: {CASE}.html#1&lang={LANGUAGE}"
+                                         "&size=large&predict=on", f"{'Klíče' if cs else 'Keys'}: {keys}"])
+            expected = (["Otázky: co běh udělá", f"Správně napoprvé: {right} z {len(records)}",
+                         f"Ukázané odpovědi: {revealed}"] if cs else
+                        ["Questions: what the run does", f"Right at the first try: {right} of {len(records)}",
+                         f"Answers shown: {revealed}"])
+            for line in expected:
+                self.assertIn(line, lines)
+            kinds = [re.match(r"  .*: (\d+) (?:of|z) (\d+)(?:, (\d+) )?", line).groups() for line in lines
+                     if line.startswith("  ")]
+            self.assertEqual([sum(int(k[i] or 0) for k in kinds) for i in range(3)], [right, len(records), revealed],
+                             "the kinds add up")
+            self.assertEqual(foreign_words(lines[1:], LANGUAGE), [], text)
+            if cs:
+                self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"{CASE}-result-large-1024.png"))
+            # Its keys are its own: the page behind it stays.
+            self.press("ArrowLeft")
+            self.assertEqual(self.question_state()["position"], f"{len(trace['steps'])} / {len(trace['steps'])}")
+            # Copied: through the clipboard, or selected where it refuses.
+            self.browser.execute_script("window.copied = []; navigator.clipboard.writeText = (t) => "
+                                        "(window.copied.push(t), Promise.resolve());")
+            self.choose("#copy-result")
+            self.assertEqual(self.browser.execute_script("return window.copied;"), [text])
+            self.assertEqual(self.browser.execute_script(result)[2], "Zkopírováno." if cs else "Copied.")
+            self.browser.execute_script("navigator.clipboard.writeText = () => Promise.reject(new Error('refused'));")
+            self.choose("#copy-result")
+            deadline = time.monotonic() + 5
+            while self.browser.execute_script(result)[3] != text and time.monotonic() < deadline:
+                time.sleep(0.02)
+            self.assertEqual(self.browser.execute_script(result)[3], text, "selected to copy")
+            # Printed alone: one A4 page, portrait.
+            pdf = base64.b64decode(self.browser.execute_cdp_cmd("Page.printToPDF", {"preferCSSPageSize": True})["data"])
+            self.assertEqual(re.findall(rb"/Count (\d+)", pdf), [b"1"], "one page")
+            width, height = map(float, re.search(rb"/MediaBox \[0 0 ([\d.]+) ([\d.]+)\]", pdf).groups())
+            self.assertAlmostEqual(width / 72 * 25.4, 210, delta=1, msg="A4, portrait")
+            self.choose("#close-result")
+            self.assertFalse(self.browser.execute_script(result)[0])
+            # Asked again: those missed, and none else.
+            missed = [(shown, text) for shown, text, r in records if not r]
+            self.choose("#try-again")
+            again = self.walk_questions(trace, lambda state, n: "#reveal")
+            self.assertEqual([(shown, text) for shown, text, _ in again], missed)
+            self.assertIn(f"Správně při opakování: 0 z {len(missed)}." if cs
+                          else f"Right when tried again: 0 of {len(missed)}.",
+                          self.browser.execute_script("return document.getElementById('tally').textContent;"))
+            self.assertEqual(self.question_state()["tally"], [right, len(records)], "the first tries kept")
+        finally:
+            self.browser.execute_script("window.localStorage.clear();")
+            self.browser.get("about:blank")
+            self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     def test_keyboard_and_language(self):
         url, trace = self.make_page()
