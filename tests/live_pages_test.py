@@ -309,7 +309,7 @@ class live_page(unittest.TestCase):
                       (0, ["L", "the link of 7 (+0x", "the link of 7 (+0x"], "7 > 3, so 3 goes in front of 7: into L."),
                       (3, ["L", "the link of 3", "the link of 7 (+0x", "the link of 7 (+0x"],
                        "7 ≤ 7 and 7 is the last item, so 7 goes behind it: into the link of 7 (+0x")]
-            asked = {"chainplace": [], "chainsplice": []}
+            asked, pending = {"chainplace": [], "chainsplice": []}, []
             for _ in range(400):
                 state = self.browser.execute_script(PREDICT_STATE)
                 if state["tally"] is not None:
@@ -319,6 +319,13 @@ class live_page(unittest.TestCase):
                     continue
                 if state["kind"] != "place":
                     self.browser.find_element(By.ID, "reveal").click()
+                    # The reasons of where, once the step's questions are answered.
+                    if pending and not self.browser.execute_script(PREDICT_STATE)["open"]:
+                        said = self.browser.execute_script(
+                            "return document.getElementById('verdict-before').textContent;")
+                        for program, reason in pending:
+                            self.assertIn(f"Right: {reason}", said, program)
+                        pending = []
                     continue
                 program = self.browser.execute_script(
                     "return document.getElementById('question-text').textContent.split(':')[0];")
@@ -327,8 +334,12 @@ class live_page(unittest.TestCase):
                 self.assertEqual(len(state["choices"]), len(words), program)
                 self.browser.execute_script("document.querySelectorAll('#choices button')[arguments[0]].click();",
                                             position)
-                verdict = self.browser.execute_script("return document.getElementById('verdict').textContent;")
-                self.assertTrue(verdict.startswith(f"Right: {reason}"), f"{program}: {verdict}")
+                # Which statement links it is asked next: of where, meanwhile,
+                # only that it was right; its reason once the step's last
+                # question is answered.
+                before = self.browser.execute_script("return document.getElementById('verdict-before').textContent;")
+                self.assertEqual(before, "The question before: right.", program)
+                pending.append((program, reason))
                 asked[program].append(position)
             self.assertEqual(asked, {"chainplace": [1, 0, 3], "chainsplice": [1, 0, 3]})
         finally:

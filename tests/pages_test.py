@@ -1406,9 +1406,12 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                         self.assert_list_choice_words(state, model, counts, where)
                     asked += 1
                     # The tally links the step that shows the answer: an
-                    # insertion's, the step that links its node.
-                    shows = answers[at] if state["kind"] != "insert" else next(
-                        i for i, s in enumerate(steps) if s["fresh"] == counts[turn] and s["linked"])
+                    # insertion's, the step that links its node; where an item
+                    # goes, the step that links it.
+                    shows = (next(i for i, s in enumerate(steps) if s["fresh"] == counts[turn] and s["linked"])
+                             if state["kind"] == "insert"
+                             else next(i for i in answered_at(trace)[("link", turn[1])] if i > shown)
+                             if state["kind"] == "place" else answers[at])
                     cs = LANGUAGE == "cs"
                     if mode == "right":
                         if state["kind"] == "place":  # picked in the drawing
@@ -1491,7 +1494,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             self.resize(1024, 768)
             self.browser.get(f"{url}#1&predict=hard")
             for mode in ("right", "wrong"):
-                asked = set()
+                asked, pending = set(), []
                 for _ in range(len(steps) * 6):
                     state = self.browser.execute_script(QUESTION_STATE)
                     shown = int(state["position"].split(" / ")[0]) - 1
@@ -1529,12 +1532,25 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                     # Not quite: the line highlighted already, the likeliest slip.
                     pick = line if mode == "right" else before[0]
                     self.choose(f'.source .choosable[data-choice="{pick}"]')
-                    verdict = self.browser.execute_script(QUESTION_STATE)["verdict"]
-                    said = {("right", False): ("Right: ",), ("wrong", False): ("Not quite: ",),
-                            ("right", True): ("Správně: ",), ("wrong", True): ("Ne tak docela: ", "Ne úplně: ")}[(mode, cs)]
-                    self.assertTrue(verdict.startswith(said), f"{where}: {verdict}")
-                    self.assertIn(f"{'řádek' if cs else 'line'} {number}", verdict, where)
-                    self.assertEqual(foreign_words([verdict], LANGUAGE), [], where)
+                    after = self.browser.execute_script(QUESTION_STATE)
+                    said = {("right", False): "Right: ", ("wrong", False): "Not quite: ",
+                            ("right", True): "Správně: ", ("wrong", True): "Ne úplně: "}[(mode, cs)]
+                    if after["open"]:
+                        # The step's next question open: of this one, the
+                        # judgement alone, its reason once that is answered.
+                        judged = {"Right: ": "right", "Not quite: ": "not quite",
+                                  "Správně: ": "správně", "Ne úplně: ": "ne úplně"}[said]
+                        self.assertEqual(after["before"], f"Předchozí otázka: {judged}." if cs
+                                         else f"The question before: {judged}.", where)
+                        pending.append((where, said, number))
+                        continue
+                    self.assertTrue(after["verdict"].startswith(said), f"{where}: {after['verdict']}")
+                    for was, words, at_line in pending + [(where, said, number)]:
+                        full = f"{after['before']} {after['verdict']}"
+                        self.assertIn(words, full, was)
+                        self.assertIn(f"{'řádek' if cs else 'line'} {at_line}", full, was)
+                    pending.clear()
+                    self.assertEqual(foreign_words([after["before"], after["verdict"]], LANGUAGE), [], where)
                 self.assertEqual(shown, len(steps) - 1, f"{mode}: the last step reached")
                 self.assertEqual(asked, set(expected), f"{mode}: the questions asked")
                 self.browser.execute_script("window.localStorage.clear();")
