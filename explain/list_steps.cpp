@@ -552,6 +552,16 @@ private:
 
 } // namespace
 
+shown_layout list_layout(list_build build)
+{
+    shown_layout layout;
+    layout.fields[record_none] = {{"value", 0, sizeof(list_item *), true, false}};
+    layout.fields[record_item] = {
+        {"key", offsetof(list_item, key), sizeof(std::int32_t), false, false},
+        {"link", offsetof(list_item, link), sizeof(list_item *), true, build != place_build}};
+    return layout;
+}
+
 std::vector<list_step> list_steps(const recording &r, const std::vector<std::int32_t> &keys,
                                   list_build build, std::string *fault)
 {

@@ -87,6 +87,14 @@ struct list_step {
     int status = 0;            // end: main's return value
 };
 
+// The fields of a list program's blocks that the pages show, by which a
+// recording's stores are compared with its code's (same_run): an item's
+// key and link, and L. chainsplice's zarad allocates the item and stores
+// its key before it walks: its link holds what malloc left there until
+// zarad_rek (or zarad, into the empty list) sets it, just before the item
+// is linked in.
+shown_layout list_layout(list_build build);
+
 // The steps of a recorded run of build's program over keys, or none with
 // *fault saying why the recording is no such run.
 std::vector<list_step> list_steps(const recording &r, const std::vector<std::int32_t> &keys,

@@ -92,13 +92,11 @@ int chain_steps(const program_run &p, const std::vector<std::int32_t> &keys)
             // The program writes "Chyba." to standard error here; the tool
             // does not, so that it is not taken for the tool's own error.
             p.free_list(L);
-            L = nullptr;
             return 1;
         }
         p.vypis(L);
     }
     p.free_list(L);
-    L = nullptr;
     return 0;
 }
 
@@ -300,7 +298,9 @@ bool record_run(const program_run &p, const std::vector<std::int32_t> &keys, lon
         return false;
     }
     const int status = chain_steps(p, keys);
-    return read_recording(record_end(status, nullptr), out, &error);
+    const std::string bytes = record_end(status, nullptr);
+    L = nullptr; // after the recording's end, as the program leaves it dangling
+    return read_recording(bytes, out, &error);
 }
 
 // One recording of a list program's own run, read and checked: the run
@@ -328,7 +328,7 @@ int read_own_run(const page_arguments &args, std::size_t i, recording &r, std::s
             quoted(file) + ": not a run of " + r.program + ": another refusal than one item's", 1);
     if (!record_run(side == 0 ? place_run : splice_run, programs_keys, refusal.at, made, error))
         return fail(error, 1);
-    if (!same_run(r, made, &error))
+    if (!same_run(r, made, list_layout(side == 0 ? place_build : splice_build), &error))
         return fail(quoted(file) + ": not a run of " + r.program + ": " + error, 1);
     return 0;
 }

@@ -281,7 +281,7 @@ int read_own_run(const page_arguments &args, recording &run, long &refuse)
     if (run.program != "treeprint")
         return fail(quoted(file) + ": a recording of " + quoted(run.program) + ", not of treeprint",
                     1);
-    if (!is_treeprint_run(run, tool.most_keys, &error))
+    if (!is_treeprint_run(run, &error))
         return fail(quoted(file) + ": not a run of treeprint: " + error, 1);
     for (const recorded_event &e : run.events)
         if (e.kind == recorded_event::refusal)

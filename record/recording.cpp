@@ -60,6 +60,7 @@ public:
     // Empty when the bytes are a whole recording; otherwise why not.
     std::string read()
     {
+        out_.events.reserve(std::min(most_recorded_events, in_.bytes.size()));
         while (fault_.empty() && !whole_) {
             if (in_.at >= in_.bytes.size())
                 return "the recording ends before the run's end";
@@ -91,8 +92,18 @@ private:
     std::vector<int> frames_;                    // the calls running, innermost last
     std::vector<bool> jumped_;                   // per frame: a longjmp left it
 
+    // Adds an event, within the most a recording holds.
+    bool push(const recorded_event &e)
+    {
+        if (out_.events.size() == most_recorded_events)
+            return fail("more than " + std::to_string(most_recorded_events) +
+                        " events, more than any run makes");
+        out_.events.push_back(e);
+        return true;
+    }
+
     // Refuses the recording for why; false.
-    bool fail(const char *why)
+    bool fail(const std::string &why)
     {
         if (fault_.empty())
             fault_ = why;
@@ -199,8 +210,7 @@ private:
                 return fail("main returns while a recorded call is still running");
             break;
         }
-        out_.events.push_back(std::move(e));
-        return true;
+        return push(e);
     }
 
     bool call(record_tag tag, recorded_event &e)
@@ -227,8 +237,7 @@ private:
             frames_.resize(frames_after_return(frames_.data(), frames_.size(), e.function));
             jumped_.resize(frames_.size());
         }
-        out_.events.push_back(std::move(e));
-        return true;
+        return push(e);
     }
 
     bool allocation(record_tag tag, recorded_event &e)
@@ -243,11 +252,12 @@ private:
         if (tag == tag_allocation) {
             if (e.address == 0 || e.size == 0 || overlaps(e.address, e.size))
                 return fail("an allocation at no address, of no size, or over another block");
+            if (live_.size() == most_live_blocks)
+                return fail("more blocks allocated at once than any run holds");
             live_[e.address] = e.block_kind;
             sizes_[e.address] = e.size;
         }
-        out_.events.push_back(std::move(e));
-        return true;
+        return push(e);
     }
 
     // Whether the bytes from address on, size of them, overlap a live
@@ -277,9 +287,9 @@ private:
             return fail("a store into a block that is not allocated");
         if (b.size() != std::min(block->second, record_block_bytes))
             return fail("a store of more or fewer bytes than its block holds");
-        e.bytes.assign(b.begin(), b.end());
-        out_.events.push_back(std::move(e));
-        return true;
+        std::copy(b.begin(), b.end(), e.bytes.data);
+        e.bytes.count = static_cast<std::uint8_t>(b.size());
+        return push(e);
     }
 };
 
@@ -320,40 +330,305 @@ bool refusal_of(const recording &r, recorded_refusal &refusal)
 
 namespace {
 
-// What two runs' events must share: all but a store, a release by the
-// block's place in allocation order.
-struct event_shape {
-    recorded_event::kind_t kind;
-    int function;
-    int block_kind;
-    std::size_t size;
-    long block; // a release: the released block's allocation, from 0
-    std::size_t written;
+constexpr std::size_t most_shown_fields = 4;
 
-    bool operator==(const event_shape &o) const
-    {
-        return kind == o.kind && function == o.function && block_kind == o.block_kind &&
-               size == o.size && block == o.block && written == o.written;
-    }
+// One step of a run as two runs must share it: an event but a store, by its
+// kind, function, kind and size of block, the released block's allocation
+// and the output written by then; a store, by the block or global it
+// stores into and the values of the fields shown; and where a field set
+// late is shown at last, once the stores that link its block are made, its
+// value then.
+struct run_step {
+    enum what_t { event, store, shown_late } what = event;
+    recorded_event::kind_t kind = recorded_event::end;
+    int function = -1;
+    int block_kind = 0;
+    std::size_t size = 0;
+    long block = -1; // release, store, shown_late: the block's allocation, from 0
+    int root = -1;   // store: the global's index, the block -1
+    long nth = 0;    // the block's place among those of its kind, from 1, for the words
+    std::size_t written = 0;
+    // The fields shown: a pointer by its block's allocation (-1 null, -2
+    // no block); hidden 1 for a field set late and not set yet, 2 when its
+    // bytes changed before the stores that link its block.
+    std::int64_t values[most_shown_fields] = {};
+    unsigned char hidden[most_shown_fields] = {};
+    std::size_t index = 0; // its event's index in its recording
 };
 
-std::vector<event_shape> shapes_of(const recording &r)
+bool same_step(const run_step &a, const run_step &b)
 {
-    std::vector<event_shape> shapes;
-    std::map<std::uint64_t, long> allocation_of;
-    long allocations = 0;
-    for (const recorded_event &e : r.events) {
-        if (e.kind == recorded_event::store)
-            continue;
-        long block = -1;
-        if (e.kind == recorded_event::allocation)
-            allocation_of[e.address] = allocations++;
-        if (e.kind == recorded_event::release)
-            block = allocation_of[e.address];
-        shapes.push_back({e.kind, e.function, e.block_kind, e.size, block, e.written});
-    }
-    return shapes;
+    if (a.what != b.what || a.written != b.written)
+        return false;
+    if (a.what == run_step::event)
+        return a.kind == b.kind && a.function == b.function && a.block_kind == b.block_kind &&
+               a.size == b.size && a.block == b.block;
+    return a.block == b.block && a.root == b.root &&
+           std::equal(std::begin(a.values), std::end(a.values), std::begin(b.values)) &&
+           std::equal(std::begin(a.hidden), std::end(a.hidden), std::begin(b.hidden));
 }
+
+// The steps of a recording as same_run compares them, one at a time.
+class run_steps {
+public:
+    run_steps(const recording &r, const shown_layout &layout) : r_(r), layout_(layout)
+    {
+        for (std::size_t i = 0; i < r.roots.size(); ++i) {
+            block &g = blocks_[r.roots[i].address];
+            g.root = static_cast<int>(i);
+            g.now.count = static_cast<std::uint8_t>(std::min(r.roots[i].size, record_block_bytes));
+            g.first = g.now;
+        }
+    }
+
+    // The next step into s; false past the last.
+    bool next(run_step &s)
+    {
+        while (ready_.empty() && at_ < r_.events.size()) {
+            if (r_.events[at_].kind == recorded_event::store)
+                stores();
+            else
+                event(r_.events[at_++]);
+        }
+        if (ready_.empty())
+            return false;
+        s = ready_.front();
+        ready_.erase(ready_.begin());
+        return true;
+    }
+
+    // What a step is, in words, for the line that refuses a recording; the
+    // field named when the other run's step stores into the same one.
+    std::string words(const run_step &s, const run_step *other) const
+    {
+        const std::vector<shown_field> &fields = fields_of(s);
+        std::string field;
+        for (std::size_t i = 0; other != nullptr && other->what == s.what &&
+                                other->block == s.block && other->root == s.root &&
+                                i < fields.size() && i < most_shown_fields;
+             ++i)
+            if (s.values[i] != other->values[i] || s.hidden[i] != other->hidden[i]) {
+                field = std::string("'s ") + fields[i].name;
+                break;
+            }
+        if (s.what == run_step::store)
+            return "a store into " + target(s) + field;
+        if (s.what == run_step::shown_late)
+            return target(s) + field + " once it is linked in";
+        const std::string function =
+            s.function >= 0 && static_cast<std::size_t>(s.function) < r_.functions.size()
+                ? r_.functions[static_cast<std::size_t>(s.function)].name
+                : "";
+        const std::string kind = record_kind_name(static_cast<record_kind>(s.block_kind));
+        switch (s.kind) {
+        case recorded_event::call:
+            return "a call of " + function;
+        case recorded_event::leave:
+            return "a return of " + function;
+        case recorded_event::allocation:
+            return "the allocation of a " + kind;
+        case recorded_event::refusal:
+            return "a refused allocation of a " + kind;
+        case recorded_event::release:
+            return "the release of " + target(s);
+        case recorded_event::jump:
+            return "a longjmp";
+        case recorded_event::store:
+        case recorded_event::end:
+            break;
+        }
+        return "main's return";
+    }
+
+private:
+    struct block {
+        long allocation = -1; // from 0; -1 for a global
+        int root = -1;        // a global's index
+        int kind = record_none;
+        long nth = 0;
+        bool linked = true; // its fields set late are shown
+        block_bytes first;  // as first recorded
+        block_bytes now;    // as last recorded
+        bool recorded = false; // a store has recorded its bytes
+        run_step last;         // its last store's step
+        bool stored = false;
+    };
+
+    const recording &r_;
+    const shown_layout &layout_;
+    std::size_t at_ = 0; // the next event
+    std::vector<run_step> ready_;
+    std::map<std::uint64_t, block> blocks_; // the watched globals and the live blocks
+    long allocations_ = 0;
+    long of_kind_[record_item + 1] = {};
+
+    const std::vector<shown_field> &fields_of(int kind) const
+    {
+        return layout_.fields[kind >= record_none && kind <= record_item ? kind : record_none];
+    }
+    const std::vector<shown_field> &fields_of(const run_step &s) const
+    {
+        return fields_of(s.root >= 0 ? static_cast<int>(record_none) : s.block_kind);
+    }
+
+    static std::string ordinal(long n)
+    {
+        const long tens = n % 100;
+        const char *suffix = "th";
+        if (tens < 11 || tens > 13)
+            suffix = n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+        return std::to_string(n) + suffix;
+    }
+
+    std::string target(const run_step &s) const
+    {
+        if (s.root >= 0 && static_cast<std::size_t>(s.root) < r_.roots.size())
+            return r_.roots[static_cast<std::size_t>(s.root)].name;
+        return "the " + ordinal(s.nth) + " " +
+               record_kind_name(static_cast<record_kind>(s.block_kind));
+    }
+
+    bool late(int kind) const
+    {
+        const std::vector<shown_field> &fields = fields_of(kind);
+        return std::any_of(fields.begin(), fields.end(),
+                           [](const shown_field &f) { return f.set_late; });
+    }
+
+    static std::uint64_t raw(const block_bytes &bytes, const shown_field &f)
+    {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < f.size && i < 8 && f.at + i < bytes.size(); ++i)
+            value |= static_cast<std::uint64_t>(bytes[f.at + i]) << (8 * i);
+        return value;
+    }
+
+    // A field's value as compared: a pointer by the allocation of the live
+    // block it points to.
+    std::int64_t value(const block_bytes &bytes, const shown_field &f) const
+    {
+        if (!f.pointer)
+            return static_cast<std::int64_t>(raw(bytes, f));
+        const std::uint64_t to = pointer_of(bytes, f.at);
+        if (to == 0)
+            return -1;
+        const auto found = blocks_.find(to);
+        return found == blocks_.end() || found->second.root >= 0 ? -2 : found->second.allocation;
+    }
+
+    // The step of a store of bytes into b; linking: the stores it is among
+    // link b in.
+    run_step store_step(const block &b, const block_bytes &bytes, bool linking) const
+    {
+        run_step s;
+        s.what = run_step::store;
+        s.block = b.allocation;
+        s.root = b.root;
+        s.block_kind = b.kind;
+        s.nth = b.nth;
+        const std::vector<shown_field> &fields = fields_of(b.root >= 0 ? record_none : b.kind);
+        for (std::size_t i = 0; i < fields.size() && i < most_shown_fields; ++i) {
+            const shown_field &f = fields[i];
+            if (f.set_late && !b.linked)
+                s.hidden[i] = linking || raw(bytes, f) == raw(b.first, f) ? 1 : 2;
+            else
+                s.values[i] = value(bytes, f);
+        }
+        return s;
+    }
+
+    // Whether a shown pointer of a global or a block points to address.
+    bool linked_in(std::uint64_t address) const
+    {
+        for (const auto &[at, b] : blocks_) {
+            if (at == address || !b.linked)
+                continue;
+            for (const shown_field &f : fields_of(b.root >= 0 ? record_none : b.kind))
+                if (f.pointer && pointer_of(b.now, f.at) == address)
+                    return true;
+        }
+        return false;
+    }
+
+    void event(const recorded_event &e)
+    {
+        run_step s;
+        s.kind = e.kind;
+        s.function = e.function;
+        s.block_kind = e.block_kind;
+        s.size = e.size;
+        s.written = e.written;
+        s.index = at_ - 1;
+        if (e.kind == recorded_event::allocation) {
+            block &b = blocks_[e.address];
+            b = block{};
+            b.allocation = allocations_++;
+            b.kind = e.block_kind;
+            b.nth = ++of_kind_[e.block_kind >= 0 && e.block_kind <= record_item ? e.block_kind : 0];
+            b.linked = !late(e.block_kind);
+            s.block = b.allocation;
+            s.nth = b.nth;
+        } else if (e.kind == recorded_event::release) {
+            const auto found = blocks_.find(e.address);
+            if (found != blocks_.end()) {
+                s.block = found->second.allocation;
+                s.block_kind = found->second.kind;
+                s.nth = found->second.nth;
+                blocks_.erase(found);
+            }
+        }
+        ready_.push_back(s);
+    }
+
+    // The stores made between two events: each that changes a field shown,
+    // and the fields set late of the blocks they link in.
+    void stores()
+    {
+        const std::size_t from = at_;
+        for (; at_ < r_.events.size() && r_.events[at_].kind == recorded_event::store; ++at_) {
+            const recorded_event &e = r_.events[at_];
+            block &b = blocks_[e.address];
+            if (!b.recorded)
+                b.first = e.bytes;
+            b.recorded = true;
+            b.now = e.bytes;
+        }
+        std::vector<std::pair<long, std::uint64_t>> linking; // by allocation
+        for (const auto &[address, b] : blocks_)
+            if (!b.linked && linked_in(address))
+                linking.emplace_back(b.allocation, address);
+        std::sort(linking.begin(), linking.end());
+        const auto links = [&linking](std::uint64_t address) {
+            return std::any_of(linking.begin(), linking.end(),
+                               [address](const auto &l) { return l.second == address; });
+        };
+        for (std::size_t k = from; k < at_; ++k) {
+            const recorded_event &e = r_.events[k];
+            block &b = blocks_[e.address];
+            run_step s = store_step(b, e.bytes, links(e.address));
+            s.written = e.written;
+            s.index = k;
+            if (!b.stored || !same_step(s, b.last))
+                ready_.push_back(s);
+            b.last = s;
+            b.stored = true;
+        }
+        for (const auto &[allocation, address] : linking) {
+            block &b = blocks_[address];
+            b.linked = true;
+            run_step s = store_step(b, b.now, false);
+            s.what = run_step::shown_late;
+            s.written = r_.events[at_ - 1].written;
+            s.index = at_ - 1;
+            const std::vector<shown_field> &fields = fields_of(b.kind);
+            for (std::size_t i = 0; i < fields.size() && i < most_shown_fields; ++i)
+                if (!fields[i].set_late)
+                    s.values[i] = 0;
+            ready_.push_back(s);
+            b.last = store_step(b, b.now, false);
+        }
+    }
+};
 
 bool same_functions(const recording &a, const recording &b)
 {
@@ -371,7 +646,8 @@ bool same_functions(const recording &a, const recording &b)
 
 } // namespace
 
-bool same_run(const recording &read, const recording &made, std::string *why)
+bool same_run(const recording &read, const recording &made, const shown_layout &layout,
+              std::string *why)
 {
     const auto differ = [why](const std::string &what) {
         if (why != nullptr)
@@ -380,17 +656,24 @@ bool same_run(const recording &read, const recording &made, std::string *why)
     };
     if (read.program != made.program || !same_functions(read, made))
         return differ("its program, functions or globals are not those of " + made.program);
-    const std::vector<event_shape> a = shapes_of(read);
-    const std::vector<event_shape> b = shapes_of(made);
-    const auto [at, other] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (at != a.end() || other != b.end())
-        return differ("its event " + std::to_string(at - a.begin() + 1) +
-                      " (stores aside) is "
-                      "not what " +
-                      made.program + "'s code makes of its keys");
+    run_steps a(read, layout);
+    run_steps b(made, layout);
+    const std::string code = "what " + made.program + "'s code makes of its keys";
+    for (;;) {
+        run_step x;
+        run_step y;
+        const bool more = a.next(x);
+        const bool more_made = b.next(y);
+        if (!more && !more_made)
+            break;
+        if (!more)
+            return differ("its events end before " + code + " does");
+        if (!more_made || !same_step(x, y))
+            return differ("its event " + std::to_string(x.index + 1) + " (" +
+                          a.words(x, more_made ? &y : nullptr) + ") is not " + code);
+    }
     if (read.output != made.output || read.status != made.status)
-        return differ("its output or exit status is not what " + made.program +
-                      "'s code makes of its keys");
+        return differ("its output or exit status is not " + code);
     return true;
 }
 
@@ -462,7 +745,7 @@ void replay::apply(const recorded_event &e)
         memory.erase(e.address);
         break;
     case recorded_event::store:
-        memory[e.address] = e.bytes;
+        memory[e.address].assign(e.bytes.begin(), e.bytes.end());
         break;
     case recorded_event::refusal:
     case recorded_event::jump:

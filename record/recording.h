@@ -1,6 +1,8 @@
 #ifndef RECORD_RECORDING_H
 #define RECORD_RECORDING_H
 
+#include "record/format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -41,16 +43,38 @@ struct recorded_root {
     std::size_t size;
 };
 
-struct recorded_event {
-    enum kind_t { call, leave, allocation, refusal, release, jump, store, end } kind;
-    int function = -1;                // call, leave (its return)
-    std::uint64_t site = 0;           // call: where in the program's file it is made; 0 unknown
-    int block_kind = 0;               // allocation, refusal: a record_kind
-    std::uint64_t address = 0;        // allocation, release, store
-    std::size_t size = 0;             // allocation, refusal
-    std::vector<unsigned char> bytes; // store: the block's bytes from then on
-    std::size_t written = 0;          // bytes on standard output by then
+// A block's bytes as a store records them: at most record_block_bytes, held
+// in the event itself, so that a recording takes no more memory per store
+// than its records take bytes.
+struct block_bytes {
+    unsigned char data[record_block_bytes] = {};
+    std::uint8_t count = 0;
+
+    std::size_t size() const { return count; }
+    const unsigned char *begin() const { return data; }
+    const unsigned char *end() const { return data + count; }
+    unsigned char operator[](std::size_t i) const { return data[i]; }
 };
+
+struct recorded_event {
+    std::uint64_t address = 0;        // allocation, release, store
+    std::uint64_t site = 0;           // call: where in the program's file it is made; 0 unknown
+    std::size_t size = 0;             // allocation, refusal
+    std::size_t written = 0;          // bytes on standard output by then
+    int function = -1;                // call, leave (its return)
+    int block_kind = 0;               // allocation, refusal: a record_kind
+    enum kind_t : unsigned char { call, leave, allocation, refusal, release, jump, store, end };
+    kind_t kind = end;
+    block_bytes bytes;                // store: the block's bytes from then on
+};
+
+// The most events a recording may hold, and the most blocks it may hold
+// allocated at once: a run of the page tools' most keys (40 for the tree,
+// 20 for the list) makes some 1500 events and holds 80 blocks at most;
+// treeprint's own run makes some 450. They bound what a recording takes in
+// memory, each event about 80 bytes.
+constexpr std::size_t most_recorded_events = 2048;
+constexpr std::size_t most_live_blocks = 256;
 
 struct recording {
     std::string program;
@@ -67,7 +91,9 @@ struct recording {
 // that do not nest (a longjmp leaves the calls above the one it returns
 // to), a call still running when main returns, a release or store of a
 // block that is not allocated, a store of another size than its block's,
-// output that shrinks, anything after the whole output.
+// output that shrinks, anything after the whole output, more events than
+// most_recorded_events or more blocks allocated at once than
+// most_live_blocks.
 bool read_recording(const std::string &bytes, recording &out, std::string *error);
 
 // The allocation a recording refused: its kind and which of that kind's
@@ -81,16 +107,39 @@ struct recorded_refusal {
 // recorded run makes.
 bool refusal_of(const recording &r, recorded_refusal &refusal);
 
+// The fields of the blocks and globals that the pages show, by which two
+// runs' stores are compared: a store's other bytes (a block's padding) may
+// differ, and a pointer is compared by the allocation of the block it
+// points to. A field set late is left as malloc made it until the code sets
+// it, just before it links the block in (chainsplice's item->link): until
+// the block is linked in it is not compared, but must not change before the
+// stores that link it.
+struct shown_field {
+    const char *name;
+    std::size_t at;   // its offset in the block
+    std::size_t size; // its bytes, at most 8
+    bool pointer;     // it holds the address of a block, or null
+    bool set_late;
+};
+
+struct shown_layout {
+    // By the block's record_kind; record_none: each watched global's.
+    std::vector<shown_field> fields[record_item + 1];
+};
+
 // Whether a recording read from a file is a run of the code that made
 // made, a recording made here by running that code over the same keys with
 // the same refusal: the same program, functions and globals, the same calls,
 // returns, allocations (kinds and sizes), refusals, releases (of the same
-// blocks, in allocation order) and longjmps in the same order, each after
-// the same output, the same output and status. The blocks' addresses and
-// bytes may differ: where malloc puts a block, and what a fresh block holds
-// before the code stores into it, are the C library's. False with *why
-// naming the first difference.
-bool same_run(const recording &read, const recording &made, std::string *why);
+// blocks, in allocation order), longjmps and stores in the same order, each
+// after the same output, the same output and status. A store is compared by
+// the fields of layout: the blocks' addresses may differ (where malloc puts
+// a block is the C library's), the bytes no page shows too (what a fresh
+// block holds before the code stores into it), and a store that changes no
+// field shown is left out of both. False with *why naming the first step
+// that differs.
+bool same_run(const recording &read, const recording &made, const shown_layout &layout,
+              std::string *why);
 
 // The lowest address of the blocks a recording allocated (0: none), the
 // origin of the offsets the pages show.
@@ -100,7 +149,7 @@ std::uint64_t lowest_block(const recording &r);
 int function_named(const recording &r, const char *name);
 
 // The field of type T at offset at of a block's bytes (zero past their end).
-template <class T> T field_of(const std::vector<unsigned char> &bytes, std::size_t at)
+template <class T, class Bytes> T field_of(const Bytes &bytes, std::size_t at)
 {
     T value{};
     unsigned char *to = reinterpret_cast<unsigned char *>(&value);
@@ -111,7 +160,7 @@ template <class T> T field_of(const std::vector<unsigned char> &bytes, std::size
 
 // A pointer field of a block's bytes, as the machine that recorded lays it
 // out (the reader runs on the same kind of machine).
-inline std::uint64_t pointer_of(const std::vector<unsigned char> &bytes, std::size_t at)
+template <class Bytes> std::uint64_t pointer_of(const Bytes &bytes, std::size_t at)
 {
     return static_cast<std::uint64_t>(field_of<std::uintptr_t>(bytes, at));
 }
