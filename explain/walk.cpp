@@ -265,8 +265,10 @@ bool is_treeprint_run(const recording &r, std::string *why)
                          mine);
         std::vector<std::int32_t> shown(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(
                                                                         std::min<std::size_t>(stored, 12)));
-        return fault("its keys " + keys_text(shown) + (stored > 12 ? " …" : "") +
-                     " are not those treeprint draws here: " + mine);
+        const std::string what = stored == 0 ? "it inserts none of the keys"
+                                              : "its keys " + keys_text(shown) +
+                                                    (stored > 12 ? " …" : "") + " are not those";
+        return fault(what + " treeprint draws here: " + mine);
     }
     recording made;
     std::string error;

@@ -41,6 +41,86 @@ struct reader {
     std::string name() { return text(static_cast<std::size_t>(number(width_name_length))); }
 };
 
+// How many events the records from at on hold, one past the most a
+// recording may hold at most: counted before they are read, so that their
+// vector takes what they need and no more. The count ends at a record
+// that is cut, or of no kind the recorder writes.
+std::size_t events_in(const std::string &bytes, std::size_t at, bool sites)
+{
+    std::size_t events = 0;
+    const auto length = [&bytes](std::size_t from, int width) {
+        std::uint64_t value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(bytes[from + static_cast<std::size_t>(i)]);
+        return static_cast<std::size_t>(value);
+    };
+    while (at < bytes.size() && events <= most_recorded_events) {
+        const auto tag = static_cast<record_tag>(bytes[at++]);
+        const std::size_t left = bytes.size() - at;
+        std::size_t fields = 0;
+        switch (tag) {
+        case tag_program:
+        case tag_output:
+        case tag_global: {
+            const int width = tag == tag_output ? width_output_length : width_name_length;
+            if (left < static_cast<std::size_t>(width))
+                return events;
+            fields = static_cast<std::size_t>(width) + length(at, width) +
+                     (tag == tag_global ? width_address + width_global_size : 0);
+            break;
+        }
+        case tag_function:
+            if (left < width_kind + width_name_length)
+                return events;
+            fields = width_kind + width_name_length + length(at + width_kind, width_name_length);
+            break;
+        case tag_bytes:
+            if (left < width_address + width_bytes_length)
+                return events;
+            fields = width_address + width_bytes_length + length(at + width_address, width_bytes_length);
+            ++events;
+            break;
+        case tag_written:
+            fields = width_written;
+            break;
+        case tag_call:
+            fields = width_function + (sites ? width_site : 0);
+            ++events;
+            break;
+        case tag_return:
+            fields = width_function;
+            ++events;
+            break;
+        case tag_allocation:
+            fields = width_kind + width_address + width_block_size;
+            ++events;
+            break;
+        case tag_refusal:
+            fields = width_kind + width_block_size;
+            ++events;
+            break;
+        case tag_release:
+            fields = width_address;
+            ++events;
+            break;
+        case tag_end:
+            fields = width_status;
+            ++events;
+            break;
+        case tag_jump:
+            ++events;
+            break;
+        case tag_overflow:
+        default:
+            return events;
+        }
+        if (fields > left)
+            return events;
+        at += fields;
+    }
+    return std::min(events, most_recorded_events);
+}
+
 // The deepest nesting of recorded calls a recording may hold: far more than
 // the programs make, few enough to replay.
 constexpr std::size_t most_frames = 4096;
@@ -60,7 +140,7 @@ public:
     // Empty when the bytes are a whole recording; otherwise why not.
     std::string read()
     {
-        out_.events.reserve(std::min(most_recorded_events, in_.bytes.size()));
+        out_.events.reserve(events_in(in_.bytes, record_magic_size, sites_));
         while (fault_.empty() && !whole_) {
             if (in_.at >= in_.bytes.size())
                 return "the recording ends before the run's end";
@@ -173,7 +253,7 @@ private:
     bool event(record_tag tag)
     {
         recorded_event e;
-        e.written = written_;
+        e.written = static_cast<std::uint32_t>(written_);
         switch (tag) {
         case tag_call:
         case tag_return:
@@ -199,6 +279,8 @@ private:
             const auto written = static_cast<std::size_t>(in_.number(width_written));
             if (written < written_)
                 return fail("the recorded output shrinks");
+            if (written > UINT32_MAX)
+                return fail("the recorded output is longer than any run writes");
             written_ = written;
             return true;
         }
@@ -243,11 +325,12 @@ private:
     bool allocation(record_tag tag, recorded_event &e)
     {
         e.kind = tag == tag_allocation ? recorded_event::allocation : recorded_event::refusal;
-        e.block_kind = static_cast<int>(in_.number(width_kind));
+        const std::uint64_t kind = in_.number(width_kind);
+        e.block_kind = static_cast<unsigned char>(kind);
         if (tag == tag_allocation)
             e.address = in_.number(width_address);
-        e.size = static_cast<std::size_t>(in_.number(width_block_size));
-        if (e.block_kind < record_node || e.block_kind > record_item)
+        e.size = static_cast<std::uint32_t>(in_.number(width_block_size));
+        if (kind < record_node || kind > record_item)
             return fail("an allocation of a block of an unknown kind");
         if (tag == tag_allocation) {
             if (e.address == 0 || e.size == 0 || overlaps(e.address, e.size))
@@ -564,7 +647,7 @@ private:
             b = block{};
             b.allocation = allocations_++;
             b.kind = e.block_kind;
-            b.nth = ++of_kind_[e.block_kind >= 0 && e.block_kind <= record_item ? e.block_kind : 0];
+            b.nth = ++of_kind_[e.block_kind <= record_item ? e.block_kind : 0];
             b.linked = !late(e.block_kind);
             s.block = b.allocation;
             s.nth = b.nth;
@@ -738,7 +821,7 @@ void replay::apply(const recorded_event &e)
     case recorded_event::allocation:
         // What is recorded of a block, zero until its first store.
         kind_of[e.address] = e.block_kind;
-        memory[e.address] = std::vector<unsigned char>(std::min(e.size, record_block_bytes), 0);
+        memory[e.address] = std::vector<unsigned char>(std::min<std::size_t>(e.size, record_block_bytes), 0);
         break;
     case recorded_event::release:
         kind_of.erase(e.address);

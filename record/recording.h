@@ -57,22 +57,22 @@ struct block_bytes {
 };
 
 struct recorded_event {
-    std::uint64_t address = 0;        // allocation, release, store
-    std::uint64_t site = 0;           // call: where in the program's file it is made; 0 unknown
-    std::size_t size = 0;             // allocation, refusal
-    std::size_t written = 0;          // bytes on standard output by then
-    int function = -1;                // call, leave (its return)
-    int block_kind = 0;               // allocation, refusal: a record_kind
+    std::uint64_t address = 0;  // allocation, release, store
+    std::uint64_t site = 0;     // call: where in the program's file it is made; 0 unknown
+    std::uint32_t size = 0;     // allocation, refusal
+    std::uint32_t written = 0;  // bytes on standard output by then
+    int function = -1;          // call, leave (its return)
+    unsigned char block_kind{}; // allocation, refusal: a record_kind
     enum kind_t : unsigned char { call, leave, allocation, refusal, release, jump, store, end };
     kind_t kind = end;
-    block_bytes bytes;                // store: the block's bytes from then on
+    block_bytes bytes; // store: the block's bytes from then on
 };
 
 // The most events a recording may hold, and the most blocks it may hold
 // allocated at once: a run of the page tools' most keys (40 for the tree,
 // 20 for the list) makes some 1500 events and holds 80 blocks at most;
 // treeprint's own run makes some 450. They bound what a recording takes in
-// memory, each event about 80 bytes.
+// memory, each event 64 bytes on a 64-bit machine.
 constexpr std::size_t most_recorded_events = 2048;
 constexpr std::size_t most_live_blocks = 256;
 

@@ -515,6 +515,27 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
              return recorded_keys({INT32_MIN, INT32_MAX, 0, -1, 1, INT32_MIN + 1, INT32_MAX - 1,
                                    49, 50, -50, 1000000000});
          }},
+        {"a recording's most bytes of one-byte records", "more than 2048 events",
+         [](real_recording r) {
+             // longjmps before main returns, up to the most bytes a recording holds.
+             const std::size_t whole = bytes_of(r.records).size();
+             insert(r.records, r.find(tag_end),
+                    std::vector<record>((std::size_t{64} << 10) - whole, {tag_jump, ""}));
+             return bytes_of(r.records);
+         }},
+        {"more blocks allocated at once than a run holds",
+         "more blocks allocated at once than any run holds",
+         [](real_recording r) {
+             const std::uint16_t create = r.function("create_node");
+             std::vector<record> made = {call_of(create)};
+             for (std::uint64_t i = 0; i < 300; ++i)
+                 made.push_back({tag_allocation, number(record_node, width_kind) +
+                                                     number(0x7000000 + 0x40 * i, width_address) +
+                                                     number(sizeof(tree_node), width_block_size)});
+             made.push_back(return_of(create));
+             insert(r.records, r.leave("print_tree"), made);
+             return bytes_of(r.records);
+         }},
         {"more bytes than a recording holds", too_long, longer_than_the_most},
     };
     for (const hostile_case &c : cases) {
