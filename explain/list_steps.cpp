@@ -552,13 +552,13 @@ private:
 
 } // namespace
 
-shown_layout list_layout(list_build build)
+block_layout list_layout()
 {
-    shown_layout layout;
-    layout.fields[record_none] = {{"value", 0, sizeof(list_item *), true, false}};
+    block_layout layout;
+    layout.fields[record_none] = {{"value", 0, sizeof(list_item *), true}};
     layout.fields[record_item] = {
-        {"key", offsetof(list_item, key), sizeof(std::int32_t), false, false},
-        {"link", offsetof(list_item, link), sizeof(list_item *), true, build != place_build}};
+        {"key", offsetof(list_item, key), sizeof(std::int32_t), false},
+        {"link", offsetof(list_item, link), sizeof(list_item *), true}};
     return layout;
 }
 

@@ -87,13 +87,9 @@ struct list_step {
     int status = 0;            // end: main's return value
 };
 
-// The fields of a list program's blocks that the pages show, by which a
-// recording's stores are compared with its code's (same_run): an item's
-// key and link, and L. chainsplice's zarad allocates the item and stores
-// its key before it walks: its link holds what malloc left there until
-// zarad_rek (or zarad, into the empty list) sets it, just before the item
-// is linked in.
-shown_layout list_layout(list_build build);
+// The fields of a list program's blocks, by which a recording's stores are
+// compared with its code's (same_run): an item's key and link, and L.
+block_layout list_layout();
 
 // The steps of a recorded run of build's program over keys, or none with
 // *fault saying why the recording is no such run.

@@ -156,19 +156,19 @@ std::string keys_text(const std::vector<std::int32_t> &keys)
     return text;
 }
 
-// The fields of treeprint's blocks that the pages show: a node's key and
-// sons, a stack cell's node and link, bvs; not a node's padding.
-shown_layout tree_layout()
+// The fields of treeprint's blocks: a node's key and sons, a stack cell's
+// node and link, bvs.
+block_layout tree_layout()
 {
-    shown_layout layout;
-    layout.fields[record_none] = {{"value", 0, sizeof(tree_node *), true, false}};
+    block_layout layout;
+    layout.fields[record_none] = {{"value", 0, sizeof(tree_node *), true}};
     layout.fields[record_node] = {
-        {"key", offsetof(tree_node, key), sizeof(std::int32_t), false, false},
-        {"lchild", offsetof(tree_node, lchild), sizeof(tree_node *), true, false},
-        {"rchild", offsetof(tree_node, rchild), sizeof(tree_node *), true, false}};
+        {"key", offsetof(tree_node, key), sizeof(std::int32_t), false},
+        {"lchild", offsetof(tree_node, lchild), sizeof(tree_node *), true},
+        {"rchild", offsetof(tree_node, rchild), sizeof(tree_node *), true}};
     layout.fields[record_cell] = {
-        {"node", offsetof(stack_item, node), sizeof(tree_node *), true, false},
-        {"link", offsetof(stack_item, link), sizeof(stack_item *), true, false}};
+        {"node", offsetof(stack_item, node), sizeof(tree_node *), true},
+        {"link", offsetof(stack_item, link), sizeof(stack_item *), true}};
     return layout;
 }
 
@@ -270,6 +270,10 @@ bool is_treeprint_run(const recording &r, std::string *why)
                                                     (stored > 12 ? " …" : "") + " are not those";
         return fault(what + " treeprint draws here: " + mine);
     }
+    // The replay's blocks hold what the recording's held where the code
+    // does not store (a node's padding).
+    const std::vector<block_bytes> first = first_stores(r);
+    record_prefill(&first);
     recording made;
     std::string error;
     if (!record_tree_run(keys, refusal, made, &error))

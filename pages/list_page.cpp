@@ -326,9 +326,13 @@ int read_own_run(const page_arguments &args, std::size_t i, recording &r, std::s
     if (!refusal_of(r, refusal) || refusal.kind != (refusal.at > 0 ? record_item : record_none))
         return fail(
             quoted(file) + ": not a run of " + r.program + ": another refusal than one item's", 1);
+    // The replay's items hold what the recording's held where the code does
+    // not store (chainsplice's link until zarad_rek sets it).
+    const std::vector<block_bytes> first = first_stores(r);
+    record_prefill(&first);
     if (!record_run(side == 0 ? place_run : splice_run, programs_keys, refusal.at, made, error))
         return fail(error, 1);
-    if (!same_run(r, made, list_layout(side == 0 ? place_build : splice_build), &error))
+    if (!same_run(r, made, list_layout(), &error))
         return fail(quoted(file) + ": not a run of " + r.program + ": " + error, 1);
     return 0;
 }

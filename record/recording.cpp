@@ -413,91 +413,133 @@ bool refusal_of(const recording &r, recorded_refusal &refusal)
 
 namespace {
 
-constexpr std::size_t most_shown_fields = 4;
-
 // One step of a run as two runs must share it: an event but a store, by its
 // kind, function, kind and size of block, the released block's allocation
 // and the output written by then; a store, by the block or global it
-// stores into and the values of the fields shown; and where a field set
-// late is shown at last, once the stores that link its block are made, its
-// value then.
+// stores into and its bytes, each pointer of the layout by the allocation
+// of the live block it points to.
 struct run_step {
-    enum what_t { event, store, shown_late } what = event;
     recorded_event::kind_t kind = recorded_event::end;
     int function = -1;
     int block_kind = 0;
     std::size_t size = 0;
-    long block = -1; // release, store, shown_late: the block's allocation, from 0
+    long block = -1; // release, store: the block's allocation, from 0
     int root = -1;   // store: the global's index, the block -1
     long nth = 0;    // the block's place among those of its kind, from 1, for the words
     std::size_t written = 0;
-    // The fields shown: a pointer by its block's allocation (-1 null, -2
-    // no block); hidden 1 for a field set late and not set yet, 2 when its
-    // bytes changed before the stores that link its block.
-    std::int64_t values[most_shown_fields] = {};
-    unsigned char hidden[most_shown_fields] = {};
-    std::size_t index = 0; // its event's index in its recording
+    block_bytes bytes;                 // store
+    std::vector<long> pointers;        // store: by allocation, -1 null, -2 no live block
+    std::size_t index = 0;             // its event's index in its recording
 };
 
-bool same_step(const run_step &a, const run_step &b)
+// The first field of layout where two stores into one block differ, as
+// "'s NAME" ("'s padding" outside every field); empty where they do not.
+std::string differing_field(const run_step &a, const run_step &b,
+                            const std::vector<block_field> &fields)
 {
-    if (a.what != b.what || a.written != b.written)
+    std::size_t pointer = 0;
+    std::vector<bool> in_field(record_block_bytes, false);
+    for (const block_field &f : fields) {
+        bool differ = false;
+        if (f.pointer) {
+            const std::size_t i = pointer++;
+            differ = i < a.pointers.size() && i < b.pointers.size() &&
+                     a.pointers[i] != b.pointers[i] &&
+                     !std::equal(a.bytes.begin() + std::min(f.at, a.bytes.size()),
+                                 a.bytes.begin() + std::min(f.at + f.size, a.bytes.size()),
+                                 b.bytes.begin() + std::min(f.at, b.bytes.size()));
+        } else {
+            for (std::size_t k = f.at; k < f.at + f.size && k < a.bytes.size(); ++k)
+                differ = differ || a.bytes[k] != b.bytes[k];
+        }
+        for (std::size_t k = f.at; k < f.at + f.size && k < record_block_bytes; ++k)
+            in_field[k] = true;
+        if (differ)
+            return std::string("'s ") + f.name;
+    }
+    for (std::size_t k = 0; k < a.bytes.size() && k < b.bytes.size(); ++k)
+        if (!in_field[k] && a.bytes[k] != b.bytes[k])
+            return "'s padding";
+    return {};
+}
+
+bool same_step(const run_step &a, const run_step &b, const std::vector<block_field> &fields)
+{
+    if (a.kind != b.kind || a.written != b.written)
         return false;
-    if (a.what == run_step::event)
-        return a.kind == b.kind && a.function == b.function && a.block_kind == b.block_kind &&
-               a.size == b.size && a.block == b.block;
-    return a.block == b.block && a.root == b.root &&
-           std::equal(std::begin(a.values), std::end(a.values), std::begin(b.values)) &&
-           std::equal(std::begin(a.hidden), std::end(a.hidden), std::begin(b.hidden));
+    if (a.kind != recorded_event::store)
+        return a.function == b.function && a.block_kind == b.block_kind && a.size == b.size &&
+               a.block == b.block;
+    return a.block == b.block && a.root == b.root && a.bytes.size() == b.bytes.size() &&
+           differing_field(a, b, fields).empty();
 }
 
 // The steps of a recording as same_run compares them, one at a time.
 class run_steps {
 public:
-    run_steps(const recording &r, const shown_layout &layout) : r_(r), layout_(layout)
+    run_steps(const recording &r, const block_layout &layout) : r_(r), layout_(layout)
     {
-        for (std::size_t i = 0; i < r.roots.size(); ++i) {
-            block &g = blocks_[r.roots[i].address];
-            g.root = static_cast<int>(i);
-            g.now.count = static_cast<std::uint8_t>(std::min(r.roots[i].size, record_block_bytes));
-            g.first = g.now;
-        }
+        for (std::size_t i = 0; i < r.roots.size(); ++i)
+            roots_[r.roots[i].address] = static_cast<int>(i);
     }
 
     // The next step into s; false past the last.
     bool next(run_step &s)
     {
-        while (ready_.empty() && at_ < r_.events.size()) {
-            if (r_.events[at_].kind == recorded_event::store)
-                stores();
-            else
-                event(r_.events[at_++]);
-        }
-        if (ready_.empty())
+        if (at_ == r_.events.size())
             return false;
-        s = ready_.front();
-        ready_.erase(ready_.begin());
+        const recorded_event &e = r_.events[at_];
+        s = run_step{};
+        s.kind = e.kind;
+        s.function = e.function;
+        s.block_kind = e.block_kind;
+        s.size = e.size;
+        s.written = e.written;
+        s.index = at_++;
+        if (e.kind == recorded_event::allocation) {
+            block &b = blocks_[e.address];
+            b.allocation = allocations_++;
+            b.kind = e.block_kind;
+            b.nth = ++of_kind_[e.block_kind <= record_item ? e.block_kind : 0];
+            s.block = b.allocation;
+            s.nth = b.nth;
+        } else if (e.kind == recorded_event::release) {
+            const auto found = blocks_.find(e.address);
+            if (found != blocks_.end()) {
+                s.block = found->second.allocation;
+                s.nth = found->second.nth;
+                s.block_kind = found->second.kind;
+                blocks_.erase(found);
+            }
+        } else if (e.kind == recorded_event::store) {
+            const auto root = roots_.find(e.address);
+            const auto found = blocks_.find(e.address);
+            if (root != roots_.end()) {
+                s.root = root->second;
+                s.block_kind = record_none;
+            } else if (found != blocks_.end()) {
+                s.block = found->second.allocation;
+                s.nth = found->second.nth;
+                s.block_kind = found->second.kind;
+            }
+            s.bytes = e.bytes;
+            for (const block_field &f : fields_of(s))
+                if (f.pointer)
+                    s.pointers.push_back(allocation_at(pointer_of(e.bytes, f.at)));
+        }
         return true;
     }
 
+    const std::vector<block_field> &fields_of(const run_step &s) const
+    {
+        return layout_.fields[s.root >= 0 || s.block_kind > record_item ? record_none
+                                                                         : s.block_kind];
+    }
+
     // What a step is, in words, for the line that refuses a recording; the
-    // field named when the other run's step stores into the same one.
+    // field named when the other run's step stores into the same block.
     std::string words(const run_step &s, const run_step *other) const
     {
-        const std::vector<shown_field> &fields = fields_of(s);
-        std::string field;
-        for (std::size_t i = 0; other != nullptr && other->what == s.what &&
-                                other->block == s.block && other->root == s.root &&
-                                i < fields.size() && i < most_shown_fields;
-             ++i)
-            if (s.values[i] != other->values[i] || s.hidden[i] != other->hidden[i]) {
-                field = std::string("'s ") + fields[i].name;
-                break;
-            }
-        if (s.what == run_step::store)
-            return "a store into " + target(s) + field;
-        if (s.what == run_step::shown_late)
-            return target(s) + field + " once it is linked in";
         const std::string function =
             s.function >= 0 && static_cast<std::size_t>(s.function) < r_.functions.size()
                 ? r_.functions[static_cast<std::size_t>(s.function)].name
@@ -517,6 +559,11 @@ public:
         case recorded_event::jump:
             return "a longjmp";
         case recorded_event::store:
+            return "a store into " + target(s) +
+                   (other != nullptr && other->kind == s.kind && other->block == s.block &&
+                            other->root == s.root && other->bytes.size() == s.bytes.size()
+                        ? differing_field(s, *other, fields_of(s))
+                        : "");
         case recorded_event::end:
             break;
         }
@@ -525,34 +572,18 @@ public:
 
 private:
     struct block {
-        long allocation = -1; // from 0; -1 for a global
-        int root = -1;        // a global's index
+        long allocation = -1; // from 0
         int kind = record_none;
         long nth = 0;
-        bool linked = true; // its fields set late are shown
-        block_bytes first;  // as first recorded
-        block_bytes now;    // as last recorded
-        bool recorded = false; // a store has recorded its bytes
-        run_step last;         // its last store's step
-        bool stored = false;
     };
 
     const recording &r_;
-    const shown_layout &layout_;
+    const block_layout &layout_;
     std::size_t at_ = 0; // the next event
-    std::vector<run_step> ready_;
-    std::map<std::uint64_t, block> blocks_; // the watched globals and the live blocks
+    std::map<std::uint64_t, int> roots_;    // the watched globals, by address
+    std::map<std::uint64_t, block> blocks_; // the live blocks
     long allocations_ = 0;
     long of_kind_[record_item + 1] = {};
-
-    const std::vector<shown_field> &fields_of(int kind) const
-    {
-        return layout_.fields[kind >= record_none && kind <= record_item ? kind : record_none];
-    }
-    const std::vector<shown_field> &fields_of(const run_step &s) const
-    {
-        return fields_of(s.root >= 0 ? static_cast<int>(record_none) : s.block_kind);
-    }
 
     static std::string ordinal(long n)
     {
@@ -571,145 +602,14 @@ private:
                record_kind_name(static_cast<record_kind>(s.block_kind));
     }
 
-    bool late(int kind) const
+    // The allocation of the live block at address: -1 for null, -2 for no
+    // live block.
+    long allocation_at(std::uint64_t address) const
     {
-        const std::vector<shown_field> &fields = fields_of(kind);
-        return std::any_of(fields.begin(), fields.end(),
-                           [](const shown_field &f) { return f.set_late; });
-    }
-
-    static std::uint64_t raw(const block_bytes &bytes, const shown_field &f)
-    {
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < f.size && i < 8 && f.at + i < bytes.size(); ++i)
-            value |= static_cast<std::uint64_t>(bytes[f.at + i]) << (8 * i);
-        return value;
-    }
-
-    // A field's value as compared: a pointer by the allocation of the live
-    // block it points to.
-    std::int64_t value(const block_bytes &bytes, const shown_field &f) const
-    {
-        if (!f.pointer)
-            return static_cast<std::int64_t>(raw(bytes, f));
-        const std::uint64_t to = pointer_of(bytes, f.at);
-        if (to == 0)
+        if (address == 0)
             return -1;
-        const auto found = blocks_.find(to);
-        return found == blocks_.end() || found->second.root >= 0 ? -2 : found->second.allocation;
-    }
-
-    // The step of a store of bytes into b; linking: the stores it is among
-    // link b in.
-    run_step store_step(const block &b, const block_bytes &bytes, bool linking) const
-    {
-        run_step s;
-        s.what = run_step::store;
-        s.block = b.allocation;
-        s.root = b.root;
-        s.block_kind = b.kind;
-        s.nth = b.nth;
-        const std::vector<shown_field> &fields = fields_of(b.root >= 0 ? record_none : b.kind);
-        for (std::size_t i = 0; i < fields.size() && i < most_shown_fields; ++i) {
-            const shown_field &f = fields[i];
-            if (f.set_late && !b.linked)
-                s.hidden[i] = linking || raw(bytes, f) == raw(b.first, f) ? 1 : 2;
-            else
-                s.values[i] = value(bytes, f);
-        }
-        return s;
-    }
-
-    // Whether a shown pointer of a global or a block points to address.
-    bool linked_in(std::uint64_t address) const
-    {
-        for (const auto &[at, b] : blocks_) {
-            if (at == address || !b.linked)
-                continue;
-            for (const shown_field &f : fields_of(b.root >= 0 ? record_none : b.kind))
-                if (f.pointer && pointer_of(b.now, f.at) == address)
-                    return true;
-        }
-        return false;
-    }
-
-    void event(const recorded_event &e)
-    {
-        run_step s;
-        s.kind = e.kind;
-        s.function = e.function;
-        s.block_kind = e.block_kind;
-        s.size = e.size;
-        s.written = e.written;
-        s.index = at_ - 1;
-        if (e.kind == recorded_event::allocation) {
-            block &b = blocks_[e.address];
-            b = block{};
-            b.allocation = allocations_++;
-            b.kind = e.block_kind;
-            b.nth = ++of_kind_[e.block_kind <= record_item ? e.block_kind : 0];
-            b.linked = !late(e.block_kind);
-            s.block = b.allocation;
-            s.nth = b.nth;
-        } else if (e.kind == recorded_event::release) {
-            const auto found = blocks_.find(e.address);
-            if (found != blocks_.end()) {
-                s.block = found->second.allocation;
-                s.block_kind = found->second.kind;
-                s.nth = found->second.nth;
-                blocks_.erase(found);
-            }
-        }
-        ready_.push_back(s);
-    }
-
-    // The stores made between two events: each that changes a field shown,
-    // and the fields set late of the blocks they link in.
-    void stores()
-    {
-        const std::size_t from = at_;
-        for (; at_ < r_.events.size() && r_.events[at_].kind == recorded_event::store; ++at_) {
-            const recorded_event &e = r_.events[at_];
-            block &b = blocks_[e.address];
-            if (!b.recorded)
-                b.first = e.bytes;
-            b.recorded = true;
-            b.now = e.bytes;
-        }
-        std::vector<std::pair<long, std::uint64_t>> linking; // by allocation
-        for (const auto &[address, b] : blocks_)
-            if (!b.linked && linked_in(address))
-                linking.emplace_back(b.allocation, address);
-        std::sort(linking.begin(), linking.end());
-        const auto links = [&linking](std::uint64_t address) {
-            return std::any_of(linking.begin(), linking.end(),
-                               [address](const auto &l) { return l.second == address; });
-        };
-        for (std::size_t k = from; k < at_; ++k) {
-            const recorded_event &e = r_.events[k];
-            block &b = blocks_[e.address];
-            run_step s = store_step(b, e.bytes, links(e.address));
-            s.written = e.written;
-            s.index = k;
-            if (!b.stored || !same_step(s, b.last))
-                ready_.push_back(s);
-            b.last = s;
-            b.stored = true;
-        }
-        for (const auto &[allocation, address] : linking) {
-            block &b = blocks_[address];
-            b.linked = true;
-            run_step s = store_step(b, b.now, false);
-            s.what = run_step::shown_late;
-            s.written = r_.events[at_ - 1].written;
-            s.index = at_ - 1;
-            const std::vector<shown_field> &fields = fields_of(b.kind);
-            for (std::size_t i = 0; i < fields.size() && i < most_shown_fields; ++i)
-                if (!fields[i].set_late)
-                    s.values[i] = 0;
-            ready_.push_back(s);
-            b.last = store_step(b, b.now, false);
-        }
+        const auto found = blocks_.find(address);
+        return found == blocks_.end() ? -2 : found->second.allocation;
     }
 };
 
@@ -729,7 +629,7 @@ bool same_functions(const recording &a, const recording &b)
 
 } // namespace
 
-bool same_run(const recording &read, const recording &made, const shown_layout &layout,
+bool same_run(const recording &read, const recording &made, const block_layout &layout,
               std::string *why)
 {
     const auto differ = [why](const std::string &what) {
@@ -751,13 +651,40 @@ bool same_run(const recording &read, const recording &made, const shown_layout &
             break;
         if (!more)
             return differ("its events end before " + code + " does");
-        if (!more_made || !same_step(x, y))
-            return differ("its event " + std::to_string(x.index + 1) + " (" +
-                          a.words(x, more_made ? &y : nullptr) + ") is not " + code);
+        if (!more_made)
+            return differ("its event " + std::to_string(x.index + 1) + " (" + a.words(x, nullptr) +
+                          ") is past the end of " + code);
+        if (!same_step(x, y, a.fields_of(x))) {
+            // The code's step too, where it is another.
+            const bool other = x.kind != y.kind || x.block != y.block || x.root != y.root;
+            return differ("its event " + std::to_string(x.index + 1) + " (" + a.words(x, &y) +
+                          ") is not " + code + (other ? " (" + b.words(y, &x) + ")" : ""));
+        }
     }
     if (read.output != made.output || read.status != made.status)
         return differ("its output or exit status is not " + code);
     return true;
+}
+
+std::vector<block_bytes> first_stores(const recording &r)
+{
+    std::vector<block_bytes> first;
+    std::map<std::uint64_t, std::size_t> unstored; // live blocks not yet stored into
+    for (const recorded_event &e : r.events) {
+        if (e.kind == recorded_event::allocation) {
+            unstored[e.address] = first.size();
+            first.emplace_back();
+        } else if (e.kind == recorded_event::release) {
+            unstored.erase(e.address);
+        } else if (e.kind == recorded_event::store) {
+            const auto found = unstored.find(e.address);
+            if (found != unstored.end()) {
+                first[found->second] = e.bytes;
+                unstored.erase(found);
+            }
+        }
+    }
+    return first;
 }
 
 std::uint64_t lowest_block(const recording &r)

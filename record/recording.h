@@ -107,39 +107,41 @@ struct recorded_refusal {
 // recorded run makes.
 bool refusal_of(const recording &r, recorded_refusal &refusal);
 
-// The fields of the blocks and globals that the pages show, by which two
-// runs' stores are compared: a store's other bytes (a block's padding) may
-// differ, and a pointer is compared by the allocation of the block it
-// points to. A field set late is left as malloc made it until the code sets
-// it, just before it links the block in (chainsplice's item->link): until
-// the block is linked in it is not compared, but must not change before the
-// stores that link it.
-struct shown_field {
+// The fields of a program's blocks and globals, by which two runs' stores
+// are compared: a pointer by the allocation of the block it points to,
+// every other byte as it is. A byte outside every field is padding.
+struct block_field {
     const char *name;
     std::size_t at;   // its offset in the block
-    std::size_t size; // its bytes, at most 8
+    std::size_t size; // its bytes
     bool pointer;     // it holds the address of a block, or null
-    bool set_late;
 };
 
-struct shown_layout {
+struct block_layout {
     // By the block's record_kind; record_none: each watched global's.
-    std::vector<shown_field> fields[record_item + 1];
+    std::vector<block_field> fields[record_item + 1];
 };
 
 // Whether a recording read from a file is a run of the code that made
 // made, a recording made here by running that code over the same keys with
-// the same refusal: the same program, functions and globals, the same calls,
-// returns, allocations (kinds and sizes), refusals, releases (of the same
-// blocks, in allocation order), longjmps and stores in the same order, each
-// after the same output, the same output and status. A store is compared by
-// the fields of layout: the blocks' addresses may differ (where malloc puts
-// a block is the C library's), the bytes no page shows too (what a fresh
-// block holds before the code stores into it), and a store that changes no
-// field shown is left out of both. False with *why naming the first step
-// that differs.
-bool same_run(const recording &read, const recording &made, const shown_layout &layout,
+// the same refusal, each block filled at its allocation with what the read
+// one's block held at its first store (first_stores, record_prefill in
+// record/recorder.h): the same program, functions and globals, and step by
+// step the same calls, returns, allocations (kinds and sizes), refusals,
+// releases (of the same blocks, in allocation order), longjmps and stores,
+// each after the same output, the same output and status. A store is
+// compared by layout: its bytes the same, but for a pointer, which points
+// to the block of the same allocation (where malloc puts a block is the C
+// library's, and so are the bytes a block holds before the code stores
+// into them, which made takes from read). False with *why naming the first
+// step that differs.
+bool same_run(const recording &read, const recording &made, const block_layout &layout,
               std::string *why);
+
+// The bytes of each block a recording allocated, in allocation order, as
+// its first store recorded them (none: no bytes): what malloc left in the
+// block, but the fields the code set before that store.
+std::vector<block_bytes> first_stores(const recording &r);
 
 // The lowest address of the blocks a recording allocated (0: none), the
 // origin of the offsets the pages show.

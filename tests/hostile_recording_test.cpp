@@ -610,7 +610,7 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
              set_key(store, offsetof(list_item, key), 245);
              return bytes_of(r.records);
          }},
-        {"an item's link changed", "'s link",
+        {"an item's link changed", "a store into the 3rd item",
          [](real_recording r) {
              // The third item's, in its first store: NULL, as it goes last.
              record &store = r.records[store_into(r, {r.blocks(record_item)[2]})];
