@@ -261,7 +261,7 @@ bool is_treeprint_run(const recording &r, std::string *why)
         if (other != nullptr)
             return fault("its keys are those " + std::string(other) +
                          "'s rand draws: it was recorded with another C library than this "
-                         "tool's, whose " +
+                         "tool's, where " +
                          mine);
         std::vector<std::int32_t> shown(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(
                                                                         std::min<std::size_t>(stored, 12)));

@@ -43,10 +43,11 @@ bool record_tree_run(const std::vector<std::int32_t> &keys, recorded_refusal ref
 // keys that treeprint draws here, by this C library's rand (all eleven, or
 // those up to a refused node, which ends the insertions), at most one
 // refusal, and step by step, every store included, the run that the tree's
-// modules make here of those keys with that refusal (same_run: the fields
-// the pages show of the nodes, the stack's cells and bvs). A recording
-// made with another C library, whose rand draws other keys, is no run of
-// treeprint here. False with *why saying what is not.
+// modules make here of those keys with that refusal, each block filled as
+// the recording's was at its first store (same_run, by the fields of the
+// nodes, the stack's cells and bvs). A recording made with another C
+// library, whose rand draws other keys, is no run of treeprint here. False
+// with *why saying what is not.
 bool is_treeprint_run(const recording &r, std::string *why);
 
 struct traced_node {

@@ -510,6 +510,15 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
                  keys.push_back(k);
              return recorded_keys(keys);
          }},
+        {"the keys of another C library's rand",
+         "not a run of treeprint: its keys are those ", [](const real_recording &) {
+             // As a recording made on another platform and carried here.
+             const std::vector<std::vector<std::int32_t>> drawn = {
+                 {33, 36, 27, 15, 43, 35, 36, 42, 49, 21, 12}, // glibc
+                 {41, 17, 34, 0, 19, 24, 28, 8, 12, 14, 5},    // msvcrt
+                 {0, 16, 45, 5, 38, 0, 4, 0, 28, 2, 9}};       // musl
+             return recorded_keys(drawn[0] != treeprint_keys() ? drawn[0] : drawn[1]);
+         }},
         {"keys at the ends of 32 bits", "not a run of treeprint: its keys -2147483648 2147483647",
          [](const real_recording &) {
              return recorded_keys({INT32_MIN, INT32_MAX, 0, -1, 1, INT32_MIN + 1, INT32_MAX - 1,
