@@ -555,10 +555,9 @@ private:
 block_layout list_layout()
 {
     block_layout layout;
-    layout.fields[record_none] = {{"value", 0, sizeof(list_item *), true}};
-    layout.fields[record_item] = {
-        {"key", offsetof(list_item, key), sizeof(std::int32_t), false},
-        {"link", offsetof(list_item, link), sizeof(list_item *), true}};
+    layout.fields[record_none] = {{"value", 0, sizeof(void *), true}};
+    layout.fields[record_item] = {{"key", offsetof(list_item, key), sizeof(std::int32_t), false},
+                                  {"link", offsetof(list_item, link), sizeof(void *), true}};
     return layout;
 }
 

@@ -72,6 +72,7 @@ std::vector<std::int32_t> treeprint_keys()
 {
     std::srand(1);
     std::vector<std::int32_t> keys;
+    keys.reserve(treeprint_key_count);
     for (int i = 0; i < treeprint_key_count; i++)
         keys.push_back(std::rand() % tree_code::treeprint_key_modulus);
     return keys;
@@ -90,25 +91,21 @@ struct c_library_rand {
 // 31 words, seeded by 16807 * word % 2147483647 and run 310 times first.
 std::vector<std::int32_t> glibc_rand(int count)
 {
-    std::int64_t r[344 + 64] = {};
+    constexpr int state = 34;    // the words seeded, three of them again
+    constexpr int skipped = 310; // the numbers drawn before the first
+    std::vector<std::uint32_t> r(static_cast<std::size_t>(state + skipped + count));
     r[0] = 1;
-    for (int i = 1; i < 31; ++i) {
-        r[i] = (16807 * r[i - 1]) % 2147483647;
-        if (r[i] < 0)
-            r[i] += 2147483647;
-    }
-    for (int i = 31; i < 34; ++i)
+    for (std::size_t i = 1; i < 31; ++i)
+        r[i] =
+            static_cast<std::uint32_t>((16807 * static_cast<std::int64_t>(r[i - 1])) % 2147483647);
+    for (std::size_t i = 31; i < state; ++i)
         r[i] = r[i - 31];
+    for (std::size_t i = state; i < r.size(); ++i)
+        r[i] = r[i - 31] + r[i - 3];
     std::vector<std::int32_t> drawn;
-    const int needed = 344 + count;
-    std::vector<std::uint32_t> u(static_cast<std::size_t>(needed));
-    for (int i = 0; i < 34; ++i)
-        u[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(r[i]);
-    for (int i = 34; i < needed; ++i)
-        u[static_cast<std::size_t>(i)] =
-            u[static_cast<std::size_t>(i - 31)] + u[static_cast<std::size_t>(i - 3)];
-    for (int i = 344; i < needed; ++i)
-        drawn.push_back(static_cast<std::int32_t>(u[static_cast<std::size_t>(i)] >> 1));
+    drawn.reserve(static_cast<std::size_t>(count));
+    for (std::size_t i = state + skipped; i < r.size(); ++i)
+        drawn.push_back(static_cast<std::int32_t>(r[i] >> 1));
     return drawn;
 }
 
@@ -117,6 +114,7 @@ std::vector<std::int32_t> msvcrt_rand(int count)
 {
     std::uint32_t seed = 1;
     std::vector<std::int32_t> drawn;
+    drawn.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         seed = seed * 214013U + 2531011U;
         drawn.push_back(static_cast<std::int32_t>((seed >> 16) & 0x7FFF));
@@ -130,6 +128,7 @@ std::vector<std::int32_t> musl_rand(int count)
 {
     std::uint64_t seed = 0;
     std::vector<std::int32_t> drawn;
+    drawn.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         seed = 6364136223846793005ULL * seed + 1;
         drawn.push_back(static_cast<std::int32_t>(seed >> 33));
@@ -161,14 +160,12 @@ std::string keys_text(const std::vector<std::int32_t> &keys)
 block_layout tree_layout()
 {
     block_layout layout;
-    layout.fields[record_none] = {{"value", 0, sizeof(tree_node *), true}};
-    layout.fields[record_node] = {
-        {"key", offsetof(tree_node, key), sizeof(std::int32_t), false},
-        {"lchild", offsetof(tree_node, lchild), sizeof(tree_node *), true},
-        {"rchild", offsetof(tree_node, rchild), sizeof(tree_node *), true}};
-    layout.fields[record_cell] = {
-        {"node", offsetof(stack_item, node), sizeof(tree_node *), true},
-        {"link", offsetof(stack_item, link), sizeof(stack_item *), true}};
+    layout.fields[record_none] = {{"value", 0, sizeof(void *), true}};
+    layout.fields[record_node] = {{"key", offsetof(tree_node, key), sizeof(std::int32_t), false},
+                                  {"lchild", offsetof(tree_node, lchild), sizeof(void *), true},
+                                  {"rchild", offsetof(tree_node, rchild), sizeof(void *), true}};
+    layout.fields[record_cell] = {{"node", offsetof(stack_item, node), sizeof(void *), true},
+                                  {"link", offsetof(stack_item, link), sizeof(void *), true}};
     return layout;
 }
 
@@ -209,32 +206,28 @@ bool record_tree_run(const std::vector<std::int32_t> &keys, recorded_refusal ref
     return !bytes.empty() && read_recording(bytes, out, error);
 }
 
-bool is_treeprint_run(const recording &r, std::string *why)
+namespace {
+
+// The keys of a treeprint recording: each node's as create_node returns it;
+// a refused node's insertion fails before its key is stored anywhere, and
+// ends the insertions (*ended), its key 0. Empty when it makes more
+// insertions than most, with *fault saying so.
+std::vector<std::int32_t> keys_inserted(const recording &r, std::size_t most, bool &ended,
+                                        std::string &fault)
 {
-    const auto fault = [why](const std::string &what) {
-        if (why != nullptr)
-            *why = what;
-        return false;
-    };
-    recorded_refusal refusal;
-    if (!refusal_of(r, refusal))
-        return fault("more than one allocation refused");
-    // The keys: each node's as create_node returns it, each the next that
-    // treeprint draws here; a refused node's insertion fails before its key
-    // is stored anywhere, and ends the insertions.
-    const std::vector<std::int32_t> drawn = treeprint_keys();
     const int create_fn = function_named(r, "create_node");
     std::vector<std::int32_t> keys;
     std::uint64_t fresh = 0;
     block_bytes node;
-    bool ended = false; // a node was refused
+    ended = false;
     for (const recorded_event &e : r.events) {
-        const bool allocates = e.block_kind == record_node &&
-                               (e.kind == recorded_event::allocation ||
-                                e.kind == recorded_event::refusal);
-        if (allocates && (ended || keys.size() == drawn.size()))
-            return fault("more insertions than the " + std::to_string(drawn.size()) +
-                         " treeprint makes");
+        const bool allocates =
+            e.block_kind == record_node &&
+            (e.kind == recorded_event::allocation || e.kind == recorded_event::refusal);
+        if (allocates && (ended || keys.size() == most)) {
+            fault = "more insertions than the " + std::to_string(most) + " treeprint makes";
+            return {};
+        }
         if (allocates && e.kind == recorded_event::allocation) {
             fresh = e.address;
             node = block_bytes{};
@@ -249,27 +242,60 @@ bool is_treeprint_run(const recording &r, std::string *why)
             fresh = 0;
         }
     }
+    return keys;
+}
+
+// Why keys, a recording's (the last one refused when ended), are not the
+// keys that treeprint draws here, or empty when they are.
+std::string keys_fault(const std::vector<std::int32_t> &keys, bool ended,
+                       const std::vector<std::int32_t> &drawn)
+{
     // Those keys before the refused node's, which is never stored.
     const std::size_t stored = ended ? keys.size() - 1 : keys.size();
-    if (!std::equal(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(stored),
-                    drawn.begin()) ||
-        (!ended && keys.size() != drawn.size())) {
-        const char *here = c_library_drawing(drawn);
-        const std::string mine = std::string(here != nullptr ? here : "this C library") +
-                                 "'s rand draws " + keys_text(drawn);
-        const char *other = c_library_drawing(keys);
-        if (other != nullptr)
-            return fault("its keys are those " + std::string(other) +
-                         "'s rand draws: it was recorded with another C library than this "
-                         "tool's, where " +
-                         mine);
-        std::vector<std::int32_t> shown(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(
-                                                                        std::min<std::size_t>(stored, 12)));
-        const std::string what = stored == 0 ? "it inserts none of the keys"
-                                              : "its keys " + keys_text(shown) +
-                                                    (stored > 12 ? " …" : "") + " are not those";
-        return fault(what + " treeprint draws here: " + mine);
-    }
+    if (std::equal(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(stored),
+                   drawn.begin()) &&
+        (ended || keys.size() == drawn.size()))
+        return {};
+    const char *here = c_library_drawing(drawn);
+    const std::string mine = std::string(here != nullptr ? here : "this C library") +
+                             "'s rand draws " + keys_text(drawn);
+    const char *other = c_library_drawing(keys);
+    if (other != nullptr)
+        return "its keys are those " + std::string(other) +
+               "'s rand draws: it was recorded with another C library than this tool's, "
+               "where " +
+               mine;
+    const std::size_t most_shown = 12;
+    const std::vector<std::int32_t> shown(
+        keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(std::min(stored, most_shown)));
+    const std::string what = stored == 0 ? "it inserts none of the keys"
+                                         : "its keys " + keys_text(shown) +
+                                               (stored > most_shown ? " …" : "") + " are not those";
+    return what + " treeprint draws here: " + mine;
+}
+
+} // namespace
+
+bool is_treeprint_run(const recording &r, std::string *why)
+{
+    const auto fault = [why](const std::string &what) {
+        if (why != nullptr)
+            *why = what;
+        return false;
+    };
+    recorded_refusal refusal;
+    if (!refusal_of(r, refusal))
+        return fault("more than one allocation refused");
+    // Each key the next that treeprint draws here.
+    const std::vector<std::int32_t> drawn = treeprint_keys();
+    bool ended = false;
+    std::string wrong;
+    const std::vector<std::int32_t> keys = keys_inserted(r, drawn.size(), ended, wrong);
+    if (!wrong.empty())
+        return fault(wrong);
+    wrong = keys_fault(keys, ended, drawn);
+    if (!wrong.empty())
+        return fault(wrong);
     // The replay's blocks hold what the recording's held where the code
     // does not store (a node's padding).
     const std::vector<block_bytes> first = first_stores(r);

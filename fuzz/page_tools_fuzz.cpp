@@ -351,11 +351,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         status = run_kept(list_page_main,
                           {"list_page", "--json", "--recording=" + first, "--recording=" + second},
                           &trace);
-        if (status == 0 && run_kept(list_page_main,
-                                    {"list_page", "--json",
-                                     "--recording=" + replay_file(first, list_replay),
-                                     "--recording=" + replay_file(second, list_replay)},
-                                    &replayed) != 0)
+        if (status == 0 &&
+            run_kept(list_page_main,
+                     {"list_page", "--json", "--recording=" + replay_file(first, list_replay),
+                      "--recording=" + replay_file(second, list_replay)},
+                     &replayed) != 0)
             std::abort();
     }
     if (status == 0)

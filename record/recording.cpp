@@ -41,84 +41,90 @@ struct reader {
     std::string name() { return text(static_cast<std::size_t>(number(width_name_length))); }
 };
 
-// How many events the records from at on hold, one past the most a
-// recording may hold at most: counted before they are read, so that their
-// vector takes what they need and no more. The count ends at a record
-// that is cut, or of no kind the recorder writes.
+// The length of the fields of a record of tag whose fields start at at,
+// into fields; false when the record is cut or of no kind the recorder
+// writes.
+bool fields_length(const std::string &bytes, std::size_t at, record_tag tag, bool sites,
+                   std::size_t &fields)
+{
+    const std::size_t left = bytes.size() - at;
+    const auto length = [&bytes, at, left](std::size_t from, int width, std::size_t &n) {
+        if (left < from + static_cast<std::size_t>(width))
+            return false;
+        std::uint64_t value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = value << 8 |
+                    static_cast<unsigned char>(bytes[at + from + static_cast<std::size_t>(i)]);
+        n = from + static_cast<std::size_t>(width) + static_cast<std::size_t>(value);
+        return true;
+    };
+    bool known = true;
+    switch (tag) {
+    case tag_program:
+        known = length(0, width_name_length, fields);
+        break;
+    case tag_output:
+        known = length(0, width_output_length, fields);
+        break;
+    case tag_global:
+        known = length(0, width_name_length, fields);
+        fields += width_address + width_global_size;
+        break;
+    case tag_function:
+        known = length(width_kind, width_name_length, fields);
+        break;
+    case tag_bytes:
+        known = length(width_address, width_bytes_length, fields);
+        break;
+    case tag_written:
+        fields = width_written;
+        break;
+    case tag_call:
+        fields = width_function + (sites ? width_site : 0);
+        break;
+    case tag_return:
+        fields = width_function;
+        break;
+    case tag_allocation:
+        fields = width_kind + width_address + width_block_size;
+        break;
+    case tag_refusal:
+        fields = width_kind + width_block_size;
+        break;
+    case tag_release:
+        fields = width_address;
+        break;
+    case tag_end:
+        fields = width_status;
+        break;
+    case tag_jump:
+        fields = 0;
+        break;
+    case tag_overflow:
+    default:
+        return false;
+    }
+    return known && fields <= left;
+}
+
+// How many events the records from at on hold, at most the most a
+// recording may hold: counted before they are read, so that their vector
+// takes what they need and no more. The count ends at a record that is
+// cut, or of no kind the recorder writes.
 std::size_t events_in(const std::string &bytes, std::size_t at, bool sites)
 {
     std::size_t events = 0;
-    const auto length = [&bytes](std::size_t from, int width) {
-        std::uint64_t value = 0;
-        for (int i = width - 1; i >= 0; --i)
-            value = value << 8 | static_cast<unsigned char>(bytes[from + static_cast<std::size_t>(i)]);
-        return static_cast<std::size_t>(value);
-    };
-    while (at < bytes.size() && events <= most_recorded_events) {
+    while (at < bytes.size() && events < most_recorded_events) {
         const auto tag = static_cast<record_tag>(bytes[at++]);
-        const std::size_t left = bytes.size() - at;
         std::size_t fields = 0;
-        switch (tag) {
-        case tag_program:
-        case tag_output:
-        case tag_global: {
-            const int width = tag == tag_output ? width_output_length : width_name_length;
-            if (left < static_cast<std::size_t>(width))
-                return events;
-            fields = static_cast<std::size_t>(width) + length(at, width) +
-                     (tag == tag_global ? width_address + width_global_size : 0);
+        if (!fields_length(bytes, at, tag, sites, fields))
             break;
-        }
-        case tag_function:
-            if (left < width_kind + width_name_length)
-                return events;
-            fields = width_kind + width_name_length + length(at + width_kind, width_name_length);
-            break;
-        case tag_bytes:
-            if (left < width_address + width_bytes_length)
-                return events;
-            fields = width_address + width_bytes_length + length(at + width_address, width_bytes_length);
+        if (tag != tag_program && tag != tag_function && tag != tag_global && tag != tag_written &&
+            tag != tag_output)
             ++events;
-            break;
-        case tag_written:
-            fields = width_written;
-            break;
-        case tag_call:
-            fields = width_function + (sites ? width_site : 0);
-            ++events;
-            break;
-        case tag_return:
-            fields = width_function;
-            ++events;
-            break;
-        case tag_allocation:
-            fields = width_kind + width_address + width_block_size;
-            ++events;
-            break;
-        case tag_refusal:
-            fields = width_kind + width_block_size;
-            ++events;
-            break;
-        case tag_release:
-            fields = width_address;
-            ++events;
-            break;
-        case tag_end:
-            fields = width_status;
-            ++events;
-            break;
-        case tag_jump:
-            ++events;
-            break;
-        case tag_overflow:
-        default:
-            return events;
-        }
-        if (fields > left)
-            return events;
         at += fields;
     }
-    return std::min(events, most_recorded_events);
+    return events;
 }
 
 // The deepest nesting of recorded calls a recording may hold: far more than
@@ -427,9 +433,9 @@ struct run_step {
     int root = -1;   // store: the global's index, the block -1
     long nth = 0;    // the block's place among those of its kind, from 1, for the words
     std::size_t written = 0;
-    block_bytes bytes;                 // store
-    std::vector<long> pointers;        // store: by allocation, -1 null, -2 no live block
-    std::size_t index = 0;             // its event's index in its recording
+    block_bytes bytes;          // store
+    std::vector<long> pointers; // store: by allocation, -1 null, -2 no live block
+    std::size_t index = 0;      // its event's index in its recording
 };
 
 // The first field of layout where two stores into one block differ, as
@@ -532,8 +538,8 @@ public:
 
     const std::vector<block_field> &fields_of(const run_step &s) const
     {
-        return layout_.fields[s.root >= 0 || s.block_kind > record_item ? record_none
-                                                                         : s.block_kind];
+        return layout_
+            .fields[s.root >= 0 || s.block_kind > record_item ? record_none : s.block_kind];
     }
 
     // What a step is, in words, for the line that refuses a recording; the
@@ -579,7 +585,7 @@ private:
 
     const recording &r_;
     const block_layout &layout_;
-    std::size_t at_ = 0; // the next event
+    std::size_t at_ = 0;                    // the next event
     std::map<std::uint64_t, int> roots_;    // the watched globals, by address
     std::map<std::uint64_t, block> blocks_; // the live blocks
     long allocations_ = 0;
@@ -748,7 +754,8 @@ void replay::apply(const recorded_event &e)
     case recorded_event::allocation:
         // What is recorded of a block, zero until its first store.
         kind_of[e.address] = e.block_kind;
-        memory[e.address] = std::vector<unsigned char>(std::min<std::size_t>(e.size, record_block_bytes), 0);
+        memory[e.address] =
+            std::vector<unsigned char>(std::min<std::size_t>(e.size, record_block_bytes), 0);
         break;
     case recorded_event::release:
         kind_of.erase(e.address);

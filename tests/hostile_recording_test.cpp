@@ -203,8 +203,8 @@ void set_pointer(record &store, std::size_t offset, std::uint64_t value)
 void set_key(record &store, std::size_t offset, std::int32_t value)
 {
     const std::size_t at = width_address + width_bytes_length + offset;
-    store.fields.replace(at, sizeof value, std::string(reinterpret_cast<const char *>(&value),
-                                                       sizeof value));
+    store.fields.replace(at, sizeof value,
+                         std::string(reinterpret_cast<const char *>(&value), sizeof value));
 }
 
 // The pointer or key of a store's bytes at offset.
@@ -229,8 +229,8 @@ std::size_t store_into(const real_recording &r, const std::vector<std::uint64_t>
 {
     for (std::size_t i = from; i < r.records.size(); ++i)
         if (r.records[i].tag == tag_bytes &&
-            std::find(blocks.begin(), blocks.end(), number_at(r.records[i].fields, 0, width_address)) !=
-                blocks.end())
+            std::find(blocks.begin(), blocks.end(),
+                      number_at(r.records[i].fields, 0, width_address)) != blocks.end())
             return i;
     return r.records.size();
 }
@@ -247,7 +247,7 @@ void change_byte(record &r, std::size_t at, unsigned char by)
 std::string recorded_keys(const std::vector<std::int32_t> &keys)
 {
     std::string error;
-    const std::string bytes = record_tree_bytes(keys, {}, &error);
+    std::string bytes = record_tree_bytes(keys, {}, &error);
     EXPECT_FALSE(bytes.empty()) << error;
     return bytes;
 }
@@ -510,8 +510,8 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
                  keys.push_back(k);
              return recorded_keys(keys);
          }},
-        {"the keys of another C library's rand",
-         "not a run of treeprint: its keys are those ", [](const real_recording &) {
+        {"the keys of another C library's rand", "not a run of treeprint: its keys are those ",
+         [](const real_recording &) {
              // As a recording made on another platform and carried here.
              const std::vector<std::vector<std::int32_t>> drawn = {
                  {33, 36, 27, 15, 43, 35, 36, 42, 49, 21, 12}, // glibc
@@ -521,8 +521,8 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
          }},
         {"keys at the ends of 32 bits", "not a run of treeprint: its keys -2147483648 2147483647",
          [](const real_recording &) {
-             return recorded_keys({INT32_MIN, INT32_MAX, 0, -1, 1, INT32_MIN + 1, INT32_MAX - 1,
-                                   49, 50, -50, 1000000000});
+             return recorded_keys({INT32_MIN, INT32_MAX, 0, -1, 1, INT32_MIN + 1, INT32_MAX - 1, 49,
+                                   50, -50, 1000000000});
          }},
         {"a recording's most bytes of one-byte records", "more than 2048 events",
          [](real_recording r) {
@@ -762,8 +762,8 @@ void expect_each_change_refused_or_the_same(std::vector<std::string> argv, std::
 TEST(tree_page, refuses_or_shows_as_it_is_every_byte_of_a_real_recording_changed)
 {
     const real_recording own = record_program(TREEPRINT_RECORDED_PATH);
-    expect_each_change_refused_or_the_same({TREE_PAGE_PATH, "--json", ""}, 2,
-                                           bytes_of(own.records), sampled(8));
+    expect_each_change_refused_or_the_same({TREE_PAGE_PATH, "--json", ""}, 2, bytes_of(own.records),
+                                           sampled(8));
 }
 
 TEST(list_page, refuses_or_shows_as_it_is_every_byte_of_a_real_recording_changed)
