@@ -586,6 +586,15 @@ bool runs_next(const list_step &before, const list_step &s)
 
 } // namespace
 
+block_layout list_layout()
+{
+    block_layout layout;
+    layout.fields[record_none] = {{"value", 0, sizeof(void *), true}};
+    layout.fields[record_item] = {{"key", offsetof(list_item, key), sizeof(std::int32_t), false},
+                                  {"link", offsetof(list_item, link), sizeof(void *), true}};
+    return layout;
+}
+
 std::vector<list_step> list_steps(const recording &r, const std::vector<std::int32_t> &keys,
                                   list_build build, std::string *fault)
 {

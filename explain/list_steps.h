@@ -92,6 +92,10 @@ struct list_step {
     int status = 0;            // end: main's return value
 };
 
+// The fields of a list program's blocks, by which a recording's stores are
+// compared with its code's (same_run): an item's key and link, and L.
+block_layout list_layout();
+
 // The steps of a recorded run of build's program over keys, or none with
 // *fault saying why the recording is no such run.
 std::vector<list_step> list_steps(const recording &r, const std::vector<std::int32_t> &keys,

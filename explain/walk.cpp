@@ -6,10 +6,12 @@
 #include "tree/stack.h"
 #include "tree/tree.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 extern tree_node *bvs; // the root of the runs recorded here (record/tree_root.cpp)
 extern const record_program recorded_program;
@@ -18,7 +20,9 @@ namespace {
 
 const char separator[] = "------------------------------------------------\n";
 
-// treeprint's main over keys, but its line on standard error.
+// treeprint's main over keys, but its line on standard error. bvs dangles
+// after it, as in the program; the caller empties it once the recording
+// has ended, so that the store is no step of the run.
 int treeprint_steps(const std::vector<std::int32_t> &keys)
 {
     print_tree_rek(bvs);
@@ -28,7 +32,6 @@ int treeprint_steps(const std::vector<std::int32_t> &keys)
             // The program writes "Chyba." to standard error here; the tool
             // does not, so that it is not taken for the tool's own error.
             tree_free(bvs);
-            bvs = nullptr;
             return 1;
         }
     }
@@ -38,7 +41,6 @@ int treeprint_steps(const std::vector<std::int32_t> &keys)
     print_tree(bvs);
     std::fputs(separator, stdout);
     tree_free(bvs);
-    bvs = nullptr;
     return 0;
 }
 
@@ -59,13 +61,136 @@ bool next_line(const std::string &bytes, std::size_t &at, std::string &line)
 
 } // namespace
 
+namespace {
+
+// treeprint's main inserts eleven keys, for i from 0 to 10.
+constexpr int treeprint_key_count = 11;
+
+} // namespace
+
 std::vector<std::int32_t> treeprint_keys()
 {
     std::srand(1);
     std::vector<std::int32_t> keys;
-    for (int i = 0; i <= 10; i++)
+    keys.reserve(treeprint_key_count);
+    for (int i = 0; i < treeprint_key_count; i++)
         keys.push_back(std::rand() % tree_code::treeprint_key_modulus);
     return keys;
+}
+
+namespace {
+
+// The unseeded rand of a C library, from its documented generator: the
+// state srand(1) leaves, and the next number drawn.
+struct c_library_rand {
+    const char *name;
+    std::vector<std::int32_t> (*draw)(int count);
+};
+
+// glibc: the additive feedback generator of random(3)'s default state of
+// 31 words, seeded by 16807 * word % 2147483647 and run 310 times first.
+std::vector<std::int32_t> glibc_rand(int count)
+{
+    constexpr int state = 34;    // the words seeded, three of them again
+    constexpr int skipped = 310; // the numbers drawn before the first
+    std::vector<std::uint32_t> r(static_cast<std::size_t>(state + skipped + count));
+    r[0] = 1;
+    for (std::size_t i = 1; i < 31; ++i)
+        r[i] =
+            static_cast<std::uint32_t>((16807 * static_cast<std::int64_t>(r[i - 1])) % 2147483647);
+    for (std::size_t i = 31; i < state; ++i)
+        r[i] = r[i - 31];
+    for (std::size_t i = state; i < r.size(); ++i)
+        r[i] = r[i - 31] + r[i - 3];
+    std::vector<std::int32_t> drawn;
+    drawn.reserve(static_cast<std::size_t>(count));
+    for (std::size_t i = state + skipped; i < r.size(); ++i)
+        drawn.push_back(static_cast<std::int32_t>(r[i] >> 1));
+    return drawn;
+}
+
+// msvcrt: seed = seed * 214013 + 2531011, the number its bits 16 to 30.
+std::vector<std::int32_t> msvcrt_rand(int count)
+{
+    std::uint32_t seed = 1;
+    std::vector<std::int32_t> drawn;
+    drawn.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 214013U + 2531011U;
+        drawn.push_back(static_cast<std::int32_t>((seed >> 16) & 0x7FFF));
+    }
+    return drawn;
+}
+
+// musl: seed = 6364136223846793005 * seed + 1 from srand(s)'s s - 1, the
+// number its top 31 bits.
+std::vector<std::int32_t> musl_rand(int count)
+{
+    std::uint64_t seed = 0;
+    std::vector<std::int32_t> drawn;
+    drawn.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        seed = 6364136223846793005ULL * seed + 1;
+        drawn.push_back(static_cast<std::int32_t>(seed >> 33));
+    }
+    return drawn;
+}
+
+const c_library_rand c_libraries[] = {
+    {"glibc", glibc_rand}, {"msvcrt", msvcrt_rand}, {"musl", musl_rand}};
+
+std::vector<std::int32_t> keys_of(const c_library_rand &library)
+{
+    std::vector<std::int32_t> keys = library.draw(treeprint_key_count);
+    for (std::int32_t &key : keys)
+        key %= tree_code::treeprint_key_modulus;
+    return keys;
+}
+
+std::string keys_text(const std::vector<std::int32_t> &keys)
+{
+    std::string text;
+    for (std::int32_t key : keys)
+        text += (text.empty() ? "" : " ") + std::to_string(key);
+    return text;
+}
+
+// The fields of treeprint's blocks: a node's key and sons, a stack cell's
+// node and link, bvs.
+block_layout tree_layout()
+{
+    block_layout layout;
+    layout.fields[record_none] = {{"value", 0, sizeof(void *), true}};
+    layout.fields[record_node] = {{"key", offsetof(tree_node, key), sizeof(std::int32_t), false},
+                                  {"lchild", offsetof(tree_node, lchild), sizeof(void *), true},
+                                  {"rchild", offsetof(tree_node, rchild), sizeof(void *), true}};
+    layout.fields[record_cell] = {{"node", offsetof(stack_item, node), sizeof(void *), true},
+                                  {"link", offsetof(stack_item, link), sizeof(void *), true}};
+    return layout;
+}
+
+} // namespace
+
+const char *c_library_drawing(const std::vector<std::int32_t> &keys)
+{
+    for (const c_library_rand &library : c_libraries)
+        if (keys_of(library) == keys)
+            return library.name;
+    return nullptr;
+}
+
+std::string record_tree_bytes(const std::vector<std::int32_t> &keys, recorded_refusal refusal,
+                              std::string *error)
+{
+    if (!record_begin(recorded_program, refusal.kind, refusal.at, heap_fresh)) {
+        if (error != nullptr)
+            *error = "cannot record: standard output cannot be redirected";
+        return {};
+    }
+    const int status = treeprint_steps(keys);
+    std::string bytes = record_end(status, nullptr);
+    bvs = nullptr;
+    return bytes;
 }
 
 bool record_tree_run(const std::vector<std::int32_t> &keys, long refuse_push, recording &out,
@@ -77,16 +202,81 @@ bool record_tree_run(const std::vector<std::int32_t> &keys, long refuse_push, re
 bool record_tree_run(const std::vector<std::int32_t> &keys, recorded_refusal refusal,
                      recording &out, std::string *error)
 {
-    if (!record_begin(recorded_program, refusal.kind, refusal.at, heap_fresh)) {
-        if (error != nullptr)
-            *error = "cannot record: standard output cannot be redirected";
-        return false;
-    }
-    const int status = treeprint_steps(keys);
-    return read_recording(record_end(status, nullptr), out, error);
+    const std::string bytes = record_tree_bytes(keys, refusal, error);
+    return !bytes.empty() && read_recording(bytes, out, error);
 }
 
-bool is_treeprint_run(const recording &r, std::size_t most_keys, std::string *why)
+namespace {
+
+// The keys of a treeprint recording: each node's as create_node returns it;
+// a refused node's insertion fails before its key is stored anywhere, and
+// ends the insertions (*ended), its key 0. Empty when it makes more
+// insertions than most, with *fault saying so.
+std::vector<std::int32_t> keys_inserted(const recording &r, std::size_t most, bool &ended,
+                                        std::string &fault)
+{
+    const int create_fn = function_named(r, "create_node");
+    std::vector<std::int32_t> keys;
+    std::uint64_t fresh = 0;
+    block_bytes node;
+    ended = false;
+    for (const recorded_event &e : r.events) {
+        const bool allocates =
+            e.block_kind == record_node &&
+            (e.kind == recorded_event::allocation || e.kind == recorded_event::refusal);
+        if (allocates && (ended || keys.size() == most)) {
+            fault = "more insertions than the " + std::to_string(most) + " treeprint makes";
+            return {};
+        }
+        if (allocates && e.kind == recorded_event::allocation) {
+            fresh = e.address;
+            node = block_bytes{};
+        } else if (allocates) {
+            keys.push_back(0);
+            ended = true;
+        } else if (e.kind == recorded_event::store && e.address == fresh) {
+            node = e.bytes;
+        }
+        if (e.kind == recorded_event::leave && e.function == create_fn && fresh != 0) {
+            keys.push_back(field_of<std::int32_t>(node, offsetof(tree_node, key)));
+            fresh = 0;
+        }
+    }
+    return keys;
+}
+
+// Why keys, a recording's (the last one refused when ended), are not the
+// keys that treeprint draws here, or empty when they are.
+std::string keys_fault(const std::vector<std::int32_t> &keys, bool ended,
+                       const std::vector<std::int32_t> &drawn)
+{
+    // Those keys before the refused node's, which is never stored.
+    const std::size_t stored = ended ? keys.size() - 1 : keys.size();
+    if (std::equal(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(stored),
+                   drawn.begin()) &&
+        (ended || keys.size() == drawn.size()))
+        return {};
+    const char *here = c_library_drawing(drawn);
+    const std::string mine = std::string(here != nullptr ? here : "this C library") +
+                             "'s rand draws " + keys_text(drawn);
+    const char *other = c_library_drawing(keys);
+    if (other != nullptr)
+        return "its keys are those " + std::string(other) +
+               "'s rand draws: it was recorded with another C library than this tool's, "
+               "where " +
+               mine;
+    const std::size_t most_shown = 12;
+    const std::vector<std::int32_t> shown(
+        keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(std::min(stored, most_shown)));
+    const std::string what = stored == 0 ? "it inserts none of the keys"
+                                         : "its keys " + keys_text(shown) +
+                                               (stored > most_shown ? " …" : "") + " are not those";
+    return what + " treeprint draws here: " + mine;
+}
+
+} // namespace
+
+bool is_treeprint_run(const recording &r, std::string *why)
 {
     const auto fault = [why](const std::string &what) {
         if (why != nullptr)
@@ -96,44 +286,25 @@ bool is_treeprint_run(const recording &r, std::size_t most_keys, std::string *wh
     recorded_refusal refusal;
     if (!refusal_of(r, refusal))
         return fault("more than one allocation refused");
-    // The keys: each node's as create_node returns it; a refused node's
-    // insertion fails before its key is stored anywhere.
-    const int create_fn = function_named(r, "create_node");
-    std::vector<std::int32_t> keys;
-    std::uint64_t fresh = 0;
-    replay state(r);
-    for (const recorded_event &e : r.events) {
-        state.apply(e);
-        const bool node = e.block_kind == record_node;
-        if (node && (e.kind == recorded_event::allocation || e.kind == recorded_event::refusal) &&
-            keys.size() == most_keys)
-            return fault("more insertions than " + std::to_string(most_keys));
-        if (node && e.kind == recorded_event::allocation)
-            fresh = e.address;
-        else if (node && e.kind == recorded_event::refusal)
-            keys.push_back(0);
-        if (e.kind == recorded_event::leave && e.function == create_fn && fresh != 0) {
-            keys.push_back(field_of<std::int32_t>(state.memory[fresh], offsetof(tree_node, key)));
-            fresh = 0;
-        }
-    }
+    // Each key the next that treeprint draws here.
+    const std::vector<std::int32_t> drawn = treeprint_keys();
+    bool ended = false;
+    std::string wrong;
+    const std::vector<std::int32_t> keys = keys_inserted(r, drawn.size(), ended, wrong);
+    if (!wrong.empty())
+        return fault(wrong);
+    wrong = keys_fault(keys, ended, drawn);
+    if (!wrong.empty())
+        return fault(wrong);
+    // The replay's blocks hold what the recording's held where the code
+    // does not store (a node's padding).
+    const std::vector<block_bytes> first = first_stores(r);
+    record_prefill(&first);
     recording made;
     std::string error;
     if (!record_tree_run(keys, refusal, made, &error))
         return fault(error);
-    if (!same_run(r, made, why))
-        return false;
-    // The stores are not compared event by event, as a fresh block's bytes
-    // are malloc's; the tree the walk starts from must be the one the code
-    // built of the same keys.
-    const traced_walk read = walk_of(r);
-    const traced_walk built = walk_of(made);
-    bool same = read.root == built.root && read.nodes.size() == built.nodes.size();
-    for (std::size_t i = 0; same && i < read.nodes.size(); ++i)
-        same = read.nodes[i].key == built.nodes[i].key &&
-               read.nodes[i].left == built.nodes[i].left &&
-               read.nodes[i].right == built.nodes[i].right;
-    return same || fault("its tree is not the one treeprint's code builds of its keys");
+    return same_run(r, made, tree_layout(), why);
 }
 
 namespace {

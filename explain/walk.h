@@ -14,8 +14,13 @@
 // offsets from the run's lowest block.
 
 // The keys treeprint draws: its unseeded rand, which starts the sequence
-// of srand(1), eleven times modulo 50.
+// of srand(1), eleven times modulo 50. Each C library draws its own.
 std::vector<std::int32_t> treeprint_keys();
+
+// The C library whose rand draws keys as treeprint does ("glibc", "msvcrt",
+// "musl", each computed from its documented generator), or nullptr for
+// none of them.
+const char *c_library_drawing(const std::vector<std::int32_t> &keys);
 
 // Runs treeprint's steps over keys in this process with the tree's modules
 // recorded, the refuse_push-th push refused (0: none): the empty tree
@@ -24,16 +29,26 @@ std::vector<std::int32_t> treeprint_keys();
 bool record_tree_run(const std::vector<std::int32_t> &keys, long refuse_push, recording &out,
                      std::string *error);
 
-// The same with any one allocation refused: a node (the insertion fails) or
-// a cell.
+// The recording's bytes of that run, as a recorded build writes them, with
+// any one allocation refused: a node (the insertion fails) or a cell; empty
+// with *error saying why when it cannot be recorded.
+std::string record_tree_bytes(const std::vector<std::int32_t> &keys, recorded_refusal refusal,
+                              std::string *error);
+
+// The same run read back.
 bool record_tree_run(const std::vector<std::int32_t> &keys, recorded_refusal refusal,
                      recording &out, std::string *error);
 
-// Whether a recording read from a file is a run of treeprint's code: at
-// most most_keys insertions, at most one refusal, and the run that the
-// tree's modules make here of its keys with its refusal (same_run), with
-// the same tree when the walk starts. False with *why saying what is not.
-bool is_treeprint_run(const recording &r, std::size_t most_keys, std::string *why);
+// Whether a recording read from a file is a run of treeprint's code: the
+// keys that treeprint draws here, by this C library's rand (all eleven, or
+// those up to a refused node, which ends the insertions), at most one
+// refusal, and step by step, every store included, the run that the tree's
+// modules make here of those keys with that refusal, each block filled as
+// the recording's was at its first store (same_run, by the fields of the
+// nodes, the stack's cells and bvs). A recording made with another C
+// library, whose rand draws other keys, is no run of treeprint here. False
+// with *why saying what is not.
+bool is_treeprint_run(const recording &r, std::string *why);
 
 struct traced_node {
     std::int32_t key;

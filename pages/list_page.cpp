@@ -49,7 +49,9 @@ const page_tool tool = {
     "\n                 [--module=FILE] [--json] >list.html\n"
     "Writes a page that steps through chainplace's and chainsplice's runs side by side.\n"
     "  --recording=FILE      a run recorded by chainplace_recorded or chainsplice_recorded\n"
-    "                        (RECORDING=FILE), at most 65536 bytes: give both\n"
+    "                        (RECORDING=FILE), at most 65536 bytes: give both; each\n"
+    "                        taken when it is, step by step and store by store, the\n"
+    "                        run of its program's code here\n"
     "  KEY...                the keys to insert, at most 20 (none: the programs' own)\n"
     "  --refuse-insertion=N  refuse the N-th insertion's allocation (last: the last one's)\n"
     "  --module=FILE         put the pages' module (page_module.js) into the page, which\n"
@@ -92,13 +94,11 @@ int chain_steps(const program_run &p, const std::vector<std::int32_t> &keys)
             // The program writes "Chyba." to standard error here; the tool
             // does not, so that it is not taken for the tool's own error.
             p.free_list(L);
-            L = nullptr;
             return 1;
         }
         p.vypis(L);
     }
     p.free_list(L);
-    L = nullptr;
     return 0;
 }
 
@@ -301,7 +301,9 @@ bool record_run(const program_run &p, const std::vector<std::int32_t> &keys, lon
         return false;
     }
     const int status = chain_steps(p, keys);
-    return read_recording(record_end(status, nullptr), out, &error);
+    const std::string bytes = record_end(status, nullptr);
+    L = nullptr; // after the recording's end, as the program leaves it dangling
+    return read_recording(bytes, out, &error);
 }
 
 // One recording of a list program's own run, read and checked: the run
@@ -327,9 +329,13 @@ int read_own_run(const page_arguments &args, std::size_t i, recording &r, std::s
     if (!refusal_of(r, refusal) || refusal.kind != (refusal.at > 0 ? record_item : record_none))
         return fail(
             quoted(file) + ": not a run of " + r.program + ": another refusal than one item's", 1);
+    // The replay's items hold what the recording's held where the code does
+    // not store (chainsplice's link until zarad_rek sets it).
+    const std::vector<block_bytes> first = first_stores(r);
+    record_prefill(&first);
     if (!record_run(side == 0 ? place_run : splice_run, programs_keys, refusal.at, made, error))
         return fail(error, 1);
-    if (!same_run(r, made, &error))
+    if (!same_run(r, made, list_layout(), &error))
         return fail(quoted(file) + ": not a run of " + r.program + ": " + error, 1);
     return 0;
 }

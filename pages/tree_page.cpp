@@ -38,7 +38,9 @@ const page_tool tool = {
     "                 [--json] >tree.html\n"
     "Writes a page that steps through a run of treeprint in a browser.\n"
     "  --recording=FILE  the run recorded by treeprint_recorded (RECORDING=FILE),\n"
-    "                    at most 65536 bytes\n"
+    "                    at most 65536 bytes: taken when it is, step by step and\n"
+    "                    store by store, the run of treeprint's code here over the\n"
+    "                    keys this C library's rand draws\n"
     "  KEY...            the keys to insert, at most 40 (none: treeprint's own)\n"
     "  --refuse-push=N   refuse the walk's N-th push (last: its last one)\n"
     "  --module=FILE     put the pages' module (page_module.js) into the page, which\n"
@@ -282,7 +284,7 @@ int read_own_run(const page_arguments &args, recording &run, long &refuse)
     if (run.program != "treeprint")
         return fail(quoted(file) + ": a recording of " + quoted(run.program) + ", not of treeprint",
                     1);
-    if (!is_treeprint_run(run, tool.most_keys, &error))
+    if (!is_treeprint_run(run, &error))
         return fail(quoted(file) + ": not a run of treeprint: " + error, 1);
     for (const recorded_event &e : run.events)
         if (e.kind == recorded_event::refusal)

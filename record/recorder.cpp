@@ -95,6 +95,10 @@ alignas(2 * word) unsigned char arena[arena_bytes];
 std::size_t arena_top = first_block; // where the next new block goes
 chunk released[max_live];
 std::size_t released_count;
+// What the fresh heap's blocks hold when the code gets them (record_prefill),
+// and how many it has given.
+const std::vector<block_bytes> *prefill_from;
+std::size_t prefilled;
 
 // Where the recorded code is loaded, so that a call's site is an address of
 // the program's file, as addr2line reads it; 0 where it is not known.
@@ -393,6 +397,13 @@ extern "C" void *__wrap_malloc(std::size_t size) // NOLINT(bugprone-reserved-ide
     void *block = nullptr;
     if (kind != refuse_kind || nth != refuse_at)
         block = from_arena ? arena_block(size) : __real_malloc(size);
+    if (block != nullptr && from_arena && prefill_from != nullptr &&
+        prefilled < prefill_from->size()) {
+        const block_bytes &first = (*prefill_from)[prefilled];
+        std::memcpy(block, first.data, first.size() < size ? first.size() : size);
+    }
+    if (block != nullptr)
+        ++prefilled;
     if (block == nullptr) {
         put_tag(tag_refusal);
         put_number(kind, width_kind);
@@ -543,8 +554,10 @@ extern "C" void __cyg_profile_func_exit(void *function, void * /*call_site*/)
 
 bool record_begin(const record_program &recorded, record_kind kind, long at, record_heap heap)
 {
-    if (!capture_begin())
+    if (!capture_begin()) {
+        prefill_from = nullptr;
         return false;
+    }
     program = &recorded;
     from_arena = heap == heap_fresh;
     if (from_arena)
@@ -554,6 +567,7 @@ bool record_begin(const record_program &recorded, record_kind kind, long at, rec
     refuse_at = at;
     for (long &n : allocations)
         n = 0;
+    prefilled = 0;
     written = 0;
     live_count = frame_count = used = 0;
     overflowed = false;
@@ -581,6 +595,8 @@ bool record_begin(const record_program &recorded, record_kind kind, long at, rec
     return true;
 }
 
+void record_prefill(const std::vector<block_bytes> *first) { prefill_from = first; }
+
 long record_allocations(record_kind kind)
 {
     return kind > record_none && kind <= record_item ? allocations[kind] : 0;
@@ -594,6 +610,7 @@ std::string record_end(int status, std::string *output)
     put_number(static_cast<std::uint32_t>(status), width_status);
     recording_now = false;
     in_hook = false;
+    prefill_from = nullptr;
     const std::string text = capture_end();
     put_tag(tag_output);
     put_number(text.size(), width_output_length);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The recorder of a run of the project's own code. Whatever links it has the
 // malloc and free calls of its objects sent through it
@@ -64,6 +65,16 @@ enum record_heap { heap_of_the_c_library, heap_fresh };
 // refuses its at-th allocation of kind kind (at 0: none). Returns false,
 // recording nothing, when standard output cannot be redirected.
 bool record_begin(const record_program &recorded, record_kind kind, long at, record_heap heap);
+
+// Has the next recording made with heap_fresh fill the n-th block it gives
+// the recorded code with (*first)[n]'s bytes before the code gets it (its
+// first record_block_bytes): what a recorded run's block held at its first
+// store (first_stores in record/recording.h), so that a replay of that run
+// leaves in its blocks what the code does not store there (a block's
+// padding, chainsplice's item->link until zarad_rek sets it) as the
+// recorded run's malloc left it. nullptr: none, as record_end (or a
+// record_begin that fails) leaves it.
+void record_prefill(const std::vector<block_bytes> *first);
 
 // Ends the recording with the exit status, puts standard output back and
 // returns the recording's bytes; *output gets what the code wrote.

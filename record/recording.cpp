@@ -41,6 +41,92 @@ struct reader {
     std::string name() { return text(static_cast<std::size_t>(number(width_name_length))); }
 };
 
+// The length of the fields of a record of tag whose fields start at at,
+// into fields; false when the record is cut or of no kind the recorder
+// writes.
+bool fields_length(const std::string &bytes, std::size_t at, record_tag tag, bool sites,
+                   std::size_t &fields)
+{
+    const std::size_t left = bytes.size() - at;
+    const auto length = [&bytes, at, left](std::size_t from, int width, std::size_t &n) {
+        if (left < from + static_cast<std::size_t>(width))
+            return false;
+        std::uint64_t value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = value << 8 |
+                    static_cast<unsigned char>(bytes[at + from + static_cast<std::size_t>(i)]);
+        n = from + static_cast<std::size_t>(width) + static_cast<std::size_t>(value);
+        return true;
+    };
+    bool known = true;
+    switch (tag) {
+    case tag_program:
+        known = length(0, width_name_length, fields);
+        break;
+    case tag_output:
+        known = length(0, width_output_length, fields);
+        break;
+    case tag_global:
+        known = length(0, width_name_length, fields);
+        fields += width_address + width_global_size;
+        break;
+    case tag_function:
+        known = length(width_kind, width_name_length, fields);
+        break;
+    case tag_bytes:
+        known = length(width_address, width_bytes_length, fields);
+        break;
+    case tag_written:
+        fields = width_written;
+        break;
+    case tag_call:
+        fields = width_function + (sites ? width_site : 0);
+        break;
+    case tag_return:
+        fields = width_function;
+        break;
+    case tag_allocation:
+        fields = width_kind + width_address + width_block_size;
+        break;
+    case tag_refusal:
+        fields = width_kind + width_block_size;
+        break;
+    case tag_release:
+        fields = width_address;
+        break;
+    case tag_end:
+        fields = width_status;
+        break;
+    case tag_jump:
+        fields = 0;
+        break;
+    case tag_overflow:
+    default:
+        return false;
+    }
+    return known && fields <= left;
+}
+
+// How many events the records from at on hold, at most the most a
+// recording may hold: counted before they are read, so that their vector
+// takes what they need and no more. The count ends at a record that is
+// cut, or of no kind the recorder writes.
+std::size_t events_in(const std::string &bytes, std::size_t at, bool sites)
+{
+    std::size_t events = 0;
+    while (at < bytes.size() && events < most_recorded_events) {
+        const auto tag = static_cast<record_tag>(bytes[at++]);
+        std::size_t fields = 0;
+        if (!fields_length(bytes, at, tag, sites, fields))
+            break;
+        if (tag != tag_program && tag != tag_function && tag != tag_global && tag != tag_written &&
+            tag != tag_output)
+            ++events;
+        at += fields;
+    }
+    return events;
+}
+
 // The deepest nesting of recorded calls a recording may hold: far more than
 // the programs make, few enough to replay.
 constexpr std::size_t most_frames = 4096;
@@ -60,6 +146,7 @@ public:
     // Empty when the bytes are a whole recording; otherwise why not.
     std::string read()
     {
+        out_.events.reserve(events_in(in_.bytes, record_magic_size, sites_));
         while (fault_.empty() && !whole_) {
             if (in_.at >= in_.bytes.size())
                 return "the recording ends before the run's end";
@@ -91,8 +178,18 @@ private:
     std::vector<int> frames_;                    // the calls running, innermost last
     std::vector<bool> jumped_;                   // per frame: a longjmp left it
 
+    // Adds an event, within the most a recording holds.
+    bool push(const recorded_event &e)
+    {
+        if (out_.events.size() == most_recorded_events)
+            return fail("more than " + std::to_string(most_recorded_events) +
+                        " events, more than any run makes");
+        out_.events.push_back(e);
+        return true;
+    }
+
     // Refuses the recording for why; false.
-    bool fail(const char *why)
+    bool fail(const std::string &why)
     {
         if (fault_.empty())
             fault_ = why;
@@ -162,7 +259,7 @@ private:
     bool event(record_tag tag)
     {
         recorded_event e;
-        e.written = written_;
+        e.written = static_cast<std::uint32_t>(written_);
         switch (tag) {
         case tag_call:
         case tag_return:
@@ -188,6 +285,8 @@ private:
             const auto written = static_cast<std::size_t>(in_.number(width_written));
             if (written < written_)
                 return fail("the recorded output shrinks");
+            if (written > UINT32_MAX)
+                return fail("the recorded output is longer than any run writes");
             written_ = written;
             return true;
         }
@@ -199,8 +298,7 @@ private:
                 return fail("main returns while a recorded call is still running");
             break;
         }
-        out_.events.push_back(std::move(e));
-        return true;
+        return push(e);
     }
 
     bool call(record_tag tag, recorded_event &e)
@@ -227,27 +325,28 @@ private:
             frames_.resize(frames_after_return(frames_.data(), frames_.size(), e.function));
             jumped_.resize(frames_.size());
         }
-        out_.events.push_back(std::move(e));
-        return true;
+        return push(e);
     }
 
     bool allocation(record_tag tag, recorded_event &e)
     {
         e.kind = tag == tag_allocation ? recorded_event::allocation : recorded_event::refusal;
-        e.block_kind = static_cast<int>(in_.number(width_kind));
+        const std::uint64_t kind = in_.number(width_kind);
+        e.block_kind = static_cast<unsigned char>(kind);
         if (tag == tag_allocation)
             e.address = in_.number(width_address);
-        e.size = static_cast<std::size_t>(in_.number(width_block_size));
-        if (e.block_kind < record_node || e.block_kind > record_item)
+        e.size = static_cast<std::uint32_t>(in_.number(width_block_size));
+        if (kind < record_node || kind > record_item)
             return fail("an allocation of a block of an unknown kind");
         if (tag == tag_allocation) {
             if (e.address == 0 || e.size == 0 || overlaps(e.address, e.size))
                 return fail("an allocation at no address, of no size, or over another block");
+            if (live_.size() == most_live_blocks)
+                return fail("more blocks allocated at once than any run holds");
             live_[e.address] = e.block_kind;
             sizes_[e.address] = e.size;
         }
-        out_.events.push_back(std::move(e));
-        return true;
+        return push(e);
     }
 
     // Whether the bytes from address on, size of them, overlap a live
@@ -277,9 +376,9 @@ private:
             return fail("a store into a block that is not allocated");
         if (b.size() != std::min(block->second, record_block_bytes))
             return fail("a store of more or fewer bytes than its block holds");
-        e.bytes.assign(b.begin(), b.end());
-        out_.events.push_back(std::move(e));
-        return true;
+        std::copy(b.begin(), b.end(), e.bytes.data);
+        e.bytes.count = static_cast<std::uint8_t>(b.size());
+        return push(e);
     }
 };
 
@@ -320,40 +419,205 @@ bool refusal_of(const recording &r, recorded_refusal &refusal)
 
 namespace {
 
-// What two runs' events must share: all but a store, a release by the
-// block's place in allocation order.
-struct event_shape {
-    recorded_event::kind_t kind;
-    int function;
-    int block_kind;
-    std::size_t size;
-    long block; // a release: the released block's allocation, from 0
-    std::size_t written;
-
-    bool operator==(const event_shape &o) const
-    {
-        return kind == o.kind && function == o.function && block_kind == o.block_kind &&
-               size == o.size && block == o.block && written == o.written;
-    }
+// One step of a run as two runs must share it: an event but a store, by its
+// kind, function, kind and size of block, the released block's allocation
+// and the output written by then; a store, by the block or global it
+// stores into and its bytes, each pointer of the layout by the allocation
+// of the live block it points to.
+struct run_step {
+    recorded_event::kind_t kind = recorded_event::end;
+    int function = -1;
+    int block_kind = 0;
+    std::size_t size = 0;
+    long block = -1; // release, store: the block's allocation, from 0
+    int root = -1;   // store: the global's index, the block -1
+    long nth = 0;    // the block's place among those of its kind, from 1, for the words
+    std::size_t written = 0;
+    block_bytes bytes;          // store
+    std::vector<long> pointers; // store: by allocation, -1 null, -2 no live block
+    std::size_t index = 0;      // its event's index in its recording
 };
 
-std::vector<event_shape> shapes_of(const recording &r)
+// The first field of layout where two stores into one block differ, as
+// "'s NAME" ("'s padding" outside every field); empty where they do not.
+std::string differing_field(const run_step &a, const run_step &b,
+                            const std::vector<block_field> &fields)
 {
-    std::vector<event_shape> shapes;
-    std::map<std::uint64_t, long> allocation_of;
-    long allocations = 0;
-    for (const recorded_event &e : r.events) {
-        if (e.kind == recorded_event::store)
-            continue;
-        long block = -1;
-        if (e.kind == recorded_event::allocation)
-            allocation_of[e.address] = allocations++;
-        if (e.kind == recorded_event::release)
-            block = allocation_of[e.address];
-        shapes.push_back({e.kind, e.function, e.block_kind, e.size, block, e.written});
+    std::size_t pointer = 0;
+    std::vector<bool> in_field(record_block_bytes, false);
+    for (const block_field &f : fields) {
+        bool differ = false;
+        if (f.pointer) {
+            const std::size_t i = pointer++;
+            differ = i < a.pointers.size() && i < b.pointers.size() &&
+                     a.pointers[i] != b.pointers[i] &&
+                     !std::equal(a.bytes.begin() + std::min(f.at, a.bytes.size()),
+                                 a.bytes.begin() + std::min(f.at + f.size, a.bytes.size()),
+                                 b.bytes.begin() + std::min(f.at, b.bytes.size()));
+        } else {
+            for (std::size_t k = f.at; k < f.at + f.size && k < a.bytes.size(); ++k)
+                differ = differ || a.bytes[k] != b.bytes[k];
+        }
+        for (std::size_t k = f.at; k < f.at + f.size && k < record_block_bytes; ++k)
+            in_field[k] = true;
+        if (differ)
+            return std::string("'s ") + f.name;
     }
-    return shapes;
+    for (std::size_t k = 0; k < a.bytes.size() && k < b.bytes.size(); ++k)
+        if (!in_field[k] && a.bytes[k] != b.bytes[k])
+            return "'s padding";
+    return {};
 }
+
+bool same_step(const run_step &a, const run_step &b, const std::vector<block_field> &fields)
+{
+    if (a.kind != b.kind || a.written != b.written)
+        return false;
+    if (a.kind != recorded_event::store)
+        return a.function == b.function && a.block_kind == b.block_kind && a.size == b.size &&
+               a.block == b.block;
+    return a.block == b.block && a.root == b.root && a.bytes.size() == b.bytes.size() &&
+           differing_field(a, b, fields).empty();
+}
+
+// The steps of a recording as same_run compares them, one at a time.
+class run_steps {
+public:
+    run_steps(const recording &r, const block_layout &layout) : r_(r), layout_(layout)
+    {
+        for (std::size_t i = 0; i < r.roots.size(); ++i)
+            roots_[r.roots[i].address] = static_cast<int>(i);
+    }
+
+    // The next step into s; false past the last.
+    bool next(run_step &s)
+    {
+        if (at_ == r_.events.size())
+            return false;
+        const recorded_event &e = r_.events[at_];
+        s = run_step{};
+        s.kind = e.kind;
+        s.function = e.function;
+        s.block_kind = e.block_kind;
+        s.size = e.size;
+        s.written = e.written;
+        s.index = at_++;
+        if (e.kind == recorded_event::allocation) {
+            block &b = blocks_[e.address];
+            b.allocation = allocations_++;
+            b.kind = e.block_kind;
+            b.nth = ++of_kind_[e.block_kind <= record_item ? e.block_kind : 0];
+            s.block = b.allocation;
+            s.nth = b.nth;
+        } else if (e.kind == recorded_event::release) {
+            const auto found = blocks_.find(e.address);
+            if (found != blocks_.end()) {
+                s.block = found->second.allocation;
+                s.nth = found->second.nth;
+                s.block_kind = found->second.kind;
+                blocks_.erase(found);
+            }
+        } else if (e.kind == recorded_event::store) {
+            const auto root = roots_.find(e.address);
+            const auto found = blocks_.find(e.address);
+            if (root != roots_.end()) {
+                s.root = root->second;
+                s.block_kind = record_none;
+            } else if (found != blocks_.end()) {
+                s.block = found->second.allocation;
+                s.nth = found->second.nth;
+                s.block_kind = found->second.kind;
+            }
+            s.bytes = e.bytes;
+            for (const block_field &f : fields_of(s))
+                if (f.pointer)
+                    s.pointers.push_back(allocation_at(pointer_of(e.bytes, f.at)));
+        }
+        return true;
+    }
+
+    const std::vector<block_field> &fields_of(const run_step &s) const
+    {
+        return layout_
+            .fields[s.root >= 0 || s.block_kind > record_item ? record_none : s.block_kind];
+    }
+
+    // What a step is, in words, for the line that refuses a recording; the
+    // field named when the other run's step stores into the same block.
+    std::string words(const run_step &s, const run_step *other) const
+    {
+        const std::string function =
+            s.function >= 0 && static_cast<std::size_t>(s.function) < r_.functions.size()
+                ? r_.functions[static_cast<std::size_t>(s.function)].name
+                : "";
+        const std::string kind = record_kind_name(static_cast<record_kind>(s.block_kind));
+        switch (s.kind) {
+        case recorded_event::call:
+            return "a call of " + function;
+        case recorded_event::leave:
+            return "a return of " + function;
+        case recorded_event::allocation:
+            return "the allocation of a " + kind;
+        case recorded_event::refusal:
+            return "a refused allocation of a " + kind;
+        case recorded_event::release:
+            return "the release of " + target(s);
+        case recorded_event::jump:
+            return "a longjmp";
+        case recorded_event::store:
+            return "a store into " + target(s) +
+                   (other != nullptr && other->kind == s.kind && other->block == s.block &&
+                            other->root == s.root && other->bytes.size() == s.bytes.size()
+                        ? differing_field(s, *other, fields_of(s))
+                        : "");
+        case recorded_event::end:
+            break;
+        }
+        return "main's return";
+    }
+
+private:
+    struct block {
+        long allocation = -1; // from 0
+        int kind = record_none;
+        long nth = 0;
+    };
+
+    const recording &r_;
+    const block_layout &layout_;
+    std::size_t at_ = 0;                    // the next event
+    std::map<std::uint64_t, int> roots_;    // the watched globals, by address
+    std::map<std::uint64_t, block> blocks_; // the live blocks
+    long allocations_ = 0;
+    long of_kind_[record_item + 1] = {};
+
+    static std::string ordinal(long n)
+    {
+        const long tens = n % 100;
+        const char *suffix = "th";
+        if (tens < 11 || tens > 13)
+            suffix = n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+        return std::to_string(n) + suffix;
+    }
+
+    std::string target(const run_step &s) const
+    {
+        if (s.root >= 0 && static_cast<std::size_t>(s.root) < r_.roots.size())
+            return r_.roots[static_cast<std::size_t>(s.root)].name;
+        return "the " + ordinal(s.nth) + " " +
+               record_kind_name(static_cast<record_kind>(s.block_kind));
+    }
+
+    // The allocation of the live block at address: -1 for null, -2 for no
+    // live block.
+    long allocation_at(std::uint64_t address) const
+    {
+        if (address == 0)
+            return -1;
+        const auto found = blocks_.find(address);
+        return found == blocks_.end() ? -2 : found->second.allocation;
+    }
+};
 
 bool same_functions(const recording &a, const recording &b)
 {
@@ -371,7 +635,8 @@ bool same_functions(const recording &a, const recording &b)
 
 } // namespace
 
-bool same_run(const recording &read, const recording &made, std::string *why)
+bool same_run(const recording &read, const recording &made, const block_layout &layout,
+              std::string *why)
 {
     const auto differ = [why](const std::string &what) {
         if (why != nullptr)
@@ -380,18 +645,52 @@ bool same_run(const recording &read, const recording &made, std::string *why)
     };
     if (read.program != made.program || !same_functions(read, made))
         return differ("its program, functions or globals are not those of " + made.program);
-    const std::vector<event_shape> a = shapes_of(read);
-    const std::vector<event_shape> b = shapes_of(made);
-    const auto [at, other] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (at != a.end() || other != b.end())
-        return differ("its event " + std::to_string(at - a.begin() + 1) +
-                      " (stores aside) is "
-                      "not what " +
-                      made.program + "'s code makes of its keys");
+    run_steps a(read, layout);
+    run_steps b(made, layout);
+    const std::string code = "what " + made.program + "'s code makes of its keys";
+    for (;;) {
+        run_step x;
+        run_step y;
+        const bool more = a.next(x);
+        const bool more_made = b.next(y);
+        if (!more && !more_made)
+            break;
+        if (!more)
+            return differ("its events end before " + code + " does");
+        if (!more_made)
+            return differ("its event " + std::to_string(x.index + 1) + " (" + a.words(x, nullptr) +
+                          ") is past the end of " + code);
+        if (!same_step(x, y, a.fields_of(x))) {
+            // The code's step too, where it is another.
+            const bool other = x.kind != y.kind || x.block != y.block || x.root != y.root;
+            return differ("its event " + std::to_string(x.index + 1) + " (" + a.words(x, &y) +
+                          ") is not " + code + (other ? " (" + b.words(y, &x) + ")" : ""));
+        }
+    }
     if (read.output != made.output || read.status != made.status)
-        return differ("its output or exit status is not what " + made.program +
-                      "'s code makes of its keys");
+        return differ("its output or exit status is not " + code);
     return true;
+}
+
+std::vector<block_bytes> first_stores(const recording &r)
+{
+    std::vector<block_bytes> first;
+    std::map<std::uint64_t, std::size_t> unstored; // live blocks not yet stored into
+    for (const recorded_event &e : r.events) {
+        if (e.kind == recorded_event::allocation) {
+            unstored[e.address] = first.size();
+            first.emplace_back();
+        } else if (e.kind == recorded_event::release) {
+            unstored.erase(e.address);
+        } else if (e.kind == recorded_event::store) {
+            const auto found = unstored.find(e.address);
+            if (found != unstored.end()) {
+                first[found->second] = e.bytes;
+                unstored.erase(found);
+            }
+        }
+    }
+    return first;
 }
 
 std::uint64_t lowest_block(const recording &r)
@@ -455,14 +754,15 @@ void replay::apply(const recorded_event &e)
     case recorded_event::allocation:
         // What is recorded of a block, zero until its first store.
         kind_of[e.address] = e.block_kind;
-        memory[e.address] = std::vector<unsigned char>(std::min(e.size, record_block_bytes), 0);
+        memory[e.address] =
+            std::vector<unsigned char>(std::min<std::size_t>(e.size, record_block_bytes), 0);
         break;
     case recorded_event::release:
         kind_of.erase(e.address);
         memory.erase(e.address);
         break;
     case recorded_event::store:
-        memory[e.address] = e.bytes;
+        memory[e.address].assign(e.bytes.begin(), e.bytes.end());
         break;
     case recorded_event::refusal:
     case recorded_event::jump:

@@ -1,6 +1,8 @@
 #ifndef RECORD_RECORDING_H
 #define RECORD_RECORDING_H
 
+#include "record/format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -41,16 +43,38 @@ struct recorded_root {
     std::size_t size;
 };
 
-struct recorded_event {
-    enum kind_t { call, leave, allocation, refusal, release, jump, store, end } kind;
-    int function = -1;                // call, leave (its return)
-    std::uint64_t site = 0;           // call: where in the program's file it is made; 0 unknown
-    int block_kind = 0;               // allocation, refusal: a record_kind
-    std::uint64_t address = 0;        // allocation, release, store
-    std::size_t size = 0;             // allocation, refusal
-    std::vector<unsigned char> bytes; // store: the block's bytes from then on
-    std::size_t written = 0;          // bytes on standard output by then
+// A block's bytes as a store records them: at most record_block_bytes, held
+// in the event itself, so that a recording takes no more memory per store
+// than its records take bytes.
+struct block_bytes {
+    unsigned char data[record_block_bytes] = {};
+    std::uint8_t count = 0;
+
+    std::size_t size() const { return count; }
+    const unsigned char *begin() const { return data; }
+    const unsigned char *end() const { return data + count; }
+    unsigned char operator[](std::size_t i) const { return data[i]; }
 };
+
+struct recorded_event {
+    std::uint64_t address = 0;  // allocation, release, store
+    std::uint64_t site = 0;     // call: where in the program's file it is made; 0 unknown
+    std::uint32_t size = 0;     // allocation, refusal
+    std::uint32_t written = 0;  // bytes on standard output by then
+    int function = -1;          // call, leave (its return)
+    unsigned char block_kind{}; // allocation, refusal: a record_kind
+    enum kind_t : unsigned char { call, leave, allocation, refusal, release, jump, store, end };
+    kind_t kind = end;
+    block_bytes bytes; // store: the block's bytes from then on
+};
+
+// The most events a recording may hold, and the most blocks it may hold
+// allocated at once: a run of the page tools' most keys (40 for the tree,
+// 20 for the list) makes some 1500 events and holds 80 blocks at most;
+// treeprint's own run makes some 450. They bound what a recording takes in
+// memory, each event 64 bytes on a 64-bit machine.
+constexpr std::size_t most_recorded_events = 2048;
+constexpr std::size_t most_live_blocks = 256;
 
 struct recording {
     std::string program;
@@ -67,7 +91,9 @@ struct recording {
 // that do not nest (a longjmp leaves the calls above the one it returns
 // to), a call still running when main returns, a release or store of a
 // block that is not allocated, a store of another size than its block's,
-// output that shrinks, anything after the whole output.
+// output that shrinks, anything after the whole output, more events than
+// most_recorded_events or more blocks allocated at once than
+// most_live_blocks.
 bool read_recording(const std::string &bytes, recording &out, std::string *error);
 
 // The allocation a recording refused: its kind and which of that kind's
@@ -81,16 +107,41 @@ struct recorded_refusal {
 // recorded run makes.
 bool refusal_of(const recording &r, recorded_refusal &refusal);
 
+// The fields of a program's blocks and globals, by which two runs' stores
+// are compared: a pointer by the allocation of the block it points to,
+// every other byte as it is. A byte outside every field is padding.
+struct block_field {
+    const char *name;
+    std::size_t at;   // its offset in the block
+    std::size_t size; // its bytes
+    bool pointer;     // it holds the address of a block, or null
+};
+
+struct block_layout {
+    // By the block's record_kind; record_none: each watched global's.
+    std::vector<block_field> fields[record_item + 1];
+};
+
 // Whether a recording read from a file is a run of the code that made
 // made, a recording made here by running that code over the same keys with
-// the same refusal: the same program, functions and globals, the same calls,
-// returns, allocations (kinds and sizes), refusals, releases (of the same
-// blocks, in allocation order) and longjmps in the same order, each after
-// the same output, the same output and status. The blocks' addresses and
-// bytes may differ: where malloc puts a block, and what a fresh block holds
-// before the code stores into it, are the C library's. False with *why
-// naming the first difference.
-bool same_run(const recording &read, const recording &made, std::string *why);
+// the same refusal, each block filled at its allocation with what the read
+// one's block held at its first store (first_stores, record_prefill in
+// record/recorder.h): the same program, functions and globals, and step by
+// step the same calls, returns, allocations (kinds and sizes), refusals,
+// releases (of the same blocks, in allocation order), longjmps and stores,
+// each after the same output, the same output and status. A store is
+// compared by layout: its bytes the same, but for a pointer, which points
+// to the block of the same allocation (where malloc puts a block is the C
+// library's, and so are the bytes a block holds before the code stores
+// into them, which made takes from read). False with *why naming the first
+// step that differs.
+bool same_run(const recording &read, const recording &made, const block_layout &layout,
+              std::string *why);
+
+// The bytes of each block a recording allocated, in allocation order, as
+// its first store recorded them (none: no bytes): what malloc left in the
+// block, but the fields the code set before that store.
+std::vector<block_bytes> first_stores(const recording &r);
 
 // The lowest address of the blocks a recording allocated (0: none), the
 // origin of the offsets the pages show.
@@ -100,7 +151,7 @@ std::uint64_t lowest_block(const recording &r);
 int function_named(const recording &r, const char *name);
 
 // The field of type T at offset at of a block's bytes (zero past their end).
-template <class T> T field_of(const std::vector<unsigned char> &bytes, std::size_t at)
+template <class T, class Bytes> T field_of(const Bytes &bytes, std::size_t at)
 {
     T value{};
     unsigned char *to = reinterpret_cast<unsigned char *>(&value);
@@ -111,7 +162,7 @@ template <class T> T field_of(const std::vector<unsigned char> &bytes, std::size
 
 // A pointer field of a block's bytes, as the machine that recorded lays it
 // out (the reader runs on the same kind of machine).
-inline std::uint64_t pointer_of(const std::vector<unsigned char> &bytes, std::size_t at)
+template <class Bytes> std::uint64_t pointer_of(const Bytes &bytes, std::size_t at)
 {
     return static_cast<std::uint64_t>(field_of<std::uintptr_t>(bytes, at));
 }

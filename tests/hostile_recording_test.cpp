@@ -5,16 +5,19 @@
 // bounds of a test's run. The inputs that
 // the fuzz target once found failing are cases here too.
 
+#include "explain/walk.h"
 #include "record/format.h"
 #include "record/recording.h"
 #include "sorted_list/sorted_list.h"
 #include "support/files.h"
 #include "support/run_program.h"
+#include "tree/stack.h"
 #include "tree/tree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -196,6 +199,113 @@ void set_pointer(record &store, std::size_t offset, std::uint64_t value)
     store.fields.replace(at, sizeof(void *), pointer_bytes(value));
 }
 
+// A key field set to value in a store's bytes, in the machine's order.
+void set_key(record &store, std::size_t offset, std::int32_t value)
+{
+    const std::size_t at = width_address + width_bytes_length + offset;
+    store.fields.replace(at, sizeof value,
+                         std::string(reinterpret_cast<const char *>(&value), sizeof value));
+}
+
+// The pointer or key of a store's bytes at offset.
+std::uint64_t pointer_in(const record &store, std::size_t offset)
+{
+    std::uintptr_t value = 0;
+    std::memcpy(&value, store.fields.data() + width_address + width_bytes_length + offset,
+                sizeof value);
+    return value;
+}
+std::int32_t key_in(const record &store, std::size_t offset)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, store.fields.data() + width_address + width_bytes_length + offset,
+                sizeof value);
+    return value;
+}
+
+// The index of the first store into one of blocks after from, or records.size().
+std::size_t store_into(const real_recording &r, const std::vector<std::uint64_t> &blocks,
+                       std::size_t from = 0)
+{
+    for (std::size_t i = from; i < r.records.size(); ++i)
+        if (r.records[i].tag == tag_bytes &&
+            std::find(blocks.begin(), blocks.end(),
+                      number_at(r.records[i].fields, 0, width_address)) != blocks.end())
+            return i;
+    return r.records.size();
+}
+
+// A byte of a record's fields changed, at at of them.
+void change_byte(record &r, std::size_t at, unsigned char by)
+{
+    r.fields[at] = static_cast<char>(static_cast<unsigned char>(r.fields[at]) ^ by);
+}
+
+// The recording that the recorder linked into this test makes of treeprint's
+// steps over keys in a fresh heap, as a recorded build of treeprint over
+// other keys would.
+std::string recorded_keys(const std::vector<std::int32_t> &keys)
+{
+    std::string error;
+    std::string bytes = record_tree_bytes(keys, {}, &error);
+    EXPECT_FALSE(bytes.empty()) << error;
+    return bytes;
+}
+
+// treeprint's keys with one changed into one it does not draw, keeping the
+// order of every key, so that the tree and its listing keep their shape:
+// 34 where that can be (glibc's 35), else one more than a key.
+struct key_change {
+    std::int32_t from;
+    std::int32_t to;
+};
+key_change key_kept_in_order()
+{
+    const std::vector<std::int32_t> keys = treeprint_keys();
+    const auto free_between = [&keys](std::int32_t from, std::int32_t to) {
+        for (std::int32_t k : keys)
+            if (k != from && k >= std::min(from, to) && k <= std::max(from, to))
+                return false;
+        return std::to_string(from).size() == std::to_string(to).size();
+    };
+    for (std::int32_t k : keys)
+        if (k != 34 && free_between(k, 34))
+            return {k, 34};
+    for (std::int32_t k : keys)
+        if (free_between(k, k + 1))
+            return {k, k + 1};
+    ADD_FAILURE() << "no key to change";
+    return {0, 0};
+}
+
+// A treeprint recording with one key changed in every store of its node and
+// in every line of the output that lists it.
+std::string key_changed_everywhere(real_recording r)
+{
+    const key_change change = key_kept_in_order();
+    const std::vector<std::uint64_t> nodes = r.blocks(record_node);
+    for (std::size_t i = store_into(r, nodes); i < r.records.size();
+         i = store_into(r, nodes, i + 1))
+        if (key_in(r.records[i], offsetof(tree_node, key)) == change.from)
+            set_key(r.records[i], offsetof(tree_node, key), change.to);
+    std::string &output = r.records[r.find(tag_output)].fields;
+    const std::string from = std::to_string(change.from);
+    const std::string to = std::to_string(change.to);
+    for (std::size_t at = width_output_length; at < output.size();) {
+        const std::size_t end = output.find('\n', at);
+        const std::size_t key = output.find_first_not_of(' ', at);
+        if (end == std::string::npos)
+            break;
+        std::size_t stop = end;
+        if (stop > at && output[stop - 1] == '\r')
+            --stop;
+        if (key < stop && output.compare(key, stop - key, from) == 0)
+            output.replace(key, from.size(), to);
+        at = end + 1;
+    }
+    return bytes_of(r.records);
+}
+
 void insert(std::vector<record> &records, std::size_t at, std::vector<record> added)
 {
     records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
@@ -285,16 +395,14 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
                      return_of(r.function("print_tree_rek0"))});
              return bytes_of(r.records);
          }},
-        {"a leaf that links back to the root",
-         "its tree is not the one treeprint's code builds of its keys",
+        {"a leaf that links back to the root", "'s lchild) is not what treeprint's code makes",
          [](real_recording r) {
              const std::vector<std::uint64_t> nodes = r.blocks(record_node);
              set_pointer(r.records[r.last_store(nodes.back())], offsetof(tree_node, lchild),
                          nodes.front());
              return bytes_of(r.records);
          }},
-        {"a node that is its own child",
-         "its tree is not the one treeprint's code builds of its keys",
+        {"a node that is its own child", "'s rchild) is not what treeprint's code makes",
          [](real_recording r) {
              const std::vector<std::uint64_t> nodes = r.blocks(record_node);
              set_pointer(r.records[r.last_store(nodes[3])], offsetof(tree_node, rchild), nodes[3]);
@@ -312,7 +420,7 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
                               number(0xFFFFFFF0U, width_block_size));
              return bytes_of(r.records);
          }},
-        {"a node allocated after the walk", "not a run of treeprint: its event ",
+        {"a node allocated after the walk", "not a run of treeprint: more insertions than the 11",
          [](real_recording r) {
              const std::uint16_t create = r.function("create_node");
              insert(
@@ -327,7 +435,7 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
          [](const real_recording &r) { return bytes_of(r.records) + "E"; }},
         {"two recordings in one file", "bytes follow the recording's end",
          [](const real_recording &r) { return bytes_of(r.records) + bytes_of(r.records); }},
-        {"output written by main in many small steps", "not a run of treeprint: its event ",
+        {"output written by main in many small steps", "more than 2048 events",
          [](real_recording r) {
              // Every byte of the output in a step of its own before the walk.
              std::size_t at = r.call("print_tree");
@@ -358,6 +466,83 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
         {"a call that main leaves running", "main returns while a recorded call is still running",
          [](real_recording r) {
              insert(r.records, r.find(tag_end), {call_of(r.function("zarad"))});
+             return bytes_of(r.records);
+         }},
+        {"one byte of a node's lchild changed, mended by its next store",
+         "'s lchild) is not what treeprint's code makes",
+         [](real_recording r) {
+             const std::vector<std::uint64_t> nodes = r.blocks(record_node);
+             for (std::size_t i = store_into(r, nodes); i < r.records.size();
+                  i = store_into(r, nodes, i + 1)) {
+                 const std::uint64_t node = number_at(r.records[i].fields, 0, width_address);
+                 if (pointer_in(r.records[i], offsetof(tree_node, lchild)) != 0 &&
+                     i != r.last_store(node)) {
+                     change_byte(r.records[i],
+                                 width_address + width_bytes_length + offsetof(tree_node, lchild),
+                                 0x01);
+                     return bytes_of(r.records);
+                 }
+             }
+             ADD_FAILURE() << "no store of a left son mended later";
+             return std::string();
+         }},
+        {"a stack cell's node changed", "'s node) is not what treeprint's code makes",
+         [](real_recording r) {
+             const std::vector<std::uint64_t> nodes = r.blocks(record_node);
+             record &cell = r.records[store_into(r, r.blocks(record_cell))];
+             const std::uint64_t node = pointer_in(cell, offsetof(stack_item, node));
+             set_pointer(cell, offsetof(stack_item, node),
+                         node == nodes.back() ? nodes.front() : nodes.back());
+             return bytes_of(r.records);
+         }},
+        {"a key changed in its node's stores and in the output",
+         "not a run of treeprint: its keys ", key_changed_everywhere},
+        {"twelve keys", "not a run of treeprint: more insertions than the 11 treeprint makes",
+         [](const real_recording &) {
+             std::vector<std::int32_t> keys = treeprint_keys();
+             keys.push_back(7);
+             return recorded_keys(keys);
+         }},
+        {"forty keys", "not a run of treeprint: more insertions than the 11 treeprint makes",
+         [](const real_recording &) {
+             std::vector<std::int32_t> keys = treeprint_keys();
+             for (std::int32_t k = 0; keys.size() < 40; ++k)
+                 keys.push_back(k);
+             return recorded_keys(keys);
+         }},
+        {"the keys of another C library's rand", "not a run of treeprint: its keys are those ",
+         [](const real_recording &) {
+             // As a recording made on another platform and carried here.
+             const std::vector<std::vector<std::int32_t>> drawn = {
+                 {33, 36, 27, 15, 43, 35, 36, 42, 49, 21, 12}, // glibc
+                 {41, 17, 34, 0, 19, 24, 28, 8, 12, 14, 5},    // msvcrt
+                 {0, 16, 45, 5, 38, 0, 4, 0, 28, 2, 9}};       // musl
+             return recorded_keys(drawn[0] != treeprint_keys() ? drawn[0] : drawn[1]);
+         }},
+        {"keys at the ends of 32 bits", "not a run of treeprint: its keys -2147483648 2147483647",
+         [](const real_recording &) {
+             return recorded_keys({INT32_MIN, INT32_MAX, 0, -1, 1, INT32_MIN + 1, INT32_MAX - 1, 49,
+                                   50, -50, 1000000000});
+         }},
+        {"a recording's most bytes of one-byte records", "more than 2048 events",
+         [](real_recording r) {
+             // longjmps before main returns, up to the most bytes a recording holds.
+             const std::size_t whole = bytes_of(r.records).size();
+             insert(r.records, r.find(tag_end),
+                    std::vector<record>((std::size_t{64} << 10) - whole, {tag_jump, ""}));
+             return bytes_of(r.records);
+         }},
+        {"more blocks allocated at once than a run holds",
+         "more blocks allocated at once than any run holds",
+         [](real_recording r) {
+             const std::uint16_t create = r.function("create_node");
+             std::vector<record> made = {call_of(create)};
+             for (std::uint64_t i = 0; i < 300; ++i)
+                 made.push_back({tag_allocation, number(record_node, width_kind) +
+                                                     number(0x7000000 + 0x40 * i, width_address) +
+                                                     number(sizeof(tree_node), width_block_size)});
+             made.push_back(return_of(create));
+             insert(r.records, r.leave("print_tree"), made);
              return bytes_of(r.records);
          }},
         {"more bytes than a recording holds", too_long, longer_than_the_most},
@@ -391,7 +576,7 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
              r.records.erase(r.records.begin() + static_cast<std::ptrdiff_t>(r.find(tag_global)));
              return bytes_of(r.records);
          }},
-        {"an item linked with no call running", "an item outside the list",
+        {"an item linked with no call running", "(a store into L) is not what",
          [](real_recording r) {
              // L set to the last item between two listings.
              const std::vector<std::uint64_t> items = r.blocks(record_item);
@@ -401,7 +586,7 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
                                      pointer_bytes(items.back())}});
              return bytes_of(r.records);
          }},
-        {"an item whose link points to itself", "an item outside the list",
+        {"an item whose link points to itself", "'s link) is not what",
          [](real_recording r) {
              const std::vector<std::uint64_t> items = r.blocks(record_item);
              set_pointer(r.records[r.last_store(items[1])], offsetof(list_item, link), items[1]);
@@ -427,6 +612,21 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
          }},
         {"bytes after the last record", "bytes follow the recording's end",
          [](const real_recording &r) { return bytes_of(r.records) + std::string(1, '\0'); }},
+        {"an item's key changed", "'s key) is not what ",
+         [](real_recording r) {
+             // The first item's, in its last store, while another is inserted.
+             record &store = r.records[r.last_store(r.blocks(record_item).front())];
+             set_key(store, offsetof(list_item, key), 245);
+             return bytes_of(r.records);
+         }},
+        {"an item's link changed", "a store into the 3rd item",
+         [](real_recording r) {
+             // The third item's, in its first store: NULL, as it goes last.
+             record &store = r.records[store_into(r, {r.blocks(record_item)[2]})];
+             change_byte(store, width_address + width_bytes_length + offsetof(list_item, link) + 1,
+                         0x5A);
+             return bytes_of(r.records);
+         }},
         {"more bytes than a recording holds", too_long, longer_than_the_most},
     };
     for (const hostile_case &c : cases) {
@@ -507,6 +707,79 @@ TEST(read_recording, reads_the_formats_first_version_whose_calls_have_no_site)
         sites = sites || (e.kind == recorded_event::call && e.site != 0);
     EXPECT_TRUE(sites);
 #endif
+}
+
+} // namespace
+
+namespace {
+
+// How many bytes of a real recording a sweep changes: every one once, and
+// every thrice-th of them twice more; under an emulator, where each run of
+// a tool takes far longer, every step-th once.
+struct sweep_sample {
+    std::size_t step;
+    std::size_t thrice;
+};
+
+sweep_sample sampled(std::size_t thrice)
+{
+    return built_programs_run_under_an_emulator() ? sweep_sample{16, 0} : sweep_sample{1, thrice};
+}
+
+// Runs a page tool under --json over changed copies of a real recording,
+// written into the file that argv[at] names, the bytes changed as sample
+// says. Each change is refused with one line and status 1, or gives the
+// trace of the real recording, step for step.
+void expect_each_change_refused_or_the_same(std::vector<std::string> argv, std::size_t at,
+                                            const std::string &bytes, sweep_sample sample)
+{
+    const scratch file("changed");
+    argv[at] = "--recording=" + file.path();
+    ASSERT_TRUE(write_file(file.path(), bytes));
+    const program_run real = run_built(argv);
+    ASSERT_EQ(real.status, 0) << real.err;
+    const unsigned char changes[] = {0x01, 0x80, 0xFF};
+    for (std::size_t i = 0; i < bytes.size(); i += sample.step)
+        for (std::size_t c = 0; c < std::size(changes); ++c) {
+            if (c > 0 && (sample.thrice == 0 || i % sample.thrice != 0))
+                continue;
+            SCOPED_TRACE("byte " + std::to_string(i) + " ^ " + std::to_string(changes[c]));
+            std::string changed = bytes;
+            changed[i] = static_cast<char>(static_cast<unsigned char>(changed[i]) ^ changes[c]);
+            ASSERT_TRUE(write_file(file.path(), changed));
+            const program_run run = run_built(argv);
+            if (run.status == 0) {
+                EXPECT_TRUE(run.out == real.out) << "a trace unlike the real one's";
+            } else {
+                EXPECT_EQ(run.status, 1);
+                EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+            }
+            if (::testing::Test::HasFailure())
+                return;
+        }
+}
+
+TEST(tree_page, refuses_or_shows_as_it_is_every_byte_of_a_real_recording_changed)
+{
+    const real_recording own = record_program(TREEPRINT_RECORDED_PATH);
+    expect_each_change_refused_or_the_same({TREE_PAGE_PATH, "--json", ""}, 2, bytes_of(own.records),
+                                           sampled(8));
+}
+
+TEST(list_page, refuses_or_shows_as_it_is_every_byte_of_a_real_recording_changed)
+{
+    const real_recording place = record_program(CHAINPLACE_RECORDED_PATH);
+    const real_recording splice = record_program(CHAINSPLICE_RECORDED_PATH);
+    const scratch place_file("place");
+    const scratch splice_file("splice");
+    ASSERT_TRUE(write_file(place_file.path(), bytes_of(place.records)));
+    ASSERT_TRUE(write_file(splice_file.path(), bytes_of(splice.records)));
+    expect_each_change_refused_or_the_same(
+        {LIST_PAGE_PATH, "--json", "", "--recording=" + splice_file.path()}, 2,
+        bytes_of(place.records), sampled(3));
+    expect_each_change_refused_or_the_same(
+        {LIST_PAGE_PATH, "--json", "--recording=" + place_file.path(), ""}, 3,
+        bytes_of(splice.records), sampled(3));
 }
 
 } // namespace

@@ -117,3 +117,30 @@ TEST(trace_walk, records_the_real_walk_step_by_step)
 }
 
 } // namespace
+
+// The keys each C library's rand draws for treeprint, from its documented
+// generator, as the README's table of platforms lists them; this build's
+// C library is one of them.
+TEST(c_library_drawing, names_the_c_library_whose_rand_draws_the_keys)
+{
+    struct drawing {
+        const char *library;
+        std::vector<std::int32_t> keys;
+    };
+    const drawing cases[] = {
+        {"glibc", {33, 36, 27, 15, 43, 35, 36, 42, 49, 21, 12}},
+        {"msvcrt", {41, 17, 34, 0, 19, 24, 28, 8, 12, 14, 5}},
+        {"musl", {0, 16, 45, 5, 38, 0, 4, 0, 28, 2, 9}},
+    };
+    for (const drawing &d : cases) {
+        const char *named = c_library_drawing(d.keys);
+        ASSERT_NE(named, nullptr) << d.library;
+        EXPECT_STREQ(named, d.library);
+        std::vector<std::int32_t> other = d.keys;
+        other.back() += 1;
+        EXPECT_EQ(c_library_drawing(other), nullptr) << d.library;
+        other.pop_back();
+        EXPECT_EQ(c_library_drawing(other), nullptr) << d.library;
+    }
+    EXPECT_NE(c_library_drawing(treeprint_keys()), nullptr);
+}

@@ -353,6 +353,8 @@ program_run run_command(const std::vector<std::string> &argv, const environment 
     return run;
 }
 
+bool built_programs_run_under_an_emulator() { return emulator[0] != nullptr; }
+
 program_run run_built(const std::vector<std::string> &argv, const environment &extra_env,
                       stdout_target target)
 {

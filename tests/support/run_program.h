@@ -36,6 +36,10 @@ program_run run_command(const std::vector<std::string> &argv, const environment 
 program_run run_built(const std::vector<std::string> &argv, const environment &extra_env = {},
                       stdout_target target = stdout_target::file);
 
+// Whether run_built runs the programs under an emulator (a cross build's
+// qemu, or wine), where each run takes far longer.
+bool built_programs_run_under_an_emulator();
+
 // run_built of a program alone, without arguments.
 program_run run_program(const std::string &path, const environment &extra_env = {},
                         stdout_target target = stdout_target::file);
