@@ -244,7 +244,9 @@ function showTreePanels(trace, step, language) {
     showSource(element("source-title"), element("source"), trace.functions[step.function], step.lines, language);
     showVariables(element("variables-title"), element("variables"), trace.functions[step.function].name,
         step.variables, language);
-    element("stack").parentElement.style.setProperty("--cells", String(Math.min(3, step.stack.length)));
+    // The cells the stack's room holds at least (the top one, the count and
+    // the bottom one), for the stack's panel and the stage's rows.
+    element("stack").closest(".panels").style.setProperty("--cells", String(Math.min(3, step.stack.length)));
     showCells(element("stack"), step.stack, trace.nodes, language);
     showFrames(element("frames"), step.frames, language);
     element("depth").textContent = step.depth === null ? "–" : String(step.depth);
