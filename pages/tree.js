@@ -269,6 +269,21 @@ function placeStack() {
         column.insertBefore(panel, large ? column.querySelector(".calls-panel") : null);
 }
 
+// The question placed for the size: in the normal size above the code, in
+// the room of the panels beside the tree, so that it takes no height from
+// the drawing; in the large size beneath the tree, by its lettered places,
+// or on a narrow window beside it (page.css), so that it takes no height
+// from the code.
+function placeQuestion() {
+    const question = document.getElementById("question");
+    const large = document.body.classList.contains("presentation");
+    const tree = document.querySelector(".tree-panel");
+    if (large && question.previousElementSibling !== tree)
+        tree.after(question);
+    else if (!large && question.parentElement !== document.querySelector(".stage-right"))
+        document.querySelector(".stage-right").prepend(question);
+}
+
 // The drawing's marks of the predict mode: the free places a new node may
 // take, lettered (places, [[node, side]]), beneath the nodes; none given,
 // taken away. choose(id) answers.
@@ -293,6 +308,26 @@ function markTreeNodes(circles, chosen, choose) {
         group.classList.toggle("choosable", chosen.includes(node));
         group.onclick = chosen.includes(node) ? () => choose(String(node)) : null;
     });
+}
+
+// The tree's title and its Whole tree button over a top corner of the
+// drawing, beside the root, where the root's row leaves them the room
+// (tree-panel[data-head]: the large size on a narrow window stands them
+// there); else above the drawing. A packed tree's new node waits in its top
+// row, across it.
+function placeTreeHead(drawing, at, root, scale, targeted) {
+    const panel = drawing.closest(".tree-panel");
+    const head = panel.querySelector(".panel-head");
+    const width = [...head.children].reduce((sum, e) => sum + e.offsetWidth, 0) + 24;
+    const x = (at.x(root) + at.margin(targeted)) * scale - drawing.scrollLeft;
+    const half = at.pill(root) * scale / 2;
+    let side = "";
+    if (!at.packed && root >= 0 && x - half >= width)
+        side = "left";
+    else if (!at.packed && root >= 0 && drawing.clientWidth - x - half >= width)
+        side = "right";
+    if (panel.dataset.head !== side)
+        panel.dataset.head = side;
 }
 
 // A trace's tree drawn into svg, view's fit, markPlaces and markNodes set
@@ -327,6 +362,7 @@ function setUpTree(trace, svg, view) {
         svg.setAttribute("width", String(Math.ceil(across * scale)));
         svg.setAttribute("viewBox", at.viewBox(targeted));
         svg.setAttribute("height", String(Math.ceil(at.height(targeted) * scale)));
+        placeTreeHead(drawing, at, trace.root, scale, targeted);
         return scale;
     };
     const focus = (node, step, scale) => {
@@ -354,6 +390,7 @@ function setUpTree(trace, svg, view) {
         // The panels share the room by what the phase uses: the stack only in the walk.
         document.querySelector(".panels").dataset.phase = step.phase;
         placeStack();
+        placeQuestion();
         markTree(drawn, at, trace.root, step);
         svg.setAttribute("aria-label", treeLabel(step, keyOf, language));
         showTreePanels(trace, step, language);
@@ -389,9 +426,7 @@ function treeMarks(trace) {
 // page with the module, the typed keys.
 function startTreePage() {
     const svg = document.getElementById("tree");
-    // The question stands above the code, in the room of the panels beside
-    // the tree: a question open takes no height from the drawing.
-    document.querySelector(".stage-right").prepend(document.getElementById("question"));
+    placeQuestion();
     // The drawing's state across the traces shown: whether the whole tree is
     // asked for, and the functions of the trace drawn (setUpTree).
     const view = {whole: false, fit: () => 0, markPlaces: () => {}, markNodes: () => {}};
