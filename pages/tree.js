@@ -337,6 +337,7 @@ function setUpTree(trace, svg, view) {
     const drawing = svg.parentElement;
     const at = treeLayout(trace);
     const drawn = drawTree(svg, trace.nodes, at);
+    drawing.closest(".tree-panel").classList.toggle("packed", at.packed);
     const keyOf = (node) => (node < 0 ? "" : String(trace.nodes[node].key));
     let targeted = false; // a question's targets stand in the drawing
     // The drawing's scale: its labels as large as the code's text, the
