@@ -164,7 +164,8 @@ function showSource(title, pre, source, lines, language) {
 }
 
 // The highlighted lines of pre scrolled into view: all of them, centred,
-// where they fit, else the first.
+// where they fit, else the first; the panel's top at a line's top, so that
+// no line is cut above them and as many as the room holds stand whole.
 function scrollSource(pre) {
     const rows = [...pre.querySelectorAll(".active")];
     if (rows.length === 0)
@@ -173,7 +174,13 @@ function scrollSource(pre) {
     const last = rows[rows.length - 1];
     const span = last.offsetTop + last.offsetHeight - first.offsetTop;
     const room = pre.clientHeight - span;
-    pre.scrollTop = Math.max(0, first.offsetTop - (room > 0 ? room / 2 : pre.clientHeight / 6));
+    const wanted = Math.max(0, first.offsetTop - (room > 0 ? room / 2 : pre.clientHeight / 6));
+    // The line's top nearest to the place wanted that keeps the highlighted
+    // lines in view, where they fit.
+    const keeps = (top) => room < 0 || (top <= first.offsetTop && top + pre.clientHeight >= first.offsetTop + span);
+    const tops = [...pre.children].map((row) => row.offsetTop).filter(keeps);
+    pre.scrollTop = tops.reduce((best, top) => (Math.abs(top - wanted) < Math.abs(best - wanted) ? top : best),
+        tops.length > 0 ? tops[0] : wanted);
 }
 
 // Panels of another size (another window, About opened) or a question of

@@ -244,7 +244,9 @@ function showTreePanels(trace, step, language) {
     showSource(element("source-title"), element("source"), trace.functions[step.function], step.lines, language);
     showVariables(element("variables-title"), element("variables"), trace.functions[step.function].name,
         step.variables, language);
-    element("stack").parentElement.style.setProperty("--cells", String(Math.min(3, step.stack.length)));
+    // The cells the stack's room holds at least (the top one, the count and
+    // the bottom one), for the stack's panel and the stage's rows.
+    element("stack").closest(".panels").style.setProperty("--cells", String(Math.min(3, step.stack.length)));
     showCells(element("stack"), step.stack, trace.nodes, language);
     showFrames(element("frames"), step.frames, language);
     element("depth").textContent = step.depth === null ? "–" : String(step.depth);
@@ -265,6 +267,21 @@ function placeStack() {
     const column = document.querySelector(large ? ".stage-right" : ".stage-left");
     if (panel.parentElement !== column)
         column.insertBefore(panel, large ? column.querySelector(".calls-panel") : null);
+}
+
+// The question placed for the size: in the normal size above the code, in
+// the room of the panels beside the tree, so that it takes no height from
+// the drawing; in the large size beneath the tree, by its lettered places,
+// or on a narrow window beside it (page.css), so that it takes no height
+// from the code.
+function placeQuestion() {
+    const question = document.getElementById("question");
+    const large = document.body.classList.contains("presentation");
+    const tree = document.querySelector(".tree-panel");
+    if (large && question.previousElementSibling !== tree)
+        tree.after(question);
+    else if (!large && question.parentElement !== document.querySelector(".stage-right"))
+        document.querySelector(".stage-right").prepend(question);
 }
 
 // The drawing's marks of the predict mode: the free places a new node may
@@ -293,6 +310,26 @@ function markTreeNodes(circles, chosen, choose) {
     });
 }
 
+// The tree's title and its Whole tree button over a top corner of the
+// drawing, beside the root, where the root's row leaves them the room
+// (tree-panel[data-head]: the large size on a narrow window stands them
+// there); else above the drawing. A packed tree's new node waits in its top
+// row, across it.
+function placeTreeHead(drawing, at, root, scale, targeted) {
+    const panel = drawing.closest(".tree-panel");
+    const head = panel.querySelector(".panel-head");
+    const width = [...head.children].reduce((sum, e) => sum + e.offsetWidth, 0) + 24;
+    const x = (at.x(root) + at.margin(targeted)) * scale - drawing.scrollLeft;
+    const half = at.pill(root) * scale / 2;
+    let side = "";
+    if (!at.packed && root >= 0 && x - half >= width)
+        side = "left";
+    else if (!at.packed && root >= 0 && drawing.clientWidth - x - half >= width)
+        side = "right";
+    if (panel.dataset.head !== side)
+        panel.dataset.head = side;
+}
+
 // A trace's tree drawn into svg, view's fit, markPlaces and markNodes set
 // for it (view.whole: the whole tree asked for), and the page's words of
 // its origin. Returns render(step, index, language).
@@ -300,6 +337,7 @@ function setUpTree(trace, svg, view) {
     const drawing = svg.parentElement;
     const at = treeLayout(trace);
     const drawn = drawTree(svg, trace.nodes, at);
+    drawing.closest(".tree-panel").classList.toggle("packed", at.packed);
     const keyOf = (node) => (node < 0 ? "" : String(trace.nodes[node].key));
     let targeted = false; // a question's targets stand in the drawing
     // The drawing's scale: its labels as large as the code's text, the
@@ -325,6 +363,7 @@ function setUpTree(trace, svg, view) {
         svg.setAttribute("width", String(Math.ceil(across * scale)));
         svg.setAttribute("viewBox", at.viewBox(targeted));
         svg.setAttribute("height", String(Math.ceil(at.height(targeted) * scale)));
+        placeTreeHead(drawing, at, trace.root, scale, targeted);
         return scale;
     };
     const focus = (node, step, scale) => {
@@ -352,6 +391,7 @@ function setUpTree(trace, svg, view) {
         // The panels share the room by what the phase uses: the stack only in the walk.
         document.querySelector(".panels").dataset.phase = step.phase;
         placeStack();
+        placeQuestion();
         markTree(drawn, at, trace.root, step);
         svg.setAttribute("aria-label", treeLabel(step, keyOf, language));
         showTreePanels(trace, step, language);
@@ -387,9 +427,7 @@ function treeMarks(trace) {
 // page with the module, the typed keys.
 function startTreePage() {
     const svg = document.getElementById("tree");
-    // The question stands above the code, in the room of the panels beside
-    // the tree: a question open takes no height from the drawing.
-    document.querySelector(".stage-right").prepend(document.getElementById("question"));
+    placeQuestion();
     // The drawing's state across the traces shown: whether the whole tree is
     // asked for, and the functions of the trace drawn (setUpTree).
     const view = {whole: false, fit: () => 0, markPlaces: () => {}, markNodes: () => {}};

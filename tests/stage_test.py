@@ -52,12 +52,9 @@ MODES = ("off",) if CASE == "tree-40-keys" else ("off", "hard")
 # ("1024×768 large predict=hard"): their shortfalls are printed, and fail
 # nothing; a setting listed here that holds fails, so that the list can only
 # shrink as the layout is mended.
-LARGE_1024 = {"1024×768 large predict=off", "1024×768 large predict=hard"}
 NOT_YET = {
-    **{case: LARGE_1024 | {"1366×768 large predict=hard"}
-       for case in ("tree", "tree-failure", "tree-czech", "tree-failure-czech", "tree-ascending")},
-    "tree-equal-keys": LARGE_1024,
-    "tree-40-keys": {"1024×768 large predict=off", "1366×768 large predict=off"},
+    "tree-failure": {"1024×768 large predict=hard", "1366×768 large predict=hard"},
+    **{case: {"1024×768 large predict=hard"} for case in ("tree", "tree-czech", "tree-failure-czech", "tree-ascending")},
     "list-20-keys": {"1024×768 large predict=hard"},
 }
 
