@@ -53,8 +53,8 @@ MODES = ("off",) if CASE == "tree-40-keys" else ("off", "hard")
 # nothing; a setting listed here that holds fails, so that the list can only
 # shrink as the layout is mended.
 NOT_YET = {
-    "tree-failure": {"1024×768 large predict=hard", "1366×768 large predict=hard"},
-    **{case: {"1024×768 large predict=hard"} for case in ("tree", "tree-czech", "tree-failure-czech", "tree-ascending")},
+    **{case: {"1024×768 large predict=hard"}
+       for case in ("tree", "tree-failure", "tree-czech", "tree-failure-czech", "tree-ascending")},
     "list-20-keys": {"1024×768 large predict=hard"},
 }
 
