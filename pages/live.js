@@ -58,14 +58,57 @@ function showPlatform(trace) {
     }
 }
 
-// A module instance run: its exit status and the bytes its code wrote.
+// A module instance run: its exit status, the bytes its code wrote to
+// standard output (out, {bytes, length}, its own copy: the instance reuses
+// its buffer) and its standard error as text (err).
 function callModule(module, name, words) {
-    const decoder = new TextDecoder();
     module.written.length = 0;
     module.errors.length = 0;
     const status = module.ccall("run", "number", ["string", "string"], [name, words.join("\n")]);
-    const text = (kept) => decoder.decode(kept.bytes.subarray(0, kept.length));
-    return {status, out: text(module.written), err: text(module.errors)};
+    const kept = (bytes) => ({bytes: bytes.bytes.slice(0, bytes.length), length: bytes.length});
+    const err = new TextDecoder().decode(module.errors.bytes.subarray(0, module.errors.length));
+    return {status, out: kept(module.written), err};
+}
+
+// The lines of bytes, [from, to) each without its line break: a last line
+// without one too.
+function linesOf(bytes) {
+    const lines = [];
+    let from = 0;
+    for (let end = bytes.indexOf(10); end >= 0; end = bytes.indexOf(10, from)) {
+        lines.push([from, end]);
+        from = end + 1;
+    }
+    if (from < bytes.length)
+        lines.push([from, bytes.length]);
+    return lines;
+}
+
+// The trace a tool wrote (out, callModule's), read as it is used: its
+// steps stand one a line between the lines of the rest (doc/trace.md), so
+// the rest is read at once and each step when first used. The page shows
+// a run's first step before it has read the others; a JSON text on one
+// line is read whole.
+function readTrace(out) {
+    const decoder = new TextDecoder();
+    const bytes = out.bytes;
+    const lines = linesOf(bytes);
+    const text = ([from, to]) => decoder.decode(bytes.subarray(from, to));
+    if (lines.length < 2)
+        return JSON.parse(decoder.decode(bytes));
+    const trace = JSON.parse(text(lines[0]) + text(lines[lines.length - 1]));
+    const steps = [];
+    lines.slice(1, -1).forEach(([from, to], at) => {
+        // Each line but the last ends with the comma between two steps.
+        const end = bytes[to - 1] === 44 ? to - 1 : to;
+        Object.defineProperty(steps, at, {configurable: true, enumerable: true, get: () => {
+            const step = JSON.parse(text([from, end]));
+            Object.defineProperty(steps, at, {value: step, configurable: true, enumerable: true, writable: true});
+            return step;
+        }});
+    });
+    trace.steps = steps;
+    return trace;
 }
 
 function setModuleVariable(module, name, value) {
@@ -135,8 +178,9 @@ function traceOfKeys(tools, tool, keys, refuse) {
         words.unshift(`${tool.option}=${refuse}`);
     const run = callModule(tools, tool.name, words);
     if (run.status === 0)
-        return {trace: JSON.parse(run.out)};
-    const refused = run.status === 2 && run.out.startsWith("{") ? JSON.parse(run.out).refused : null;
+        return {trace: readTrace(run.out)};
+    const json = run.out.bytes[0] === 0x7b; // "{"
+    const refused = run.status === 2 && json ? readTrace(run.out).refused : null;
     if (refused)
         return refusalRange(tool, refused.count);
     return {en: `The run failed: ${run.err.trim() || `exit status ${run.status}`}`,
@@ -160,7 +204,7 @@ function traceOfPrograms(module, tool) {
     const made = callModule(module, tool.name, [...recordings, "--json"]);
     if (made.status !== 0)
         return {en: `The run failed: ${made.err.trim()}`, cs: `Běh selhal: ${made.err.trim()}`};
-    return {trace: JSON.parse(made.out)};
+    return {trace: readTrace(made.out)};
 }
 
 // Keys of a shape, as many as config.own, the page's own keys.
