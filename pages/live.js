@@ -70,18 +70,15 @@ function callModule(module, name, words) {
     return {status, out: kept(module.written), err};
 }
 
-// The lines of bytes, [from, to) each without its line break: a last line
-// without one too.
-function linesOf(bytes) {
-    const lines = [];
-    let from = 0;
-    for (let end = bytes.indexOf(10); end >= 0; end = bytes.indexOf(10, from)) {
-        lines.push([from, end]);
-        from = end + 1;
-    }
-    if (from < bytes.length)
-        lines.push([from, bytes.length]);
-    return lines;
+// Where the lines of bytes end: the index of each line break, and the
+// length after a last line without one.
+function lineEnds(bytes) {
+    const ends = [];
+    for (let end = bytes.indexOf(10); end >= 0; end = bytes.indexOf(10, end + 1))
+        ends.push(end);
+    if (ends.length === 0 || ends[ends.length - 1] < bytes.length - 1)
+        ends.push(bytes.length);
+    return ends;
 }
 
 // The trace a tool wrote (out, callModule's), read as it is used: its
@@ -92,22 +89,24 @@ function linesOf(bytes) {
 function readTrace(out) {
     const decoder = new TextDecoder();
     const bytes = out.bytes;
-    const lines = linesOf(bytes);
-    const text = ([from, to]) => decoder.decode(bytes.subarray(from, to));
-    if (lines.length < 2)
-        return JSON.parse(decoder.decode(bytes));
-    const trace = JSON.parse(text(lines[0]) + text(lines[lines.length - 1]));
-    const steps = [];
-    lines.slice(1, -1).forEach(([from, to], at) => {
-        // Each line but the last ends with the comma between two steps.
-        const end = bytes[to - 1] === 44 ? to - 1 : to;
-        Object.defineProperty(steps, at, {configurable: true, enumerable: true, get: () => {
-            const step = JSON.parse(text([from, end]));
-            Object.defineProperty(steps, at, {value: step, configurable: true, enumerable: true, writable: true});
-            return step;
-        }});
-    });
-    trace.steps = steps;
+    const ends = lineEnds(bytes);
+    const text = (from, to) => decoder.decode(bytes.subarray(from, to));
+    if (ends.length < 3)
+        return JSON.parse(text(0, bytes.length));
+    const last = ends.length - 1;
+    const trace = JSON.parse(text(0, ends[0]) + text(ends[last - 1] + 1, ends[last]));
+    // Step at stands on the line after the line break ends[at]; each line
+    // but the last ends with the comma between two steps.
+    const read = (at) => {
+        const to = ends[at + 1];
+        return JSON.parse(text(ends[at] + 1, bytes[to - 1] === 0x2c ? to - 1 : to));
+    };
+    const steps = new Array(last - 1).fill(null);
+    trace.steps = new Proxy(steps, {get: (target, key, receiver) => {
+        if (typeof key === "string" && target[key] === null)
+            target[key] = read(Number(key));
+        return Reflect.get(target, key, receiver);
+    }});
     return trace;
 }
 
@@ -221,11 +220,14 @@ function keysOfShape(config, shape) {
     return shapes[shape] ? shapes[shape]() : null;
 }
 
-// A text in both languages in node, shown in the page's.
+// A text in both languages in node, shown in the page's; written only
+// where it differs, as a text written anew lays the page out anew.
 function sayLive(page, node, words) {
     node.dataset.en = words.en;
     node.dataset.cs = words.cs;
-    node.textContent = page.language() === "en" ? words.en : words.cs;
+    const text = page.language() === "en" ? words.en : words.cs;
+    if (node.textContent !== text)
+        node.textContent = text;
 }
 
 // Why nothing can be typed (why, {en, cs}: what WebAssembly does here).
@@ -270,8 +272,9 @@ function startRuns(page, tool) {
         if (!made.trace)
             return fail(made);
         sayLive(page, message, {en: "", cs: ""});
-        element("keys").value = shown.keys;
-        element("refuse").value = shown.refuse;
+        for (const [id, value] of [["keys", shown.keys], ["refuse", shown.refuse]])
+            if (element(id).value !== value)
+                element(id).value = value;
         page.load(made.trace, run, step, fromAddress);
         return true;
     };

@@ -97,7 +97,8 @@ function startPlayback(player) {
     let timer = null;
     // The play button says what pressing it does.
     const playing = (on) => {
-        play.textContent = on ? "❚❚" : "▶";
+        if (play.textContent !== (on ? "❚❚" : "▶")) // written anew, it lays the page out anew
+            play.textContent = on ? "❚❚" : "▶";
         play.dataset.en = on ? "Pause" : "Play";
         play.dataset.cs = on ? "Pozastavit" : "Přehrát";
         label(play, player.language());

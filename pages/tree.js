@@ -148,27 +148,56 @@ function treeLayout(trace) {
     };
 }
 
+// The given attributes of element written where they differ.
+function writeAttributes(element, attributes) {
+    for (const [name, value] of Object.entries(attributes))
+        if (element.getAttribute(name) !== String(value))
+            element.setAttribute(name, String(value));
+}
+
 // The tree drawn into svg: {edges, circles}, each edge by its son, each
-// node's group by the node.
+// node's group by the node. The elements of the tree drawn before are
+// kept, and written only where they differ: each element made anew costs
+// the page a style and a layout of its own, and the tree of a new run is
+// mostly the old one's elements at other places. markTree sets each
+// node's and edge's classes and what is shown.
 function drawTree(svg, nodes, at) {
-    svg.replaceChildren();
+    for (const old of svg.querySelectorAll(".target"))
+        old.remove();
     svg.setAttribute("viewBox", at.viewBox(false));
+    const lines = [...svg.querySelectorAll(":scope > line")];
+    const groups = [...svg.querySelectorAll(":scope > g.node")];
     const edges = [];
-    const circles = [];
+    let drawnLines = 0;
     nodes.forEach((node, index) => {
-        for (const child of [node.left, node.right])
-            if (child >= 0)
-                edges[child] = svgElement("line", {x1: at.x(index), y1: at.y(index), x2: at.x(child), y2: at.y(child),
-                    class: "edge"}, svg);
+        for (const child of [node.left, node.right]) {
+            if (child < 0)
+                continue;
+            const line = lines[drawnLines++] ||
+                svg.insertBefore(svgElement("line", {class: "edge"}, svg), groups[0] || null);
+            writeAttributes(line, {x1: at.x(index), y1: at.y(index), x2: at.x(child), y2: at.y(child)});
+            edges[child] = line;
+        }
     });
-    nodes.forEach((node, index) => {
-        const group = svgElement("g", {class: "node", "data-node": index}, svg);
-        svgElement("rect", {x: at.x(index) - at.pill(index) / 2, y: at.y(index) - 18, width: at.pill(index), height: 36, rx: 18},
-            group);
-        svgElement("text", {x: at.x(index), y: at.y(index) + 5}, group).textContent = String(node.key);
-        svgElement("text", {x: at.x(index), y: at.y(index) - 22, class: "marker"}, group).textContent = "▼";
-        circles[index] = group;
+    const circles = nodes.map((node, index) => {
+        const group = groups[index] || svgElement("g", {class: "node"}, svg);
+        if (!groups[index]) {
+            svgElement("rect", {height: 36, rx: 18}, group);
+            svgElement("text", {}, group);
+            svgElement("text", {class: "marker"}, group).textContent = "▼";
+        }
+        const [rect, key, marker] = group.children;
+        writeAttributes(group, {"data-node": index});
+        group.onclick = null; // a question's, on the tree drawn before
+        writeAttributes(rect, {x: at.x(index) - at.pill(index) / 2, y: at.y(index) - 18, width: at.pill(index)});
+        writeAttributes(key, {x: at.x(index), y: at.y(index) + 5});
+        if (key.textContent !== String(node.key))
+            key.textContent = String(node.key);
+        writeAttributes(marker, {x: at.x(index), y: at.y(index) - 22});
+        return group;
     });
+    for (const spare of [...lines.slice(drawnLines), ...groups.slice(nodes.length)])
+        spare.remove();
     return {edges, circles};
 }
 
