@@ -9,7 +9,7 @@
  * questions (tree-questions.js), and, with the module, the typed keys.
  * Each node's rank, depth and parent are the trace's (nodes[]). */
 /* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, scrollSource,
-   showCells, showFrames, showVariables, showOutput, showStatus, czechCount, kamenicky, choiceLetter,
+   showCells, showFrames, showVariables, showOutput, showStatus, writeText, czechCount, kamenicky, choiceLetter,
    treeQuestions */
 "use strict";
 
@@ -238,18 +238,20 @@ function markTree(drawn, at, root, step) {
     const sets = {onStack: new Set([...step.open, ...step.stack.map((cell) => cell.node)]),
         path: new Set(step.path), freed: new Set(step.freed)};
     drawn.circles.forEach((group, node) => {
-        group.setAttribute("class", nodeClasses(node, step, sets));
+        writeAttributes(group, {class: nodeClasses(node, step, sets)});
         const [atX, atY] = placeOf(at, root, node, step);
         if (atX !== at.x(node) || atY !== at.y(node))
-            group.setAttribute("transform", `translate(${atX - at.x(node)}, ${atY - at.y(node)})`);
-        else
+            writeAttributes(group, {transform: `translate(${atX - at.x(node)}, ${atY - at.y(node)})`});
+        else if (group.hasAttribute("transform"))
             group.removeAttribute("transform");
     });
     drawn.edges.forEach((edge, child) => {
         if (!edge)
             return;
-        edge.setAttribute("class", `edge${sets.path.has(child) || child === step.fresh ? " path" : ""}`);
-        edge.style.display = child < step.inserted && !sets.freed.has(child) ? "" : "none";
+        writeAttributes(edge, {class: `edge${sets.path.has(child) || child === step.fresh ? " path" : ""}`});
+        const display = child < step.inserted && !sets.freed.has(child) ? "" : "none";
+        if (edge.style.display !== display)
+            edge.style.display = display;
     });
 }
 
@@ -276,13 +278,13 @@ function showTreePanels(trace, step, language) {
     element("stack").parentElement.style.setProperty("--cells", String(Math.min(3, step.stack.length)));
     showCells(element("stack"), step.stack, trace.nodes, language);
     showFrames(element("frames"), step.frames, language);
-    element("depth").textContent = step.depth === null ? "–" : String(step.depth);
-    element("depth-note").textContent = en ? step.depthEn : step.depthCs;
+    writeText(element("depth"), step.depth === null ? "–" : String(step.depth));
+    writeText(element("depth-note"), en ? step.depthEn : step.depthCs);
     // The status first: its line takes room from the output, kept at its newest line.
     showStatus(element("status"), step.kind === "end", trace.status, language);
     showOutput(element("terminal"), trace.output.slice(0, step.written));
     scrollSource(element("source")); // in the room the calls left it
-    element("derived").textContent = en ? step.noteEn : step.noteCs;
+    writeText(element("derived"), en ? step.noteEn : step.noteCs);
 }
 
 // The walk's stack placed for the size: in the normal size beneath the
@@ -379,10 +381,10 @@ function setUpTree(trace, svg, view) {
     view.markNodes = (chosen, choose) => markTreeNodes(drawn.circles, chosen, choose);
     return (step, index, language) => {
         // The panels share the room by what the phase uses: the stack only in the walk.
-        document.querySelector(".panels").dataset.phase = step.phase;
+        writeAttributes(document.querySelector(".panels"), {"data-phase": step.phase});
         placeStack();
         markTree(drawn, at, trace.root, step);
-        svg.setAttribute("aria-label", treeLabel(step, keyOf, language));
+        writeAttributes(svg, {"aria-label": treeLabel(step, keyOf, language)});
         showTreePanels(trace, step, language);
         focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0), step, fit());
     };
