@@ -156,10 +156,25 @@ function sourceRow(source, line, at, active) {
     return row;
 }
 
+// What each code panel shows (pre: the key of showSource's arguments and
+// of the room it had), and the count of the panels' changes of size.
+const shownSources = new WeakMap();
+let panelsResizes = 0;
+
 // The source of one function in pre, its title in title, the given lines
 // (indexes within the function) highlighted and scrolled into view inside
-// pre: all of them, centred, where they fit, else the first.
+// pre: all of them, centred, where they fit, else the first. Where pre
+// shows them already, in a room of the same size and with no line offered
+// as a choice, they stand as they are and are only scrolled to: the rows
+// made anew would lay the page out anew.
 function showSource(title, pre, source, lines, language) {
+    const shown = JSON.stringify([source, lines, language, panelsResizes, document.body.className,
+        window.innerWidth, window.innerHeight]);
+    if (shownSources.get(pre) === shown && !pre.querySelector(".choosable")) {
+        scrollSource(pre);
+        return;
+    }
+    shownSources.set(pre, shown);
     title.textContent = `${source.name} ${language === "en" ? "in" : "v"} ${source.file}`;
     const active = new Set(lines);
     pre.replaceChildren(...source.lines.map((line, at) => sourceRow(source, line, at, active.has(at))));
@@ -196,19 +211,34 @@ function scrollSource(pre) {
     pre.scrollTop = Math.max(0, first.offsetTop - (room > 0 ? room / 2 : pre.clientHeight / 6));
 }
 
-// Panels of another size (another window, About opened) or a question of
-// another size among them lay the step out anew (redraw, once a frame):
-// the calls that fit and where the panels scroll depend on their size.
+// Panels of another size (another window, About opened), a code panel or
+// a question of another size among them lay the step out anew (redraw,
+// once a frame): the calls that fit, where the panels scroll and where the
+// code's lines wrap depend on their size.
 function panelsResized(redraw) {
     let resizing = 0;
     const panels = document.querySelector(".panels, .columns");
     if (!panels || !window.ResizeObserver)
         return;
-    const observer = new ResizeObserver(() => {
+    const later = () => {
+        ++panelsResizes; // the code's lines wrap anew
         window.cancelAnimationFrame(resizing);
         resizing = window.requestAnimationFrame(redraw);
-    });
+    };
+    const observer = new ResizeObserver(later);
     observer.observe(panels);
+    // A code panel of another width wraps its lines anew; one of another
+    // height only scrolls.
+    const widths = new WeakMap();
+    const code = new ResizeObserver((entries) => {
+        const wider = entries.filter((entry) => widths.get(entry.target) !== entry.contentRect.width);
+        for (const entry of entries)
+            widths.set(entry.target, entry.contentRect.width);
+        if (wider.length > 0)
+            later();
+    });
+    for (const pre of panels.querySelectorAll(".source"))
+        code.observe(pre);
     const question = document.getElementById("question");
     if (question)
         observer.observe(question);
