@@ -163,15 +163,17 @@ let panelsResizes = 0;
 
 // The source of one function in pre, its title in title, the given lines
 // (indexes within the function) highlighted and scrolled into view inside
-// pre: all of them, centred, where they fit, else the first. Where pre
-// shows them already, in a room of the same size and with no line offered
-// as a choice, they stand as they are and are only scrolled to: the rows
-// made anew would lay the page out anew.
-function showSource(title, pre, source, lines, language) {
+// pre (unless scrolled is false: the caller scrolls once the panels around
+// it are filled): all of them, centred, where they fit, else the first.
+// Where pre shows them already, in a room of the same size and with no
+// line offered as a choice, they stand as they are: the rows made anew
+// would lay the page out anew.
+function showSource(title, pre, source, lines, language, scrolled = true) {
     const shown = JSON.stringify([source, lines, language, panelsResizes, document.body.className,
         window.innerWidth, window.innerHeight]);
     if (shownSources.get(pre) === shown && !pre.querySelector(".choosable")) {
-        scrollSource(pre);
+        if (scrolled)
+            scrollSource(pre);
         return;
     }
     shownSources.set(pre, shown);
@@ -195,7 +197,8 @@ function showSource(title, pre, source, lines, language) {
     const extra = plain ? rows.reduce((sum, r) => sum + Math.max(0, r.offsetHeight - plain.offsetHeight), 0) : 0;
     if (pre.parentElement.style.getPropertyValue("--wrapped") !== `${extra}px`) // set anew, it lays the page out anew
         pre.parentElement.style.setProperty("--wrapped", `${extra}px`);
-    scrollSource(pre);
+    if (scrolled)
+        scrollSource(pre);
 }
 
 // The highlighted lines of pre scrolled into view: all of them, centred,

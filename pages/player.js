@@ -18,7 +18,7 @@
  * then calls proceed() once the step may be shown; onShow(handler) has
  * handler(step, asking) called after each step shown; redraw() shows the
  * step anew; trace(), run(), index(), go(step) and addressOf(step). */
-/* global readAddress, writeAddress, startHistory, startPreferences, panelsResized, focusScrolling */
+/* global readAddress, writeAddress, startHistory, startPreferences, panelsResized, focusScrolling, writeText */
 /* exported startPage */
 "use strict";
 
@@ -186,9 +186,10 @@ function makeSteps(setUp, marksOf, language) {
     p.show = (step) => {
         const steps = p.steps();
         p.index = step;
-        element("slider").value = String(step);
+        if (element("slider").value !== String(step))
+            element("slider").value = String(step);
         element("position").textContent = `${step + 1} / ${steps.length}`;
-        element("caption").textContent = steps[step][language()];
+        writeText(element("caption"), steps[step][language()]);
         p.render(steps[step], step, language());
         for (const handler of p.shown)
             handler(step, p.asking);
@@ -221,7 +222,8 @@ function startPage(setUp, marksOf) {
         playback.stop();
         addressing.cancel(); // a step of the run before, not yet in the address
         p.setUp(next, name);
-        document.getElementById("slider").max = String(p.steps().length - 1);
+        if (document.getElementById("slider").max !== String(p.steps().length - 1))
+            document.getElementById("slider").max = String(p.steps().length - 1);
         translate();
         p.show(p.inRange(step));
         // The address names what is shown: a step past the end as the last;

@@ -272,10 +272,13 @@ function showTreePanels(trace, step, language) {
     // The variables first: their line takes room from the calls; the
     // stack's cells before the calls, which fit into the room the cells leave.
     // The code first: its highlighted lines, wrapped, set its panel's height.
-    showSource(element("source-title"), element("source"), trace.functions[step.function], step.lines, language);
+    showSource(element("source-title"), element("source"), trace.functions[step.function], step.lines, language,
+        false); // scrolled below, in the room the calls leave it
     showVariables(element("variables-title"), element("variables"), trace.functions[step.function].name,
         step.variables, language);
-    element("stack").parentElement.style.setProperty("--cells", String(Math.min(3, step.stack.length)));
+    const cells = element("stack").parentElement.style;
+    if (cells.getPropertyValue("--cells") !== String(Math.min(3, step.stack.length)))
+        cells.setProperty("--cells", String(Math.min(3, step.stack.length)));
     showCells(element("stack"), step.stack, trace.nodes, language);
     showFrames(element("frames"), step.frames, language);
     writeText(element("depth"), step.depth === null ? "–" : String(step.depth));
