@@ -13,10 +13,10 @@
  * (below) and returns nothing: the form, its run and the runs the address
  * names. showPlatform(trace) says where the run shown was made; the
  * drawings call it. The module stands in the module's script element,
- * before the page's script, whose czechCount, czechPlural and readAddress
- * it calls once the page has started. */
+ * before the page's script, whose czechCount, czechPlural, readAddress and
+ * afterFrame it calls once the page has started. */
 /* exported startLive, showPlatform */
-/* global makePageModule, pageModuleWasm, czechCount, czechPlural, readAddress */
+/* global makePageModule, pageModuleWasm, czechCount, czechPlural, readAddress, afterFrame */
 "use strict";
 
 // The module compiled once, from the page's gzip in base64.
@@ -58,16 +58,27 @@ function showPlatform(trace) {
     }
 }
 
+// A buffer for the module's standard output made while the page waits
+// (null: none yet), so that a run hands its bytes to its trace whole,
+// without copying them or making a buffer for the next run meanwhile.
+let spareBytes = null;
+
 // A module instance run: its exit status, the bytes its code wrote to
-// standard output (out, {bytes, length}, its own copy: the instance reuses
-// its buffer) and its standard error as text (err).
+// standard output (out, {bytes}, its own: the instance writes its next run
+// into another buffer) and its standard error as text (err).
 function callModule(module, name, words) {
     module.written.length = 0;
     module.errors.length = 0;
     const status = module.ccall("run", "number", ["string", "string"], [name, words.join("\n")]);
-    const kept = (bytes) => ({bytes: bytes.bytes.slice(0, bytes.length), length: bytes.length});
+    const written = module.written;
+    const out = {bytes: written.bytes.subarray(0, written.length)};
+    const size = written.bytes.length;
+    written.bytes = spareBytes !== null && spareBytes.length >= size ? spareBytes : new Uint8Array(size);
+    spareBytes = null;
+    // Its pages written once before the module writes into it.
+    afterFrame(() => (spareBytes = spareBytes || new Uint8Array(size).fill(0)));
     const err = new TextDecoder().decode(module.errors.bytes.subarray(0, module.errors.length));
-    return {status, out: kept(module.written), err};
+    return {status, out, err};
 }
 
 // Where the lines of bytes end: the index of each line break, and the
