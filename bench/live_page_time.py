@@ -4,12 +4,14 @@
 How fast a page runs keys typed into it, from one run of headless Chromium
 over a page of treeprint's run with the pages' module (MODULE): the
 module's start (decompressing, compiling and instantiating it), the time
-from submitting 40 keys to their first step shown, and the browser build's
-tree_page making the trace of those keys against the native tool's, each
-the median of 200 runs (a page's timer is coarse). The native tool's time
+from submitting 40 keys to their first step shown (the step's texts and
+drawing written; the page then lays itself out once more to draw it, which
+the line after it adds), and the browser build's tree_page making the
+trace of those keys against the native tool's, each the median of 200 runs
+(a page's timer is coarse). The native tool's time
 is its process's less that of its --help, which starts the same process and
 does nothing. Prints one table; exits 1 when a goal is missed: the first
-step within 2.5 times the native tool's trace of the same keys, and the
+step within 1.5 times the native tool's trace of the same keys, and the
 browser's trace within 3 times it. Both goals are ratios of times taken in
 one run, which hold from machine to machine as no absolute time does."""
 import os
@@ -22,7 +24,7 @@ import tempfile
 import time
 
 RUNS = 200
-MOST_FIRST = 2.5
+MOST_FIRST = 1.5
 MOST_SLOWER = 3.0
 
 try:
@@ -58,23 +60,32 @@ const median = (times) => times.sort((a, b) => a - b)[Math.floor(times.length / 
     const field = document.getElementById("keys");
     const form = document.getElementById("live-form");
     const position = document.getElementById("position");
-    const first = [];
-    for (let i = 0; i < runs; ++i) {
-        // Each run other keys, so that every submit shows a run anew.
-        field.value = [...keys.slice(0, -1), i].join(" ");
-        const before = performance.now();
-        const shown = new Promise((resolve) => {
-            const watch = new MutationObserver(() => {
-                watch.disconnect();
-                resolve(performance.now());
+    // The times from submitting keys to their first step shown, or, laid
+    // out, to the layout that the frame drawing it would make, made at once.
+    const submitted = async (laidOut) => {
+        const times = [];
+        for (let i = 0; i < runs; ++i) {
+            // Each run other keys, so that every submit shows a run anew.
+            field.value = [...keys.slice(0, -1), i].join(" ");
+            const before = performance.now();
+            const shown = new Promise((resolve) => {
+                const watch = new MutationObserver(() => {
+                    watch.disconnect();
+                    if (laidOut)
+                        void document.body.offsetHeight;
+                    resolve(performance.now());
+                });
+                watch.observe(position, {childList: true, characterData: true, subtree: true});
             });
-            watch.observe(position, {childList: true, characterData: true, subtree: true});
-        });
-        form.requestSubmit();
-        first.push((await shown) - before);
-        await new Promise((resolve) => requestAnimationFrame(() => resolve()));
-    }
-    done({start: median(start), first: median(first), trace: median(trace)});
+            form.requestSubmit();
+            times.push((await shown) - before);
+            await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+        }
+        return median(times);
+    };
+    const first = await submitted(false);
+    const laidOut = await submitted(true);
+    done({start: median(start), first, laidOut, trace: median(trace)});
 })().catch((error) => done({error: String(error)}));
 """
 
@@ -129,6 +140,7 @@ def main(tree_page, module, treeprint_recorded):
     print("|---|---|---|")
     print(f"| the module's start: decompressed, compiled, instantiated | {measured['start']:.2f} | |")
     print(f"| 40 keys submitted to their first step shown | {measured['first']:.2f} | |")
+    print(f"| the same, laid out as the frame draws it | {measured['laidOut']:.2f} | |")
     print(f"| tree_page's trace of the 40 keys, in the browser | {measured['trace']:.2f} | |")
     print(f"| the same, native: the process {native:.2f} less its --help {process:.2f} | "
           f"{net:.2f} | |")

@@ -480,7 +480,7 @@ std::string trace_of(const source_index &sources, const code (&codes)[2],
     out.key("chainplace").number(refused_insertion(runs[0]));
     out.key("chainsplice").number(refused_insertion(runs[1]));
     out.close();
-    out.key("steps").open_array();
+    out.key("steps").open_lines();
     write_side_by_side(out, codes, place, splice, runs, captions);
     out.close();
     out.close();

@@ -13,10 +13,10 @@
  * (below) and returns nothing: the form, its run and the runs the address
  * names. showPlatform(trace) says where the run shown was made; the
  * drawings call it. The module stands in the module's script element,
- * before the page's script, whose czechCount, czechPlural and readAddress
- * it calls once the page has started. */
+ * before the page's script, whose czechCount, czechPlural, readAddress and
+ * afterFrame it calls once the page has started. */
 /* exported startLive, showPlatform */
-/* global makePageModule, pageModuleWasm, czechCount, czechPlural, quotedInput, readAddress */
+/* global makePageModule, pageModuleWasm, czechCount, czechPlural, quotedInput, readAddress, afterFrame */
 "use strict";
 
 // The module compiled once, from the page's gzip in base64.
@@ -58,14 +58,67 @@ function showPlatform(trace) {
     }
 }
 
-// A module instance run: its exit status and the bytes its code wrote.
+// A buffer for the module's standard output made while the page waits
+// (null: none yet), so that a run hands its bytes to its trace whole,
+// without copying them or making a buffer for the next run meanwhile.
+let spareBytes = null;
+
+// A module instance run: its exit status, the bytes its code wrote to
+// standard output (out, {bytes}, its own: the instance writes its next run
+// into another buffer) and its standard error as text (err).
 function callModule(module, name, words) {
-    const decoder = new TextDecoder();
     module.written.length = 0;
     module.errors.length = 0;
     const status = module.ccall("run", "number", ["string", "string"], [name, words.join("\n")]);
-    const text = (kept) => decoder.decode(kept.bytes.subarray(0, kept.length));
-    return {status, out: text(module.written), err: text(module.errors)};
+    const written = module.written;
+    const out = {bytes: written.bytes.subarray(0, written.length)};
+    const size = written.bytes.length;
+    written.bytes = spareBytes !== null && spareBytes.length >= size ? spareBytes : new Uint8Array(size);
+    spareBytes = null;
+    // Its pages written once before the module writes into it.
+    afterFrame(() => (spareBytes = spareBytes || new Uint8Array(size).fill(0)));
+    const err = new TextDecoder().decode(module.errors.bytes.subarray(0, module.errors.length));
+    return {status, out, err};
+}
+
+// Where the lines of bytes end: the index of each line break, and the
+// length after a last line without one.
+function lineEnds(bytes) {
+    const ends = [];
+    for (let end = bytes.indexOf(10); end >= 0; end = bytes.indexOf(10, end + 1))
+        ends.push(end);
+    if (ends.length === 0 || ends[ends.length - 1] < bytes.length - 1)
+        ends.push(bytes.length);
+    return ends;
+}
+
+// The trace a tool wrote (out, callModule's), read as it is used: its
+// steps stand one a line between the lines of the rest (doc/trace.md), so
+// the rest is read at once and each step when first used. The page shows
+// a run's first step before it has read the others; a JSON text on one
+// line is read whole.
+function readTrace(out) {
+    const decoder = new TextDecoder();
+    const bytes = out.bytes;
+    const ends = lineEnds(bytes);
+    const text = (from, to) => decoder.decode(bytes.subarray(from, to));
+    if (ends.length < 3)
+        return JSON.parse(text(0, bytes.length));
+    const last = ends.length - 1;
+    const trace = JSON.parse(text(0, ends[0]) + text(ends[last - 1] + 1, ends[last]));
+    // Step at stands on the line after the line break ends[at]; each line
+    // but the last ends with the comma between two steps.
+    const read = (at) => {
+        const to = ends[at + 1];
+        return JSON.parse(text(ends[at] + 1, bytes[to - 1] === 0x2c ? to - 1 : to));
+    };
+    const steps = new Array(last - 1).fill(null);
+    trace.steps = new Proxy(steps, {get: (target, key, receiver) => {
+        if (typeof key === "string" && target[key] === null)
+            target[key] = read(Number(key));
+        return Reflect.get(target, key, receiver);
+    }});
+    return trace;
 }
 
 function setModuleVariable(module, name, value) {
@@ -135,8 +188,9 @@ function traceOfKeys(tools, tool, keys, refuse) {
         words.unshift(`${tool.option}=${refuse}`);
     const run = callModule(tools, tool.name, words);
     if (run.status === 0)
-        return {trace: JSON.parse(run.out)};
-    const refused = run.status === 2 && run.out.startsWith("{") ? JSON.parse(run.out).refused : null;
+        return {trace: readTrace(run.out)};
+    const json = run.out.bytes[0] === 0x7b; // "{"
+    const refused = run.status === 2 && json ? readTrace(run.out).refused : null;
     if (refused)
         return refusalRange(tool, refused.count);
     return {en: `The run failed: ${run.err.trim() || `exit status ${run.status}`}`,
@@ -160,7 +214,7 @@ function traceOfPrograms(module, tool) {
     const made = callModule(module, tool.name, [...recordings, "--json"]);
     if (made.status !== 0)
         return {en: `The run failed: ${made.err.trim()}`, cs: `Běh selhal: ${made.err.trim()}`};
-    return {trace: JSON.parse(made.out)};
+    return {trace: readTrace(made.out)};
 }
 
 // Keys of a shape, as many as config.own, the page's own keys.
@@ -177,11 +231,14 @@ function keysOfShape(config, shape) {
     return shapes[shape] ? shapes[shape]() : null;
 }
 
-// A text in both languages in node, shown in the page's.
+// A text in both languages in node, shown in the page's; written only
+// where it differs, as a text written anew lays the page out anew.
 function sayLive(page, node, words) {
     node.dataset.en = words.en;
     node.dataset.cs = words.cs;
-    node.textContent = page.language() === "en" ? words.en : words.cs;
+    const text = page.language() === "en" ? words.en : words.cs;
+    if (node.textContent !== text)
+        node.textContent = text;
 }
 
 // Why nothing can be typed (why, {en, cs}: what WebAssembly does here).
@@ -226,8 +283,9 @@ function startRuns(page, tool) {
         if (!made.trace)
             return fail(made);
         sayLive(page, message, {en: "", cs: ""});
-        element("keys").value = shown.keys;
-        element("refuse").value = shown.refuse;
+        for (const [id, value] of [["keys", shown.keys], ["refuse", shown.refuse]])
+            if (element(id).value !== value)
+                element(id).value = value;
         page.load(made.trace, run, step, fromAddress);
         return true;
     };

@@ -280,6 +280,8 @@ void json_writer::before_value()
         if (!first_.back())
             text_ += ',';
         first_.back() = false;
+        if (lines_.back())
+            text_ += '\n';
     }
 }
 
@@ -289,6 +291,7 @@ json_writer &json_writer::open_object()
     text_ += '{';
     closers_.push_back('}');
     first_.push_back(true);
+    lines_.push_back(false);
     return *this;
 }
 
@@ -298,14 +301,25 @@ json_writer &json_writer::open_array()
     text_ += '[';
     closers_.push_back(']');
     first_.push_back(true);
+    lines_.push_back(false);
+    return *this;
+}
+
+json_writer &json_writer::open_lines()
+{
+    open_array();
+    lines_.back() = true;
     return *this;
 }
 
 json_writer &json_writer::close()
 {
+    if (lines_.back())
+        text_ += '\n';
     text_ += closers_.back();
     closers_.pop_back();
     first_.pop_back();
+    lines_.pop_back();
     return *this;
 }
 

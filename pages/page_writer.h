@@ -117,10 +117,16 @@ bool read_argument_file(int index, const std::string &path, std::size_t most, co
                         std::string &bytes, std::string *fault);
 
 // A JSON text written value by value; keys and commas are placed for it.
+// No string holds a line break as it is (string writes "\u000a"), so the
+// text is one line but where open_lines puts its values one a line.
 class json_writer {
 public:
     json_writer &open_object();
     json_writer &open_array();
+    // An array whose values each stand on a line of their own, "[" and "]"
+    // on the lines before and after them: a reader can find its values by
+    // the line breaks alone.
+    json_writer &open_lines();
     json_writer &close();
     json_writer &key(const char *name);
     json_writer &number(long value);
@@ -134,6 +140,7 @@ private:
     std::string text_;
     std::vector<char> closers_; // per open container: '}' or ']'
     std::vector<bool> first_;   // per open container: no value in it yet
+    std::vector<bool> lines_;   // per open container: its values one a line
     bool after_key_ = false;
 };
 

@@ -5,26 +5,39 @@
  * (showCells); what does not fit a panel is counted in one line
  * (showCounted). Each takes the elements it fills and the step's facts
  * from the trace, in the language given ("en" or "cs"), and returns
- * nothing but what its comment says. panelsResized(redraw) calls redraw
+ * nothing but what its comment says; each writes only what differs from
+ * what it shows already where that spares a layout (writeText). panelsResized(redraw) calls redraw
  * when the panels change size, and focusScrolling(root) lets a keyboard
  * scroll each panel that scrolls. */
 /* global czechCount, hex */
-/* exported showSource, scrollSource, showCounted, showFrames, showVariables, showOutput, showStatus, showCells,
+/* exported writeText, showSource, scrollSource, showCounted, showFrames, showVariables, showOutput, showStatus, showCells,
    panelsResized, focusScrolling */
 "use strict";
+
+// node's text written where it differs: a text written anew, even the
+// same, lays the page out anew.
+function writeText(node, text) {
+    if (node.textContent !== text)
+        node.textContent = text;
+}
 
 // Shows items in list, first to last, while its panel has room: the items
 // that do not fit stand as one, counted(from, to) for items from to to,
 // between the first ones and the last. The count stands for two items at
-// least, as it takes the room of one. Returns whether the items fit.
+// least, as it takes the room of one. Returns fits(), whether the items
+// fit. The panel is measured (the page laid out) only where a count could
+// stand, and fits() where the caller asks.
 function showCounted(list, items, counted) {
     const panel = list.closest(".panel, .calls");
     const fits = () => !panel || panel.scrollHeight <= panel.clientHeight + 1;
     list.replaceChildren(...items);
-    for (let shown = items.length - 3; !fits() && shown >= 1; --shown)
+    for (let shown = items.length - 3; shown >= 1 && !fits(); --shown)
         list.replaceChildren(...items.slice(0, shown), counted(shown, items.length - 1), items[items.length - 1]);
-    return fits();
+    return fits;
 }
+
+// The calls each list of calls shows, where fewer than three.
+const shownFrames = new WeakMap();
 
 // The calls running, innermost first, as the items of list; those that do
 // not fit are counted in one item, the calls it stands for in its data:
@@ -41,7 +54,13 @@ function showFrames(list, frames, language) {
         line.dataset.frames = JSON.stringify(hidden);
         return line;
     };
-    if (!showCounted(list, frames.map(item), counted) && frames.length >= 3)
+    // Fewer than three are never counted: the same stand as they are.
+    const shown = JSON.stringify([frames, language]);
+    if (frames.length < 3 && shownFrames.get(list) === shown)
+        return;
+    shownFrames.set(list, frames.length < 3 ? shown : "");
+    const fits = showCounted(list, frames.map(item), counted);
+    if (frames.length >= 3 && !fits())
         list.replaceChildren(item(frames[0]), counted(1, frames.length));
 }
 
@@ -83,10 +102,10 @@ function showCells(list, cells, nodes, language) {
 // the title says both.
 function showVariables(title, list, name, variables, language) {
     const en = language === "en";
-    title.textContent = variables.length === 0
+    writeText(title, variables.length === 0
         ? (en ? `Variables of ${name}: none shown` : `Proměnné funkce ${name}: žádné k zobrazení`)
         : (en ? `Variables of ${name} after the highlighted line (derived):`
-            : `Proměnné funkce ${name} po zvýrazněném řádku (odvozené):`);
+            : `Proměnné funkce ${name} po zvýrazněném řádku (odvozené):`));
     list.replaceChildren(...variables.map((v) => {
         const item = document.createElement("li");
         item.textContent = `${v.name} = ${v.indeterminate ? (en ? "indeterminate" : "neurčitá") : v.value}`;
@@ -97,16 +116,16 @@ function showVariables(title, list, name, variables, language) {
 
 // What a program has written so far in pre, kept at its newest line.
 function showOutput(pre, text) {
-    pre.textContent = text;
+    writeText(pre, text);
     pre.scrollTop = pre.scrollHeight;
 }
 
 // The program's end in line, with its exit status, once it has ended; else
 // nothing.
 function showStatus(line, ended, status, language) {
-    line.textContent = !ended ? ""
+    writeText(line, !ended ? ""
         : language === "en" ? `The program has ended: exit status ${status}.`
-            : `Program skončil: návratový kód ${status}.`;
+            : `Program skončil: návratový kód ${status}.`);
 }
 
 // A line of code as nodes that break only between its words: the spaces
@@ -137,10 +156,27 @@ function sourceRow(source, line, at, active) {
     return row;
 }
 
+// What each code panel shows (pre: the key of showSource's arguments and
+// of the room it had), and the count of the panels' changes of size.
+const shownSources = new WeakMap();
+let panelsResizes = 0;
+
 // The source of one function in pre, its title in title, the given lines
 // (indexes within the function) highlighted and scrolled into view inside
-// pre: all of them, centred, where they fit, else the first.
-function showSource(title, pre, source, lines, language) {
+// pre (unless scrolled is false: the caller scrolls once the panels around
+// it are filled): all of them, centred, where they fit, else the first.
+// Where pre shows them already, in a room of the same size and with no
+// line offered as a choice, they stand as they are: the rows made anew
+// would lay the page out anew.
+function showSource(title, pre, source, lines, language, scrolled = true) {
+    const shown = JSON.stringify([source, lines, language, panelsResizes, document.body.className,
+        window.innerWidth, window.innerHeight]);
+    if (shownSources.get(pre) === shown && !pre.querySelector(".choosable")) {
+        if (scrolled)
+            scrollSource(pre);
+        return;
+    }
+    shownSources.set(pre, shown);
     title.textContent = `${source.name} ${language === "en" ? "in" : "v"} ${source.file}`;
     const active = new Set(lines);
     pre.replaceChildren(...source.lines.map((line, at) => sourceRow(source, line, at, active.has(at))));
@@ -159,8 +195,10 @@ function showSource(title, pre, source, lines, language) {
     // keep its seven lines whole beside them (--wrapped).
     const plain = pre.querySelector("span[data-line]:not(.active)");
     const extra = plain ? rows.reduce((sum, r) => sum + Math.max(0, r.offsetHeight - plain.offsetHeight), 0) : 0;
-    pre.parentElement.style.setProperty("--wrapped", `${extra}px`);
-    scrollSource(pre);
+    if (pre.parentElement.style.getPropertyValue("--wrapped") !== `${extra}px`) // set anew, it lays the page out anew
+        pre.parentElement.style.setProperty("--wrapped", `${extra}px`);
+    if (scrolled)
+        scrollSource(pre);
 }
 
 // The highlighted lines of pre scrolled into view: all of them, centred,
@@ -183,19 +221,34 @@ function scrollSource(pre) {
         tops.length > 0 ? tops[0] : wanted);
 }
 
-// Panels of another size (another window, About opened) or a question of
-// another size among them lay the step out anew (redraw, once a frame):
-// the calls that fit and where the panels scroll depend on their size.
+// Panels of another size (another window, About opened), a code panel or
+// a question of another size among them lay the step out anew (redraw,
+// once a frame): the calls that fit, where the panels scroll and where the
+// code's lines wrap depend on their size.
 function panelsResized(redraw) {
     let resizing = 0;
     const panels = document.querySelector(".panels, .columns");
     if (!panels || !window.ResizeObserver)
         return;
-    const observer = new ResizeObserver(() => {
+    const later = () => {
+        ++panelsResizes; // the code's lines wrap anew
         window.cancelAnimationFrame(resizing);
         resizing = window.requestAnimationFrame(redraw);
-    });
+    };
+    const observer = new ResizeObserver(later);
     observer.observe(panels);
+    // A code panel of another width wraps its lines anew; one of another
+    // height only scrolls.
+    const widths = new WeakMap();
+    const code = new ResizeObserver((entries) => {
+        const wider = entries.filter((entry) => widths.get(entry.target) !== entry.contentRect.width);
+        for (const entry of entries)
+            widths.set(entry.target, entry.contentRect.width);
+        if (wider.length > 0)
+            later();
+    });
+    for (const pre of panels.querySelectorAll(".source"))
+        code.observe(pre);
     const question = document.getElementById("question");
     if (question)
         observer.observe(question);

@@ -9,7 +9,8 @@
  * where its phases begin ([{step, en, cs}]), marked on the slider, listed
  * to jump to, and reached with Page Up and Page Down. It returns the page:
  * load(trace, run, step, followed) shows another run from its step, run
- * naming it in the address; onRun(handler) has handler(run, step) called
+ * naming it in the address (which follows, with the phases' marks, once
+ * the step is drawn); onRun(handler) has handler(run, step) called
  * when the address names a run not shown; language() is the page's
  * language; predicting() the predict mode ("on", "hard" or "off");
  * ask(asker) has asker(step, proceed) called before the learner steps
@@ -20,18 +21,21 @@
  * called after each step shown, asking whether a question still stands
  * before the next; redraw() shows the
  * step anew; trace(), run(), index(), go(step) and addressOf(step). */
-/* global readAddress, writeAddress, startHistory, startPreferences, panelsResized, focusScrolling */
+/* global readAddress, writeAddress, startHistory, startPreferences, panelsResized, focusScrolling, writeText */
 /* exported startPage */
 "use strict";
 
 // A control's name (a button's or a slider's), or an element's text, in
-// language.
+// language; each written only where it differs, as a text or a name
+// written anew lays the page out anew.
 function label(node, language) {
     const text = node.dataset[language];
     if (node.tagName === "BUTTON" || node.tagName === "INPUT" || node.tagName === "SELECT") {
-        node.title = text;
-        node.setAttribute("aria-label", text);
-    } else {
+        if (node.title !== text)
+            node.title = text;
+        if (node.getAttribute("aria-label") !== text)
+            node.setAttribute("aria-label", text);
+    } else if (node.textContent !== text) {
         node.textContent = text;
     }
 }
@@ -39,28 +43,53 @@ function label(node, language) {
 // Every text of the page in language, title the trace's.
 function translatePage(language, title) {
     const button = document.getElementById("language");
-    document.documentElement.lang = language;
+    const heading = document.getElementById("title");
+    if (document.documentElement.lang !== language) // a language set anew restyles the whole page
+        document.documentElement.lang = language;
     for (const node of document.querySelectorAll("[data-en]"))
         label(node, language);
-    button.textContent = language === "en" ? "Česky" : "English";
-    button.lang = language === "en" ? "cs" : "en";
-    document.title = title[language];
-    document.getElementById("title").textContent = title[language];
+    const other = language === "en" ? ["Česky", "cs"] : ["English", "en"];
+    if (button.textContent !== other[0]) {
+        button.textContent = other[0];
+        button.lang = other[1];
+    }
+    if (document.title !== title[language])
+        document.title = title[language];
+    if (heading.textContent !== title[language])
+        heading.textContent = title[language];
 }
 
-// The phases' marks on the slider and in the list to jump to.
-function showMarks(marks) {
+// The phases' marks on the slider and in the list to jump to, in language.
+function showMarks(marks, language) {
     const option = (value) => Object.assign(document.createElement("option"), {value});
     document.getElementById("phase-marks").replaceChildren(...marks.map((mark) => option(String(mark.step))));
     const first = option("");
     first.dataset.en = "phase…";
     first.dataset.cs = "fáze…";
-    document.getElementById("phase").replaceChildren(first, ...marks.map((mark) => {
+    const named = marks.map((mark) => {
         const made = option(String(mark.step));
         made.dataset.en = mark.en;
         made.dataset.cs = mark.cs;
         return made;
-    }));
+    });
+    for (const made of [first, ...named])
+        label(made, language);
+    document.getElementById("phase").replaceChildren(first, ...named);
+}
+
+// then() called once the frame after this task has been drawn: the work a
+// step shown does not need waits for it. A hidden page draws no frames;
+// there it waits a moment at most.
+function afterFrame(then) {
+    let called = false;
+    const call = () => {
+        if (!called) {
+            called = true;
+            then();
+        }
+    };
+    window.requestAnimationFrame(() => window.setTimeout(call, 0));
+    window.setTimeout(call, 200);
 }
 
 // Play at the speed chosen: player {index(), last(), go(step), language(),
@@ -72,7 +101,8 @@ function startPlayback(player) {
     let timer = null;
     // The play button says what pressing it does.
     const playing = (on) => {
-        play.textContent = on ? "❚❚" : "▶";
+        if (play.textContent !== (on ? "❚❚" : "▶")) // written anew, it lays the page out anew
+            play.textContent = on ? "❚❚" : "▶";
         play.dataset.en = on ? "Pause" : "Play";
         play.dataset.cs = on ? "Pozastavit" : "Přehrát";
         label(play, player.language());
@@ -142,19 +172,22 @@ function listenControls(go, at, last) {
 }
 
 // The steps of the trace shown and the one shown: {trace, run, index,
-// render, marks, asking, asker, shown, steps(), inRange(step), show(step),
-// setUp(trace, run)}. language() is the page's language.
+// render, asking, asker, shown, steps(), marks(), inRange(step),
+// show(step), setUp(trace, run)}; marks() are the trace's, named when
+// first asked for. language() is the page's language.
 function makeSteps(setUp, marksOf, language) {
     const element = (id) => document.getElementById(id);
     const p = {trace: TRACE, run: "", index: -1, asking: false, asker: null, shown: []};
+    let marks = null;
     p.steps = () => p.trace.steps;
+    p.marks = () => marks || (marks = marksOf(p.trace));
     p.inRange = (step) => Math.max(0, Math.min(step, p.steps().length - 1));
     p.setUp = (trace, run) => {
         p.asking = false; // a question of the run before stands no more
         p.trace = trace;
         p.run = run;
         p.render = setUp(trace);
-        p.marks = marksOf(trace);
+        marks = null;
     };
     // A step shown: its position, caption and drawing; then each handler
     // told, with whether a question stands before the next step. Another
@@ -165,9 +198,10 @@ function makeSteps(setUp, marksOf, language) {
         if (step !== p.index)
             p.asking = false;
         p.index = step;
-        element("slider").value = String(step);
+        if (element("slider").value !== String(step))
+            element("slider").value = String(step);
         element("position").textContent = `${step + 1} / ${steps.length}`;
-        element("caption").textContent = steps[step][language()];
+        writeText(element("caption"), steps[step][language()]);
         p.render(steps[step], step, language());
         for (const handler of p.shown)
             handler(step, p.asking);
@@ -197,21 +231,20 @@ function startPage(setUp, marksOf) {
     const playback = startPlayback({index: () => p.index, last: () => p.steps().length - 1,
         go: (step) => go(step, true), language: prefs.language, asking: () => p.asking});
     // Another run from its step; from the address (followed) it stays as it
-    // is, else the run goes into the history.
+    // is, else the run goes into the history. The step is shown first; the
+    // address and the phases' marks, which read every step, follow.
     const load = (next, name, step, followed) => {
         playback.stop();
         addressing.cancel(); // a step of the run before, not yet in the address
         p.setUp(next, name);
-        showMarks(p.marks);
-        document.getElementById("slider").max = String(p.steps().length - 1);
+        if (document.getElementById("slider").max !== String(p.steps().length - 1))
+            document.getElementById("slider").max = String(p.steps().length - 1);
         translate();
         p.show(p.inRange(step));
         // The address names what is shown: a step past the end as the last;
         // the run shown already is no new entry of the history.
-        if (followed || address() === window.location.hash)
-            addressing.replace();
-        else
-            addressing.push();
+        addressing.later(!followed && address() !== window.location.hash);
+        afterFrame(() => p.trace === next && showMarks(p.marks(), prefs.language()));
     };
     const follow = followAddress(p, prefs, translate, load, () => runAsked);
     const last = () => p.steps().length - 1;
@@ -285,8 +318,8 @@ function makeGo(p, prefs, addressing, stop) {
 
 // The keys' moves over the steps of p: go(step) and toggle() playing.
 function stepKeys(p, go, toggle) {
-    const markAfter = (at) => p.marks.find((mark) => mark.step > at);
-    const markBefore = (at) => [...p.marks].reverse().find((mark) => mark.step < at);
+    const markAfter = (at) => p.marks().find((mark) => mark.step > at);
+    const markBefore = (at) => [...p.marks()].reverse().find((mark) => mark.step < at);
     const last = () => p.steps().length - 1;
     return {
         ArrowLeft: () => go(p.index - 1),
@@ -330,7 +363,7 @@ function showFirst(p, translate, address) {
     const page = document.getElementById("page");
     page.hidden = false;
     focusScrolling(page);
-    showMarks(p.marks);
+    showMarks(p.marks(), "en"); // translated below
     document.getElementById("slider").max = String(p.steps().length - 1);
     translate();
     const first = readAddress(window.location.hash);

@@ -9,7 +9,7 @@
  * questions (tree-questions.js), and, with the module, the typed keys.
  * Each node's rank, depth and parent are the trace's (nodes[]). */
 /* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, scrollSource,
-   showCells, showFrames, showVariables, showOutput, showStatus, czechCount, kamenicky, choiceLetter,
+   showCells, showFrames, showVariables, showOutput, showStatus, writeText, czechCount, kamenicky, choiceLetter,
    treeQuestions */
 "use strict";
 
@@ -148,27 +148,56 @@ function treeLayout(trace) {
     };
 }
 
+// The given attributes of element written where they differ.
+function writeAttributes(element, attributes) {
+    for (const [name, value] of Object.entries(attributes))
+        if (element.getAttribute(name) !== String(value))
+            element.setAttribute(name, String(value));
+}
+
 // The tree drawn into svg: {edges, circles}, each edge by its son, each
-// node's group by the node.
+// node's group by the node. The elements of the tree drawn before are
+// kept, and written only where they differ: each element made anew costs
+// the page a style and a layout of its own, and the tree of a new run is
+// mostly the old one's elements at other places. markTree sets each
+// node's and edge's classes and what is shown.
 function drawTree(svg, nodes, at) {
-    svg.replaceChildren();
+    for (const old of svg.querySelectorAll(".target"))
+        old.remove();
     svg.setAttribute("viewBox", at.viewBox(false));
+    const lines = [...svg.querySelectorAll(":scope > line")];
+    const groups = [...svg.querySelectorAll(":scope > g.node")];
     const edges = [];
-    const circles = [];
+    let drawnLines = 0;
     nodes.forEach((node, index) => {
-        for (const child of [node.left, node.right])
-            if (child >= 0)
-                edges[child] = svgElement("line", {x1: at.x(index), y1: at.y(index), x2: at.x(child), y2: at.y(child),
-                    class: "edge"}, svg);
+        for (const child of [node.left, node.right]) {
+            if (child < 0)
+                continue;
+            const line = lines[drawnLines++] ||
+                svg.insertBefore(svgElement("line", {class: "edge"}, svg), groups[0] || null);
+            writeAttributes(line, {x1: at.x(index), y1: at.y(index), x2: at.x(child), y2: at.y(child)});
+            edges[child] = line;
+        }
     });
-    nodes.forEach((node, index) => {
-        const group = svgElement("g", {class: "node", "data-node": index}, svg);
-        svgElement("rect", {x: at.x(index) - at.pill(index) / 2, y: at.y(index) - 18, width: at.pill(index), height: 36, rx: 18},
-            group);
-        svgElement("text", {x: at.x(index), y: at.y(index) + 5}, group).textContent = String(node.key);
-        svgElement("text", {x: at.x(index), y: at.y(index) - 22, class: "marker"}, group).textContent = "▼";
-        circles[index] = group;
+    const circles = nodes.map((node, index) => {
+        const group = groups[index] || svgElement("g", {class: "node"}, svg);
+        if (!groups[index]) {
+            svgElement("rect", {height: 36, rx: 18}, group);
+            svgElement("text", {}, group);
+            svgElement("text", {class: "marker"}, group).textContent = "▼";
+        }
+        const [rect, key, marker] = group.children;
+        writeAttributes(group, {"data-node": index});
+        group.onclick = null; // a question's, on the tree drawn before
+        writeAttributes(rect, {x: at.x(index) - at.pill(index) / 2, y: at.y(index) - 18, width: at.pill(index)});
+        writeAttributes(key, {x: at.x(index), y: at.y(index) + 5});
+        if (key.textContent !== String(node.key))
+            key.textContent = String(node.key);
+        writeAttributes(marker, {x: at.x(index), y: at.y(index) - 22});
+        return group;
     });
+    for (const spare of [...lines.slice(drawnLines), ...groups.slice(nodes.length)])
+        spare.remove();
     return {edges, circles};
 }
 
@@ -209,18 +238,20 @@ function markTree(drawn, at, root, step) {
     const sets = {onStack: new Set([...step.open, ...step.stack.map((cell) => cell.node)]),
         path: new Set(step.path), freed: new Set(step.freed)};
     drawn.circles.forEach((group, node) => {
-        group.setAttribute("class", nodeClasses(node, step, sets));
+        writeAttributes(group, {class: nodeClasses(node, step, sets)});
         const [atX, atY] = placeOf(at, root, node, step);
         if (atX !== at.x(node) || atY !== at.y(node))
-            group.setAttribute("transform", `translate(${atX - at.x(node)}, ${atY - at.y(node)})`);
-        else
+            writeAttributes(group, {transform: `translate(${atX - at.x(node)}, ${atY - at.y(node)})`});
+        else if (group.hasAttribute("transform"))
             group.removeAttribute("transform");
     });
     drawn.edges.forEach((edge, child) => {
         if (!edge)
             return;
-        edge.setAttribute("class", `edge${sets.path.has(child) || child === step.fresh ? " path" : ""}`);
-        edge.style.display = child < step.inserted && !sets.freed.has(child) ? "" : "none";
+        writeAttributes(edge, {class: `edge${sets.path.has(child) || child === step.fresh ? " path" : ""}`});
+        const display = child < step.inserted && !sets.freed.has(child) ? "" : "none";
+        if (edge.style.display !== display)
+            edge.style.display = display;
     });
 }
 
@@ -241,21 +272,24 @@ function showTreePanels(trace, step, language) {
     // The variables first: their line takes room from the calls; the
     // stack's cells before the calls, which fit into the room the cells leave.
     // The code first: its highlighted lines, wrapped, set its panel's height.
-    showSource(element("source-title"), element("source"), trace.functions[step.function], step.lines, language);
+    showSource(element("source-title"), element("source"), trace.functions[step.function], step.lines, language,
+        false); // scrolled below, in the room the calls leave it
     showVariables(element("variables-title"), element("variables"), trace.functions[step.function].name,
         step.variables, language);
     // The cells the stack's room holds at least (the top one, the count and
     // the bottom one), for the stack's panel and the stage's rows.
-    element("stack").closest(".panels").style.setProperty("--cells", String(Math.min(3, step.stack.length)));
+    const cells = element("stack").closest(".panels").style;
+    if (cells.getPropertyValue("--cells") !== String(Math.min(3, step.stack.length)))
+        cells.setProperty("--cells", String(Math.min(3, step.stack.length)));
     showCells(element("stack"), step.stack, trace.nodes, language);
     showFrames(element("frames"), step.frames, language);
-    element("depth").textContent = step.depth === null ? "–" : String(step.depth);
-    element("depth-note").textContent = en ? step.depthEn : step.depthCs;
+    writeText(element("depth"), step.depth === null ? "–" : String(step.depth));
+    writeText(element("depth-note"), en ? step.depthEn : step.depthCs);
     // The status first: its line takes room from the output, kept at its newest line.
     showStatus(element("status"), step.kind === "end", trace.status, language);
     showOutput(element("terminal"), trace.output.slice(0, step.written));
     scrollSource(element("source")); // in the room the calls left it
-    element("derived").textContent = en ? step.noteEn : step.noteCs;
+    writeText(element("derived"), en ? step.noteEn : step.noteCs);
 }
 
 // The walk's stack placed for the size: in the normal size beneath the
@@ -389,11 +423,11 @@ function setUpTree(trace, svg, view) {
     view.markNodes = (chosen, choose) => markTreeNodes(drawn.circles, chosen, choose);
     return (step, index, language) => {
         // The panels share the room by what the phase uses: the stack only in the walk.
-        document.querySelector(".panels").dataset.phase = step.phase;
+        writeAttributes(document.querySelector(".panels"), {"data-phase": step.phase});
         placeStack();
         placeQuestion();
         markTree(drawn, at, trace.root, step);
-        svg.setAttribute("aria-label", treeLabel(step, keyOf, language));
+        writeAttributes(svg, {"aria-label": treeLabel(step, keyOf, language)});
         showTreePanels(trace, step, language);
         focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0), step, fit());
     };

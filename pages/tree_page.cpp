@@ -367,7 +367,7 @@ std::string trace_of(const code &c, const recording &run, const traced_walk &wal
     trace.close();
     trace.key("output").string(utf8_of_kamenicky(run.output));
     trace.key("status").number(run.status);
-    trace.key("steps").open_array();
+    trace.key("steps").open_lines();
     for (const tree_step &s : steps)
         write_step(trace, c, walk, s);
     trace.close();

@@ -356,8 +356,9 @@ class live_page(unittest.TestCase):
         field.clear()
         field.send_keys(", ".join(map(str, keys)))
         field.send_keys("\ue007")  # Enter
-        shown = self.wait_for(expected(trace, 0), "the typed keys' first step")
-        self.assertEqual(shown["hash"], f"#keys={','.join(map(str, keys))}&step=1")
+        # The address follows the step shown.
+        self.wait_for({**expected(trace, 0), "hash": f"#keys={','.join(map(str, keys))}&step=1"},
+                      "the typed keys' first step")
         self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"live-{KIND}-typed.png"))
         self.browser.back()
         self.wait_for(expected(self.own, 0), "back to the page's own run")
@@ -408,9 +409,9 @@ class live_page(unittest.TestCase):
                 refuse.clear()
                 refuse.send_keys(refusal)
                 self.browser.find_element(By.CSS_SELECTOR, "#live-form button[type=submit]").click()
-                shown = self.wait_for(expected(trace, 0), "the first step")
-                self.assertEqual(shown["hash"],
-                                 f"#keys={','.join(map(str, keys))}&refuse={refusal}&step=1")
+                self.wait_for({**expected(trace, 0),
+                               "hash": f"#keys={','.join(map(str, keys))}&refuse={refusal}&step=1"},
+                              "the first step")
                 self.press("End", 35)
                 self.wait_for(expected(trace, len(trace["steps"]) - 1), "the last step")
         self.assert_nothing_loaded_and_no_error()

@@ -20,6 +20,28 @@ TEST(json_writer, writes_no_less_than_sign_a_script_element_could_end_at)
               "[\"\\u003c/script>\\u003c!--\\u003cscript>\",\"a\\\"b\\\\c\\u000a\",-7,null]");
 }
 
+TEST(json_writer, puts_the_values_of_lines_one_a_line_and_nothing_else_on_them)
+{
+    const struct {
+        void (*write)(json_writer &);
+        const char *text;
+    } cases[] = {
+        {[](json_writer &out) {
+             out.open_object().key("a").number(1).key("s").open_lines();
+             out.open_object().key("k").string("x\ny").close().open_array().number(2).close();
+             out.close().key("z").null().close();
+         },
+         "{\"a\":1,\"s\":[\n{\"k\":\"x\\u000ay\"},\n[2]\n],\"z\":null}"},
+        {[](json_writer &out) { out.open_lines().close(); }, "[\n]"},
+        {[](json_writer &out) { out.open_lines().open_lines().close().close(); }, "[\n[\n]\n]"},
+    };
+    for (const auto &c : cases) {
+        json_writer out;
+        c.write(out);
+        EXPECT_EQ(out.text(), c.text);
+    }
+}
+
 TEST(script_without_comment_lines, leaves_out_the_lines_of_comments_alone_and_keeps_all_code)
 {
     const struct {
