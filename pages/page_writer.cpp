@@ -459,6 +459,65 @@ std::string html_escaped(const std::string &text)
     return escaped;
 }
 
+// Where the JSON string that starts at at ends (one past its closing
+// quote), or npos.
+std::size_t json_string_end(const std::string &text, std::size_t at)
+{
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return std::string::npos;
+}
+
+// Where the JSON value that starts at at ends: at the ',' or the closing
+// bracket after it at its own depth, or npos.
+std::size_t json_value_end(const std::string &text, std::size_t at)
+{
+    int depth = 0;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            i = json_string_end(text, i);
+            if (i == std::string::npos)
+                return i;
+            --i;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                return i;
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// The keys and the values of the object that is line, whole: false where
+// it is none.
+bool object_members(const std::string &line, std::vector<std::string> &keys, std::vector<std::string> &values)
+{
+    if (line.size() < 2 || line.front() != '{' || line.back() != '}')
+        return false;
+    std::size_t at = 1;
+    while (at < line.size() - 1) {
+        const std::size_t key_end = line[at] == '"' ? json_string_end(line, at) : std::string::npos;
+        if (key_end == std::string::npos || key_end >= line.size() || line[key_end] != ':')
+            return false;
+        const std::size_t value_end = json_value_end(line, key_end + 1);
+        if (value_end == std::string::npos)
+            return false;
+        keys.push_back(line.substr(at, key_end - at));
+        values.push_back(line.substr(key_end + 1, value_end - key_end - 1));
+        at = value_end + (line[value_end] == ',' ? 1 : 0);
+    }
+    return true;
+}
+
 } // namespace
 
 std::string script_without_comment_lines(const std::string &script)
@@ -549,7 +608,7 @@ bool make_page(const page_parts &parts, const page_caption &title,
         {"{{BODY}}", parts.body.substr(body + marker.size())},
         {"{{STEPS}}", list},
         {"{{STYLE}}", parts.style},
-        {"{{TRACE}}", parts.trace_json},
+        {"{{TRACE}}", trace_with_step_rows(parts.trace_json)},
         {"{{SCRIPT}}", parts.script},
         {"{{MODULE}}", parts.module},
     };
@@ -685,4 +744,42 @@ int write_whole(const char *tool, const std::string &text, const char *what)
         return 0;
     std::fprintf(stderr, "%s: cannot write %s\n", tool, what);
     return 1;
+}
+
+std::string trace_with_step_rows(const std::string &trace)
+{
+    const std::string opening = "\"steps\":[\n";
+    const std::size_t steps = trace.find(opening);
+    if (steps == std::string::npos)
+        return trace;
+    std::vector<std::string> first_keys;
+    std::string rows;
+    std::size_t at = steps + opening.size();
+    for (;;) {
+        const std::size_t end = trace.find('\n', at);
+        if (end == std::string::npos)
+            return trace;
+        const bool last = trace[end - 1] != ',';
+        std::vector<std::string> keys, values;
+        if (!object_members(trace.substr(at, end - at - (last ? 0 : 1)), keys, values))
+            return trace;
+        if (first_keys.empty())
+            first_keys = keys;
+        else if (keys != first_keys)
+            return trace;
+        rows += '[';
+        for (std::size_t i = 0; i < values.size(); ++i)
+            rows += (i > 0 ? "," : "") + values[i];
+        rows += last ? "]\n" : "],\n";
+        at = end + 1;
+        if (last)
+            break;
+    }
+    if (trace.compare(at, 1, "]") != 0)
+        return trace;
+    std::string named = "\"stepKeys\":[";
+    for (std::size_t i = 0; i < first_keys.size(); ++i)
+        named += (i > 0 ? "," : "") + first_keys[i];
+    named += "],";
+    return trace.substr(0, steps) + named + opening + rows + trace.substr(at);
 }

@@ -187,6 +187,15 @@ struct page_parts {
 // its comments are /* */ alone, and no line of it starts with //.
 std::string script_without_comment_lines(const std::string &script);
 
+// A trace as a page carries it: where its "steps" stand one a line
+// (json_writer::open_lines) and each is an object of the same keys in the
+// same order, each step is written as the array of its values alone, and
+// "stepKeys", the keys, stands before "steps" (a page's script makes the
+// objects again before it reads them). Most of a page's trace is the keys
+// of its steps, written once here rather than at every step. A trace of
+// another shape is returned as it is.
+std::string trace_with_step_rows(const std::string &trace);
+
 // Puts into parts.module the module that --module names (args.module; none:
 // nothing) after live, the pages' script that runs keys typed into a page
 // with it. False with *fault saying why when the file cannot be read or

@@ -20,10 +20,18 @@
  * proceed then shows nothing); onShow(handler) has handler(step, asking)
  * called after each step shown, asking whether a question still stands
  * before the next; redraw() shows the
- * step anew; trace(), run(), index(), go(step) and addressOf(step). */
+ * step anew; trace(), run(), index(), go(step) and addressOf(step).
+ * Before anything reads TRACE, its steps are made objects again: a page
+ * carries them as rows of their values, their keys once (stepKeys). */
 /* global readAddress, writeAddress, startHistory, startPreferences, panelsResized, focusScrolling, writeText */
 /* exported startPage */
 "use strict";
+
+if (TRACE.stepKeys) {
+    const keys = TRACE.stepKeys;
+    TRACE.steps = TRACE.steps.map((row) => Object.fromEntries(keys.map((key, at) => [key, row[at]])));
+    delete TRACE.stepKeys;
+}
 
 // A control's name (a button's or a slider's), or an element's text, in
 // language; each written only where it differs, as a text or a name

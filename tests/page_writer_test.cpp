@@ -76,6 +76,32 @@ TEST(script_without_comment_lines, leaves_out_the_lines_of_comments_alone_and_ke
         EXPECT_EQ(script_without_comment_lines(c.script), c.carried) << c.script;
 }
 
+TEST(trace_with_step_rows, writes_the_keys_once_and_each_step_as_its_values)
+{
+    const struct {
+        const char *trace;
+        const char *carried;
+    } cases[] = {
+        {"{\"version\":1,\"steps\":[\n{\"a\":1,\"b\":\"x\"},\n{\"a\":2,\"b\":\"y\"}\n]}",
+         "{\"version\":1,\"stepKeys\":[\"a\",\"b\"],\"steps\":[\n[1,\"x\"],\n[2,\"y\"]\n]}"},
+        // Values of every kind, and strings holding what delimits values.
+        {"{\"steps\":[\n{\"s\":\"a,\\\"b}]\",\"o\":{\"k\":[1,{\"m\":null}]},\"t\":true,\"n\":-3}\n],\"z\":0}",
+         "{\"stepKeys\":[\"s\",\"o\",\"t\",\"n\"],\"steps\":[\n[\"a,\\\"b}]\",{\"k\":[1,{\"m\":null}]},true,-3]\n],"
+         "\"z\":0}"},
+        // Steps of other keys, or of another order, or none: as they are.
+        {"{\"steps\":[\n{\"a\":1},\n{\"b\":1}\n]}", "{\"steps\":[\n{\"a\":1},\n{\"b\":1}\n]}"},
+        {"{\"steps\":[\n{\"a\":1,\"b\":2},\n{\"b\":2,\"a\":1}\n]}", "{\"steps\":[\n{\"a\":1,\"b\":2},\n{\"b\":2,\"a\":1}\n]}"},
+        {"{\"steps\":[\n]}", "{\"steps\":[\n]}"},
+        {"{\"steps\":[]}", "{\"steps\":[]}"},
+        // Lines that are no objects whole: as they are.
+        {"{\"steps\":[\n{\"a\":\"open\n]}", "{\"steps\":[\n{\"a\":\"open\n]}"},
+        {"{\"steps\":[\n{\"a\":1}", "{\"steps\":[\n{\"a\":1}"},
+        {"{\"steps\":[\n[1,2]\n]}", "{\"steps\":[\n[1,2]\n]}"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(trace_with_step_rows(c.trace), c.carried) << c.trace;
+}
+
 page_parts parts_of(const std::string &body)
 {
     return {
