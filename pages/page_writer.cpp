@@ -499,7 +499,8 @@ std::size_t json_value_end(const std::string &text, std::size_t at)
 
 // The keys and the values of the object that is line, whole: false where
 // it is none.
-bool object_members(const std::string &line, std::vector<std::string> &keys, std::vector<std::string> &values)
+bool object_members(const std::string &line, std::vector<std::string> &keys,
+                    std::vector<std::string> &values)
 {
     if (line.size() < 2 || line.front() != '{' || line.back() != '}')
         return false;

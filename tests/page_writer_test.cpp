@@ -85,12 +85,15 @@ TEST(trace_with_step_rows, writes_the_keys_once_and_each_step_as_its_values)
         {"{\"version\":1,\"steps\":[\n{\"a\":1,\"b\":\"x\"},\n{\"a\":2,\"b\":\"y\"}\n]}",
          "{\"version\":1,\"stepKeys\":[\"a\",\"b\"],\"steps\":[\n[1,\"x\"],\n[2,\"y\"]\n]}"},
         // Values of every kind, and strings holding what delimits values.
-        {"{\"steps\":[\n{\"s\":\"a,\\\"b}]\",\"o\":{\"k\":[1,{\"m\":null}]},\"t\":true,\"n\":-3}\n],\"z\":0}",
-         "{\"stepKeys\":[\"s\",\"o\",\"t\",\"n\"],\"steps\":[\n[\"a,\\\"b}]\",{\"k\":[1,{\"m\":null}]},true,-3]\n],"
+        {"{\"steps\":[\n{\"s\":\"a,\\\"b}]\",\"o\":{\"k\":[1,{\"m\":null}]},\"t\":true,\"n\":-3}\n]"
+         ",\"z\":0}",
+         "{\"stepKeys\":[\"s\",\"o\",\"t\",\"n\"],\"steps\":[\n[\"a,\\\"b}]\",{\"k\":[1,{\"m\":"
+         "null}]},true,-3]\n],"
          "\"z\":0}"},
         // Steps of other keys, or of another order, or none: as they are.
         {"{\"steps\":[\n{\"a\":1},\n{\"b\":1}\n]}", "{\"steps\":[\n{\"a\":1},\n{\"b\":1}\n]}"},
-        {"{\"steps\":[\n{\"a\":1,\"b\":2},\n{\"b\":2,\"a\":1}\n]}", "{\"steps\":[\n{\"a\":1,\"b\":2},\n{\"b\":2,\"a\":1}\n]}"},
+        {"{\"steps\":[\n{\"a\":1,\"b\":2},\n{\"b\":2,\"a\":1}\n]}",
+         "{\"steps\":[\n{\"a\":1,\"b\":2},\n{\"b\":2,\"a\":1}\n]}"},
         {"{\"steps\":[\n]}", "{\"steps\":[\n]}"},
         {"{\"steps\":[]}", "{\"steps\":[]}"},
         // Lines that are no objects whole: as they are.
