@@ -5,22 +5,27 @@
  * questions: questionsOf(trace, hard) is a Map from a step's index to its
  * questions, asked in turn (tree-questions.js, list-questions.js); each is
  *   {id, kind, en, cs, choices: [{id, en, cs, code, node}], answer, why(choice) → {en, cs},
- *    mark(on, choose), rows}
+ *    mark(on, choose), rows, skipped}
  * where id names it within its trace, kind what it asks (insert, listing,
  * walk, cell, resume, message, place, link, line; a choice's node is the node it
  * names, where it names one), answer is the id of the right choice,
  * why gives the reason shown after a choice (null: the answer asked for),
  * mark, if given, draws the choices into the page (on) or takes them away,
  * choose(id) answering; rows, if given, is a code panel whose lines are the
- * choices (their ids the lines' indexes). The tally of each page and run,
+ * choices (their ids the lines' indexes); skipped, if given, the letters
+ * that its choices' lettering leaves out, where its words name something
+ * so (the list's L). The tally of each page and run,
  * right at the first try out of asked, is kept in the browser's storage.
  * Also exposes choiceLetter and codeChoice, which the questions use. */
 /* exported startPredict, choiceLetter, codeChoice */
 "use strict";
 
-// The letter of the choice at (from 0): A to Z, then AA, AB, …
-const choiceLetter = (at) => (at < 26 ? "" : String.fromCharCode(64 + Math.floor(at / 26))) +
-    String.fromCharCode(65 + (at % 26));
+// The letter of the choice at (from 0): A to Z, then AA, AB, …, without
+// the letters of skipped.
+const choiceLetter = (at, skipped = "") => {
+    const letters = [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ"].filter((letter) => !skipped.includes(letter));
+    return (at < letters.length ? "" : letters[Math.floor(at / letters.length) - 1]) + letters[at % letters.length];
+};
 
 // A choice that names line l of the trace's function f, as the code
 // panel numbers it: "print_tree, 100: if (setjmp(recovery) != 0) {".
@@ -75,7 +80,7 @@ function choiceButtons(question, say, answer) {
         button.dataset.choice = choice.id;
         if (choice.node !== undefined)
             button.dataset.node = String(choice.node);
-        button.append(`${choiceLetter(at)}: `);
+        button.append(`${choiceLetter(at, question.skipped)}: `);
         const words = document.createElement(choice.code ? "code" : "span");
         words.textContent = say(choice);
         button.append(words);
