@@ -58,7 +58,6 @@ NOT_YET = {
        for case in ("tree", "tree-failure", "tree-czech", "tree-failure-czech", "tree-ascending")},
     "tree-equal-keys": LARGE_1024,
     "tree-40-keys": {"1024×768 large predict=off", "1366×768 large predict=off"},
-    "list-20-keys": {"1024×768 large predict=hard"},
 }
 
 # Steps (action: "first", "next" or "" for none), waits until the fonts are
