@@ -6,9 +6,10 @@
  * line is that line (line-questions.js).
  * listQuestions(trace, hard, showProgram, markPositions) takes the trace,
  * the level, showProgram(program), which shows a program's column where
- * one is shown at a time, and markPositions(program, positions, choose),
- * which letters the positions in its drawing (list.js); it returns a Map
- * from a step's index to its questions. */
+ * one is shown at a time, and markPositions(program, positions, choose,
+ * skipped), which letters the positions in its drawing (list.js), the
+ * letters of skipped left out; it returns a Map from a step's index to its
+ * questions. */
 /* global codeChoice, hex, lineQuestion */
 /* exported listQuestions */
 "use strict";
@@ -74,9 +75,13 @@ function listInsertions(trace, program) {
     return insertions;
 }
 
+// The letters that the positions' lettering leaves out: L names the head,
+// and the letter L would name an item's link beside it (from the twelfth).
+const placeSkipped = "L";
+
 // At an insertion's start, for program: where does the new item go? The
 // positions (L, each item's link) as choices, lettered in the drawing from
-// left to right; asked where there are two at least.
+// left to right (without L); asked where there are two at least.
 function placeQuestion(program, insertion, add, view) {
     const {at, key, linked, items, position} = insertion;
     if (items.length === 0)
@@ -91,6 +96,7 @@ function placeQuestion(program, insertion, add, view) {
         cs: `${program}: kam patří nový prvek ${key}? Vyberte ukazatel, který na něj bude ukazovat: L nebo link některého prvku.`,
         choices: positions.map((p) => ({id: String(p), ...positionWords(items, p)})),
         answer: String(position),
+        skipped: placeSkipped,
         why: () => {
             const reason = placeReason(items, position, key);
             return {en: `${reason.en}.`, cs: `${reason.cs}.`};
@@ -98,7 +104,7 @@ function placeQuestion(program, insertion, add, view) {
         mark: (on, choose) => {
             if (on)
                 view.showProgram(program);
-            view.markPositions(program, on ? positions : [], choose);
+            view.markPositions(program, on ? positions : [], choose, placeSkipped);
         },
     });
 }

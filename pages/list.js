@@ -228,10 +228,10 @@ function freshArrow(group, program, at, from, target) {
 
 // The predict mode's marks in program's drawing: each position of
 // positions (0 L, i the link of the i-th item) lettered on its box, from
-// left to right as the list runs, in the box's group so that it stands
-// over the arrow leaving the box; none given, taken away. choose(id)
-// answers, from the letter or the box.
-function markListPositions(program, positions, choose) {
+// left to right as the list runs, without the letters of skipped, in the
+// box's group so that it stands over the arrow leaving the box; none
+// given, taken away. choose(id) answers, from the letter or the box.
+function markListPositions(program, positions, choose, skipped) {
     const svg = document.querySelector(`[data-program="${program}"] svg.list`);
     for (const old of document.querySelectorAll("svg.list .target"))
         old.remove();
@@ -246,7 +246,7 @@ function markListPositions(program, positions, choose) {
         const target = svgElement("g", {class: "target", "aria-hidden": "true", "data-choice": String(position)},
             box.parentNode);
         svgElement("circle", {cx, cy, r: 11}, target);
-        svgElement("text", {x: cx, y: cy + 6}, target).textContent = choiceLetter(letter);
+        svgElement("text", {x: cx, y: cy + 6}, target).textContent = choiceLetter(letter, skipped);
         target.addEventListener("click", () => choose(String(position)));
         box.classList.add("choosable");
         box.onclick = () => choose(String(position));

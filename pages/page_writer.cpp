@@ -761,7 +761,8 @@ std::string trace_with_step_rows(const std::string &trace)
         if (end == std::string::npos)
             return trace;
         const bool last = trace[end - 1] != ',';
-        std::vector<std::string> keys, values;
+        std::vector<std::string> keys;
+        std::vector<std::string> values;
         if (!object_members(trace.substr(at, end - at - (last ? 0 : 1)), keys, values))
             return trace;
         if (first_keys.empty())

@@ -9,7 +9,7 @@
  * questions: questionsOf(trace, hard) is a Map from a step's index to its
  * questions, asked in turn (tree-questions.js, list-questions.js); each is
  *   {id, kind, en, cs, choices: [{id, en, cs, code, node}], answer, why(choice) → {en, cs},
- *    mark(on, choose), rows, shows, program}
+ *    mark(on, choose), rows, shows, program, skipped}
  * where id names it within its trace, kind what it asks (insert, listing,
  * walk, cell, resume, message, place, link, line; a choice's node is the node it
  * names, where it names one), answer is the id of the right choice,
@@ -18,7 +18,9 @@
  * choose(id) answering; rows, if given, is a code panel whose lines are the
  * choices (their ids the lines' indexes); shows, if given, the step whose
  * drawing shows the answer (else the step it stands before), where the
- * tally's link goes; program, if given, the program it asks of. The tally
+ * tally's link goes; program, if given, the program it asks of; skipped,
+ * if given, the letters that its choices' lettering leaves out, where its
+ * words name something so (the list's L). The tally
  * of each page and run, each question's first try, is kept in the
  * browser's storage (tally.js), and a question missed may be asked again.
  * Also exposes choiceLetter and codeChoice, which the questions use. */
@@ -26,9 +28,12 @@
 /* exported startPredict, choiceLetter, codeChoice */
 "use strict";
 
-// The letter of the choice at (from 0): A to Z, then AA, AB, …
-const choiceLetter = (at) => (at < 26 ? "" : String.fromCharCode(64 + Math.floor(at / 26))) +
-    String.fromCharCode(65 + (at % 26));
+// The letter of the choice at (from 0): A to Z, then AA, AB, …, without
+// the letters of skipped.
+const choiceLetter = (at, skipped = "") => {
+    const letters = [..."ABCDEFGHIJKLMNOPQRSTUVWXYZ"].filter((letter) => !skipped.includes(letter));
+    return (at < letters.length ? "" : letters[Math.floor(at / letters.length) - 1]) + letters[at % letters.length];
+};
 
 // A choice that names line l of the trace's function f, as the code
 // panel numbers it: "print_tree, 100: if (setjmp(recovery) != 0) {".
@@ -59,7 +64,7 @@ function choiceButtons(question, say, answer) {
         button.dataset.choice = choice.id;
         if (choice.node !== undefined)
             button.dataset.node = String(choice.node);
-        button.append(`${choiceLetter(at)}: `);
+        button.append(`${choiceLetter(at, question.skipped)}: `);
         const words = document.createElement(choice.code ? "code" : "span");
         words.textContent = say(choice);
         button.append(words);

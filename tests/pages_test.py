@@ -1377,8 +1377,11 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                         self.assertEqual(state["names"], names[1], f"{where}: the accessible names")
                     # The choices lettered, and the drawing marks them: an
                     # insertion's places, lettered as its buttons, each below its
-                    # node on its side; no node to pick.
-                    letters = [chr(65 + at) if at < 26 else chr(64 + at // 26) + chr(65 + at % 26)
+                    # node on its side; no node to pick. A list's positions go
+                    # without the letter L: L names the head.
+                    alphabet = [chr(65 + at) for at in range(26) if state["kind"] != "place" or at != 11]
+                    letters = [alphabet[at] if at < len(alphabet) else
+                               alphabet[at // len(alphabet) - 1] + alphabet[at % len(alphabet)]
                                for at in range(len(state["choices"]))]
                     self.assertEqual(state["letters"], letters, where)
                     self.assertEqual(state["targets"], [[c["id"], letter, True] for c, letter in zip(

@@ -55,7 +55,6 @@ MODES = ("off",) if CASE == "tree-40-keys" else ("off", "hard")
 NOT_YET = {
     **{case: {"1024×768 large predict=hard"}
        for case in ("tree", "tree-failure", "tree-czech", "tree-failure-czech", "tree-ascending")},
-    "list-20-keys": {"1024×768 large predict=hard"},
 }
 
 # Steps (action: "first", "next" or "" for none), waits until the fonts are
