@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""learner_test.py JUDGE COMPILER
+
+The table of faults learners make, and correct versions written another
+way: each file of tests/learner/ is a learner's own version of some
+functions of a module, and says in its first comments what learner/judge.py
+must answer: `// keys: K...` the keys given (none: the program's own),
+`// status: N` the judge's status, and one `// verdict: TEXT` a line that
+its messages (standard output and standard error together) must hold.
+Each file is judged with COMPILER, as a test of its own. Skipped, with a
+line naming the package, where binutils (nm, objcopy, addr2line, c++filt)
+or the compiler is missing.
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+JUDGE, COMPILER = os.path.abspath(sys.argv[1]), sys.argv[2]
+del sys.argv[1:3]
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'learner')
+MOST_BYTES = 1 << 16  # the judge writes a few lines; a compiler's messages a few KB
+SECONDS = 60
+
+
+def expectations(path):
+    keys, status, verdicts = [], None, []
+    with open(path, encoding='utf-8') as source:
+        for line in source:
+            if not line.startswith('//'):
+                break
+            text = line[2:].strip()
+            if text.startswith('keys:'):
+                keys = text[len('keys:'):].split()
+            elif text.startswith('status:'):
+                status = int(text[len('status:'):])
+            elif text.startswith('verdict:'):
+                verdicts.append(text[len('verdict:'):].strip())
+    return keys, status, verdicts
+
+
+def judged(path, keys):
+    """The judge's status and its messages, read at most MOST_BYTES, the judge
+    ended with the test however it ends."""
+    child = subprocess.Popen(['/usr/bin/python3', '-B', JUDGE, '--cxx=' + COMPILER, path] + keys,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, cwd=os.path.dirname(path))
+    try:
+        said = child.stdout.read(MOST_BYTES + 1)
+        status = child.wait(timeout=SECONDS)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+        child.stdout.close()
+    return status, said
+
+
+class Verdicts(unittest.TestCase):
+    """Each learner's file judged as its comments say."""
+
+    def test_every_file(self):
+        files = sorted(glob.glob(os.path.join(HERE, '*.cpp')))
+        self.assertTrue(files)
+        for path in files:
+            with self.subTest(os.path.basename(path)):
+                keys, status, verdicts = expectations(path)
+                self.assertIsNotNone(status, 'the file names no status')
+                self.assertTrue(verdicts, 'the file names no verdict')
+                got, said = judged(path, keys)
+                self.assertLessEqual(len(said), MOST_BYTES)
+                text = said.decode('utf-8', 'replace')
+                self.assertEqual(got, status, text)
+                for verdict in verdicts:
+                    self.assertIn(verdict, text)
+
+    def test_a_file_of_no_module(self):
+        with tempfile.TemporaryDirectory(prefix='judge-test-') as scratch:
+            path = os.path.join(scratch, 'none.cpp')
+            with open(path, 'w', encoding='utf-8') as source:
+                source.write('int twice(int x) { return 2 * x; }\n')
+            status, said = judged(path, [])
+        self.assertEqual(status, 1)
+        self.assertIn(b'defines none of the functions', said)
+
+    def test_wrong_arguments(self):
+        path = os.path.join(HERE, 'tree_put_recursive.cpp')
+        for keys in (['x'], ['2147483648'], ['+3'], [' 3'], [''], ['1'] * 41):
+            with self.subTest(keys=keys[:2]):
+                status, said = judged(path, keys)
+                self.assertEqual(status, 2, said)
+
+
+class Harness(unittest.TestCase):
+    """The harness the judge builds, without a warning under the project's."""
+
+    def test_no_warning(self):
+        harness = os.path.join(os.path.dirname(JUDGE), 'harness.cpp')
+        root = os.path.dirname(os.path.dirname(JUDGE))
+        for define in ('-DLEARNER_TREE', '-DLEARNER_LIST'):
+            with self.subTest(define):
+                done = subprocess.run(
+                    [COMPILER, '-std=c++17', '-O0', '-g', '-Wall', '-Wextra', '-Wpedantic',
+                     '-Wshadow', '-Werror', '-fsyntax-only', '-I', root, define, harness],
+                    stdin=subprocess.DEVNULL, capture_output=True, timeout=SECONDS, check=False)
+                self.assertEqual(done.returncode, 0, done.stderr[:MOST_BYTES].decode())
+
+
+def main():
+    missing = [tool for tool in ('nm', 'objcopy', 'addr2line', 'c++filt')
+               if shutil.which(tool) is None]
+    if missing:
+        print('skipped: %s missing (Debian: binutils)' % ', '.join(missing))
+        return 77
+    if shutil.which(COMPILER) is None:
+        print('skipped: %s missing (Debian: %s)' % (
+            COMPILER, 'clang' if 'clang' in COMPILER else 'g++'))
+        return 77
+    result = unittest.main(exit=False).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
