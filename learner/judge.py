@@ -267,7 +267,14 @@ class Judge:
         project's code, if any."""
         # A stop in malloc's or free's wrapper has the call's return address.
         called = stop['why'] in ('free', 'blocks')
-        candidates = [(stop['pc'], called)] + [(f, True) for f in stop['frames']]
+        # backtrace() names the interrupted instruction itself above the
+        # signal's frame, not a return address: it is the pc.
+        candidates = [(stop['pc'], called)] + [(f, True) for f in stop['frames']
+                                                if f != stop['pc']]
+        if stop['why'] == 'stack':
+            # The frame that overflowed faults at its call or in its prologue,
+            # as the stack's start falls: the recursing call's line is the one.
+            candidates = candidates[1:]
 
         def first(inside):
             for address, returning in candidates:
