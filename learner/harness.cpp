@@ -4,16 +4,14 @@
 // did: each phase of the run with the bytes of output written by its start,
 // each block allocated and released with the address of the call that did
 // it, the tree or the list after each phase, and how the run ended. The
-// module's malloc, calloc and free come here (-Wl,--wrap=malloc,--wrap=calloc,
-// --wrap=free): each block lies at the end of pages of its own before a page
-// that cannot be read, and a released block's pages are made unreadable and
-// never taken again, so a read past a block or of a released one faults at
-// once, and the fault names the block. A fault, an abort, a run past its
-// time (setitimer) or its output (RLIMIT_FSIZE on standard output, a file)
-// ends the run with the address of the instruction and the return
-// addresses above it, which judge.py names by file and line (addr2line).
-// Built with LEARNER_TREE (treeprint's main) or LEARNER_LIST (chainplace's
-// and chainsplice's).
+// module's malloc, calloc and free, and new and delete, come here
+// (-Wl,--wrap=malloc,--wrap=calloc,--wrap=free and the operators'): each block lies at the end of
+// pages of its own before a page that cannot be read, and a released block's pages are made
+// unreadable and never taken again, so a read past a block or of a released one faults at once, and
+// the fault names the block. A fault, an abort, a run past its time (setitimer) or its output
+// (RLIMIT_FSIZE on standard output, a file) ends the run with the address of the instruction and
+// the return addresses above it, which judge.py names by file and line (addr2line). Built with
+// LEARNER_TREE (treeprint's main) or LEARNER_LIST (chainplace's and chainsplice's).
 
 #include <cerrno>
 #include <csignal>
@@ -387,6 +385,20 @@ extern "C" void *__wrap_calloc(std::size_t count, std::size_t size)
 }
 
 extern "C" void __wrap_free(void *p) { release(p, __builtin_return_address(0)); }
+
+// new and delete of one object, for a learner who writes them: the same
+// blocks (-Wl,--wrap=_Znwm,--wrap=_ZdlPv,--wrap=_ZdlPvm).
+extern "C" void *__wrap__Znwm(std::size_t size)
+{
+    void *p = allocate(size, __builtin_return_address(0));
+    if (p == nullptr)
+        std::abort(); // where new would throw: the run ends here, named
+    return p;
+}
+
+extern "C" void __wrap__ZdlPv(void *p) { release(p, __builtin_return_address(0)); }
+
+extern "C" void __wrap__ZdlPvm(void *p, std::size_t) { release(p, __builtin_return_address(0)); }
 
 int main(int argc, char **argv)
 {

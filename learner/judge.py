@@ -102,7 +102,8 @@ def defined_functions(obj):
 
 
 def link(cxx, objects, exe):
-    command = [cxx, '-no-pie', '-g', '-Wl,--wrap=malloc,--wrap=calloc,--wrap=free'] + \
+    command = [cxx, '-no-pie', '-g', '-Wl,--wrap=malloc,--wrap=calloc,--wrap=free',
+               '-Wl,--wrap=_Znwm,--wrap=_ZdlPv,--wrap=_ZdlPvm'] + \
         objects + ['-o', exe]
     done = subprocess.run(command, capture_output=True, timeout=60, check=False)
     if done.returncode != 0:
@@ -440,8 +441,8 @@ class Judge:
             return 'your list\'s last item links to %s' % pointer(mine_last)
         if mine_head is not None and mine_head[0] in 'rix':
             return 'the head L points to %s' % pointer(mine_head)
-        if len(mine_items) != len(set(mine_items)):
-            return 'your list runs in a circle: %s …' % keys(mine_items)
+        if mine_last is not None and mine_last in mine_items:
+            return 'your list runs in a circle: %s, then %s again' % (keys(mine_items), mine_last)
         lost = [i for i in their_items if i not in mine_items]
         why = ''
         if lost:
@@ -534,7 +535,7 @@ class Judge:
                 if phase['allocs'] else None
             said = self.tree_difference(inserted or theirs[0], mine, theirs)
         else:
-            if mine[:2] == theirs[:2]:
+            if mine == theirs:
                 return
             said = self.list_difference(phase['key'], mine, theirs)
         if said is None:
@@ -547,7 +548,14 @@ class Judge:
     def compare(self):
         mine, theirs = self.mine, self.theirs
         for index, their_phase in enumerate(theirs.phases):
-            if index >= len(mine.phases) or mine.phases[index]['name'] != their_phase['name']:
+            if index >= len(mine.phases):
+                break
+            if mine.phases[index]['name'] != their_phase['name']:
+                if mine.phases[index]['name'] == 'refused':
+                    self.differ('your zarad returns 0 for %d, as if the heap were exhausted, '
+                                'and the run stops with "Chyba."; in %s it returns 1'
+                                % (mine.phases[index]['key'], self.program))
+                    return
                 break
             if their_phase['name'] == 'end':
                 break
