@@ -126,6 +126,7 @@ class Run:
         self.errors = b''
         self.killed = None
         self.events_cut = False
+        self.exit_status = None
 
     def phase(self):
         return self.phases[-1] if self.phases else None
@@ -207,6 +208,7 @@ def run_harness(exe, keys, scratch):
         run.output = out.read(MOST_OUTPUT + 1)
     with open(err_path, 'rb') as err:
         run.errors = err.read(4096)
+    run.exit_status = child.returncode
     parse(run, events.decode('ascii', 'replace').split('\n'))
     if run.status is None and run.stop is None and child.returncode < 0:
         run.stop = {'why': 'signal', 'signal': -child.returncode, 'address': 0, 'where': '-',
@@ -581,6 +583,11 @@ class Judge:
         if mine.killed:
             self.differ('it was stopped after %d seconds' % SECONDS)
             return
+        if mine.status is None:
+            last = self.phase_words(mine.phases[-1]) if mine.phases else 'its start'
+            self.differ('it ended in %s, with status %s, before the program\'s end '
+                        '(a call of exit?)' % (last, mine.exit_status))
+            return
         if mine.output != theirs.output:
             # What the phases did not show: the bytes after the last phase.
             self.compare_output(len(theirs.phases) - 1, mine.output, theirs.output)
@@ -637,8 +644,8 @@ class Judge:
                         self.place(info['released'][1], True))
                 return 'it used %s%s' % (self.block_words(self.mine, block), offset)
             if start + size <= address < start + size + 4096:
-                return 'it read %d bytes past the end of %s (%d bytes)' % (
-                    address - start - size + 1, self.block_words(self.mine, block), size)
+                return 'it used offset %d of %s, a block of %s: past its end' % (
+                    address - start, self.block_words(self.mine, block), plural(size, 'byte'))
         return 'it used the address 0x%x, which is no block' % address
 
     def verdict(self):
