@@ -85,12 +85,16 @@ def compile_object(cxx, source, obj, flags, keep_messages=False):
         sys.stderr.buffer.write(done.stdout + done.stderr)
 
 
-def defined_functions(obj):
-    """The global functions an object defines: {name: (mangled, signature)}."""
+def defined_symbols(obj):
+    """The global symbols an object defines, (type, name) as nm gives them."""
     listed = subprocess.run(['nm', '--defined-only', '-g', obj], capture_output=True,
                             text=True, timeout=30, check=True).stdout.split('\n')
-    mangled = [line.split()[2] for line in listed
-               if len(line.split()) == 3 and line.split()[1] in 'TW']
+    return [(line.split()[1], line.split()[2]) for line in listed if len(line.split()) == 3]
+
+
+def defined_functions(obj):
+    """The global functions an object defines: {name: (mangled, signature)}."""
+    mangled = [name for kind, name in defined_symbols(obj) if kind in 'TW']
     if not mangled:
         return {}
     names = subprocess.run(['c++filt'], input='\n'.join(mangled), capture_output=True,
@@ -466,10 +470,13 @@ class Judge:
     def differ(self, text_line):
         self.differences.append(text_line)
 
-    def compare_output(self, phase_index, mine_bytes, their_bytes):
+    def compare_output(self, phase_index, mine_bytes, their_bytes, before=0):
+        """The first line that differs, numbered in the whole output: before
+        lines come ahead of these bytes (phase_index None: the whole run's)."""
         if mine_bytes == their_bytes:
             return
-        phase = self.theirs.phases[phase_index]
+        where = '' if phase_index is None else \
+            'in %s, ' % self.phase_words(self.theirs.phases[phase_index])
         mine_lines = mine_bytes.split(b'\n')
         their_lines = their_bytes.split(b'\n')
         for n, (m, t) in enumerate(zip(mine_lines, their_lines)):
@@ -479,15 +486,18 @@ class Judge:
             n = min(len(mine_lines), len(their_lines)) - 1
         m = mine_lines[n] if n < len(mine_lines) else b''
         t = their_lines[n] if n < len(their_lines) else b''
+        number = before + n + 1
         if len(mine_lines) < len(their_lines) and m == b'':
-            self.differ('in %s, your run writes no line %d; %s writes %s' % (
-                self.phase_words(phase), n + 1, self.program, shown(t)))
+            self.differ('%syour run writes no line %d; %s writes %s' % (
+                where, number, self.program, shown(t)))
         elif len(mine_lines) > len(their_lines) and t == b'':
-            self.differ('in %s, your run writes a line %d more, %s' % (
-                self.phase_words(phase), n + 1, shown(m)))
+            self.differ('%syour run writes a line %d more, %s' % (where, number, shown(m)))
         else:
-            self.differ('in %s, line %d of the output is %s; %s writes %s' % (
-                self.phase_words(phase), n + 1, shown(m), self.program, shown(t)))
+            self.differ('%sline %d of the output is %s; %s writes %s' % (
+                where, number, shown(m), self.program, shown(t)))
+
+    def lines_before(self, index):
+        return self.theirs.output[:self.theirs.phases[index]['start']].count(b'\n')
 
     def segment(self, run, index):
         start = run.phases[index]['start']
@@ -565,10 +575,10 @@ class Judge:
             if mine.stop is not None and index == len(mine.phases) - 1:
                 # The run ended in this phase: what it wrote up to there, and why.
                 if mine.stop['why'] != 'output' and not their_bytes.startswith(mine_bytes):
-                    self.compare_output(index, mine_bytes, their_bytes)
+                    self.compare_output(index, mine_bytes, their_bytes, self.lines_before(index))
                 self.differences.insert(0, self.stop_words(mine.stop))
                 return
-            self.compare_output(index, mine_bytes, their_bytes)
+            self.compare_output(index, mine_bytes, their_bytes, self.lines_before(index))
             self.compare_blocks(index)
             self.compare_structure(index)
             if self.differences:
@@ -590,7 +600,7 @@ class Judge:
             return
         if mine.output != theirs.output:
             # What the phases did not show: the bytes after the last phase.
-            self.compare_output(len(theirs.phases) - 1, mine.output, theirs.output)
+            self.compare_output(None, mine.output, theirs.output)
         never = [b for b, i in sorted(mine.blocks.items()) if i['released'] is None]
         for block in never[:3]:
             info = mine.blocks[block]
@@ -721,6 +731,11 @@ def judge(cxx, learner_file, keys, scratch):
     probe = os.path.join(scratch, 'learner.probe.o')
     compile_object(cxx, learner_file, probe, ['-DSORTED_LIST_ALLOCATE_AT_PLACE'], True)
     found = defined_functions(probe)
+    roots = [name for kind, name in defined_symbols(probe)
+             if kind in 'BDCGS' and name in ('bvs', 'L')]
+    if roots:
+        raise Refused('%s defines %s, which the program defines: leave it out (declare it '
+                      'extern where your code needs it)' % (learner_file, roots[0]))
     if 'main' in found:
         raise Refused('%s defines main: the program\'s main runs the keys, leave it out'
                       % learner_file)

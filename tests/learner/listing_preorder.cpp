@@ -1,5 +1,5 @@
 // The listing writes a node before its left subtree.
-// verdict: in the listing, line 2 of the output is "33"; treeprint writes "      12"
+// verdict: in the listing, line 4 of the output is "33"; treeprint writes "      12"
 // status: 3
 #include "tree/tree.h"
 

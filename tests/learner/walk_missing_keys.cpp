@@ -1,6 +1,6 @@
 // The walk missing keys: it stops once the stack is empty, before the
 // right subtree of the root.
-// verdict: in the walk (print_tree), line 6 of the output is "------------------------------------------------"; treeprint writes "    35"
+// verdict: in the walk (print_tree), line 21 of the output is "------------------------------------------------"; treeprint writes "    35"
 // status: 3
 #include "tree/stack.h"
 #include <cstdio>
