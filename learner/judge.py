@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Judges a learner's own versions of the functions of one module.
 
-    learner/judge.py [--cxx=COMPILER] FILE [KEY...]
+    learner/judge.py [--cxx=COMPILER] [--json=OUT] FILE [KEY...]
 
 FILE holds some or all of the functions of tree/tree.h, tree/stack.h or
 sorted_list/sorted_list.h, as the header declares them. It is built with the
@@ -16,6 +16,10 @@ each insertion, the blocks allocated and released and those never released,
 and the exit status. A list module is judged twice, as chainplace and as
 chainsplice are built from its one source.
 
+--json=OUT writes the facts of both runs into OUT, phase by phase (the
+output, the structure after the phase, the learner's blocks and their
+lines), with the differences and how the learner's run ended.
+
 Status: 0 the run does what the program does, 3 it differs, 1 the file does
 not build or defines none of the module's functions, 2 a wrong argument.
 """
@@ -23,6 +27,7 @@ not build or defines none of the module's functions, 2 a wrong argument.
 import os
 import select
 import shutil
+import json
 import signal
 import subprocess
 import sys
@@ -61,7 +66,8 @@ class Refused(Exception):
 
 def text(data):
     """The programs' bytes as text, their Czech letters read."""
-    return ''.join(chr(b) if 32 <= b < 127 else KAMENICKY.get(b, '\\x%02x' % b) for b in data)
+    return ''.join(chr(b) if 32 <= b < 127 or b == 10 else KAMENICKY.get(b, '\\x%02x' % b)
+                   for b in data)
 
 
 def shown(data, most=60):
@@ -662,6 +668,48 @@ class Judge:
         self.compare()
         return self.differences
 
+    def facts(self, said):
+        """What a page of the run shows between its steps, phase by phase:
+        the output each run wrote in it, the structure after it (each node
+        or item named by its key, "the second 36" for the second of equal
+        keys), the learner's blocks allocated and released with their
+        lines, and how the learner's run ended."""
+        def structure(run, phase):
+            shape = self.canonical(run, phase['structure'])
+            if shape is None:
+                return None
+            if self.kind() == 'tree':
+                return {'root': shape[0], 'sons': {n: list(s) for n, s in shape[1].items()}}
+            return {'head': shape[0], 'items': shape[1], 'last_link': shape[2]}
+
+        def blocks(run, phase, key):
+            listed = []
+            for block in phase[key]:
+                info = run.blocks[block]
+                address = info['caller'] if key == 'allocs' else info['released'][1]
+                listed.append({'block': self.block_words(run, block),
+                               'line': self.place(address, True)})
+            return listed
+        phases = []
+        for index, theirs in enumerate(self.theirs.phases):
+            mine = self.mine.phases[index] if index < len(self.mine.phases) else None
+            entry = {'phase': theirs['name'], 'key': theirs['key'],
+                     'output': text(self.segment(self.theirs, index)),
+                     'structure': structure(self.theirs, theirs)}
+            if mine is not None and mine['name'] == theirs['name']:
+                entry['yours'] = {'output': text(self.segment(self.mine, index)),
+                                  'structure': structure(self.mine, mine),
+                                  'allocated': blocks(self.mine, mine, 'allocs'),
+                                  'released': blocks(self.mine, mine, 'frees')}
+            phases.append(entry)
+        stop = None
+        if self.mine.stop is not None:
+            stop = {'why': self.mine.stop['why'], 'signal': signal_name(self.mine.stop['signal'])
+                    if self.mine.stop['signal'] else None, 'words': self.stop_words(self.mine.stop)}
+        return {'program': self.program, 'keys': self.theirs.keys, 'same': not said,
+                'differences': said, 'phases': phases, 'stop': stop,
+                'status': {'yours': self.mine.status, 'program': self.theirs.status}}
+
 
 def pointer(field):
     if field.startswith('r'):
@@ -721,7 +769,7 @@ def declared_order(kind):
     return order
 
 
-def judge(cxx, learner_file, keys, scratch):
+def judge(cxx, learner_file, keys, scratch, json_path=None):
     modules = {}
     for header, (kind, source) in MODULES.items():
         flags = ['-DSORTED_LIST_ALLOCATE_AT_PLACE'] if kind == 'list' else []
@@ -762,6 +810,7 @@ def judge(cxx, learner_file, keys, scratch):
     print('%s: yours: %s; the project\'s: %s' % (
         os.path.basename(learner_file), ', '.join(yours), ', '.join(others) or 'none'))
     differs = bool(other)
+    facts = []
     for program, flags in PROGRAMS[kind]:
         define = ['-DLEARNER_TREE' if kind == 'tree' else '-DLEARNER_LIST'] + flags
         harness = os.path.join(scratch, program + '.harness.o')
@@ -798,7 +847,9 @@ def judge(cxx, learner_file, keys, scratch):
         if mine.stop:
             addresses += [mine.stop['pc']] + [f - 1 for f in mine.stop['frames']]
         lines = Lines(mine_exe, addresses)
-        said = Judge(program, mine, theirs, learner_file, lines).verdict()
+        judged_run = Judge(program, mine, theirs, learner_file, lines)
+        said = judged_run.verdict()
+        facts.append(judged_run.facts(said))
         given = 'keys' if keys else '%s\'s keys' % program
         run_keys = ' '.join(str(k) for k in theirs.keys)
         if not said:
@@ -809,6 +860,12 @@ def judge(cxx, learner_file, keys, scratch):
             print('%s: on %s %s, your run differs: %s.' % (program, given, run_keys, said[0]))
             for more in said[1:]:
                 print('%s: also: %s.' % (program, more))
+    if json_path is not None:
+        with open(json_path, 'w', encoding='utf-8') as out:
+            json.dump({'version': 1, 'file': os.path.basename(learner_file), 'yours': yours,
+                       'projects': others, 'programs': facts}, out, ensure_ascii=False,
+                      indent=1)
+            out.write('\n')
     return 3 if differs else 0
 
 
@@ -824,17 +881,21 @@ def parse_key(word):
 
 def main(argv):
     cxx = os.environ.get('CXX', 'g++')
+    json_path = None
     rest = []
     for word in argv[1:]:
         if word.startswith('--cxx='):
             cxx = word[len('--cxx='):]
+        elif word.startswith('--json='):
+            json_path = word[len('--json='):]
         elif word in ('-h', '--help'):
             print(__doc__.strip())
             return 0
         else:
             rest.append(word)
     if not rest:
-        print('usage: learner/judge.py [--cxx=COMPILER] FILE [KEY...]', file=sys.stderr)
+        print('usage: learner/judge.py [--cxx=COMPILER] [--json=OUT] FILE [KEY...]',
+              file=sys.stderr)
         return 2
     learner_file, words = rest[0], rest[1:]
     keys = [parse_key(w) for w in words]
@@ -851,7 +912,7 @@ def main(argv):
         return 1
     with tempfile.TemporaryDirectory(prefix='judge-') as scratch:
         try:
-            return judge(cxx, learner_file, keys, scratch)
+            return judge(cxx, learner_file, keys, scratch, json_path)
         except Refused as refusal:
             print('judge: %s' % refusal, file=sys.stderr)
             return refusal.status

@@ -12,6 +12,7 @@ line naming the package, where binutils (nm, objcopy, addr2line, c++filt)
 or the compiler is missing.
 """
 import glob
+import json
 import os
 import shutil
 import subprocess
@@ -85,6 +86,34 @@ class Verdicts(unittest.TestCase):
             status, said = judged(path, [])
         self.assertEqual(status, 1)
         self.assertIn(b'defines none of the functions', said)
+
+    def test_the_facts_for_a_page(self):
+        """--json: the phases' structures and output of both runs, and the
+        differences the terminal tells."""
+        with tempfile.TemporaryDirectory(prefix='judge-test-') as scratch:
+            facts = {}
+            for name in ('equal_keys_left', 'tree_put_recursive'):
+                out = os.path.join(scratch, name + '.json')
+                status, said = judged(os.path.join(HERE, name + '.cpp'), ['--json=' + out])
+                self.assertIn(status, (0, 3), said)
+                with open(out, encoding='utf-8') as read:
+                    facts[name] = json.load(read)['programs'][0]
+        wrong = facts['equal_keys_left']
+        self.assertFalse(wrong['same'])
+        second = [p for p in wrong['phases'] if p['phase'] == 'insert'][6]
+        self.assertEqual(second['key'], 36)
+        self.assertEqual(second['structure']['sons']['43'], ['the second 36', None])
+        self.assertEqual(second['yours']['structure']['sons']['35'], [None, 'the second 36'])
+        self.assertEqual(second['yours']['allocated'][0]['block'], 'the node of the second 36')
+        right = facts['tree_put_recursive']
+        self.assertTrue(right['same'])
+        self.assertEqual(right['differences'], [])
+        for phase in right['phases']:
+            if 'yours' in phase:
+                self.assertEqual(phase['yours']['output'], phase['output'])
+                self.assertEqual(phase['yours']['structure'], phase['structure'])
+        listing = [p for p in right['phases'] if p['phase'] == 'listing'][0]
+        self.assertIn('\n      12\n    15\n', listing['output'])
 
     def test_wrong_arguments(self):
         path = os.path.join(HERE, 'tree_put_recursive.cpp')
