@@ -215,6 +215,8 @@ void on_signal(int signal, siginfo_t *info, void *context)
     const char *why = "signal";
     if (signal == SIGPROF)
         why = "time";
+    else if (signal == SIGUSR1) // the judge's, when the clock ran out
+        why = "clock";
     else if (signal == SIGXFSZ)
         why = "output";
     else if (signal == SIGSEGV || signal == SIGBUS) {
@@ -236,7 +238,8 @@ void watch()
     struct sigaction a = {};
     a.sa_sigaction = on_signal;
     a.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPROF, SIGXFSZ, SIGTRAP})
+    for (int signal :
+         {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPROF, SIGXFSZ, SIGTRAP, SIGUSR1})
         sigaction(signal, &a, nullptr);
     const rlimit output = {most_output, most_output};
     setrlimit(RLIMIT_FSIZE, &output);

@@ -135,7 +135,6 @@ class Run:
         self.output = b''
         self.errors = b''
         self.killed = None
-        self.events_cut = False
         self.exit_status = None
 
     def phase(self):
@@ -193,9 +192,16 @@ def run_harness(exe, keys, scratch):
     os.close(writing)
     events = bytearray()
     deadline = time.monotonic() + SECONDS
+    asked = False
     try:
         while True:
             left = deadline - time.monotonic()
+            if left <= 0 and not asked:
+                # Asked to stop, the harness says where it was.
+                child.send_signal(signal.SIGUSR1)
+                asked = True
+                deadline += 2
+                continue
             if left <= 0:
                 run.killed = 'time'
                 break
@@ -207,7 +213,7 @@ def run_harness(exe, keys, scratch):
                 break
             events += data
             if len(events) > MOST_EVENT_BYTES:
-                run.events_cut = True
+                run.killed = 'events'
                 break
     finally:
         os.close(reading)
@@ -220,9 +226,10 @@ def run_harness(exe, keys, scratch):
         run.errors = err.read(4096)
     run.exit_status = child.returncode
     parse(run, events.decode('ascii', 'replace').split('\n'))
-    if run.status is None and run.stop is None and child.returncode < 0:
-        run.stop = {'why': 'signal', 'signal': -child.returncode, 'address': 0, 'where': '-',
-                    'pc': 0, 'frames': []}
+    if run.status is None and run.stop is None and not run.killed and child.returncode < 0:
+        # Ended by a signal its handler could not report: no place, no address.
+        run.stop = {'why': 'signal', 'signal': -child.returncode, 'address': None,
+                    'where': '-', 'pc': 0, 'frames': []}
     return run
 
 
@@ -596,8 +603,11 @@ class Judge:
         if mine.stop is not None:
             self.differ(self.stop_words(mine.stop))
             return
+        if mine.killed == 'time':
+            self.differ('it was stopped after %d seconds of the clock' % SECONDS)
+            return
         if mine.killed:
-            self.differ('it was stopped after %d seconds' % SECONDS)
+            self.differ('it was stopped after %d MiB of events' % (MOST_EVENT_BYTES >> 20))
             return
         if mine.status is None:
             last = self.phase_words(mine.phases[-1]) if mine.phases else 'its start'
@@ -625,6 +635,9 @@ class Judge:
         if why == 'time':
             return 'it was stopped after 2 seconds, %s: a loop or a recursion ' \
                    'that does not end' % at
+        if why == 'clock':
+            return 'it was stopped after %d seconds of the clock, %s: it waits for ' \
+                   'something that does not come' % (SECONDS, at)
         if why == 'stack':
             return 'it exhausted its stack %s: a recursion that does not end' % at
         if why == 'output':
@@ -639,6 +652,8 @@ class Judge:
                     self.block_words(self.mine, int(where[1:])), at)
             return 'it releases %s, which is no block, %s' % (pointer(where), at)
         name = signal_name(stop['signal'])
+        if stop['address'] is None:
+            return 'it was ended by %s' % name
         if stop['signal'] in (signal.SIGSEGV, signal.SIGBUS):
             return 'it crashed (%s) %s: %s' % (name, at, self.address_words(stop))
         return 'it crashed (%s) %s' % (name, at)
