@@ -806,8 +806,8 @@ def judge(cxx, learner_file, keys, scratch, json_path=None):
     if len(kinds) == 1:
         other = [o for o in other if MODULES[o[0]][0] in kinds]
     for header, name, yours, declared in other:
-        print('%s: your %s is not the one %s declares: %s' % (
-            os.path.basename(learner_file), yours, header, declared))
+        print("%s: your %s is not the one %s declares: %s; the project's %s runs in its "
+              "place" % (os.path.basename(learner_file), yours, header, declared, name))
     if not kinds:
         raise Refused('%s defines none of the functions of tree/tree.h, tree/stack.h or '
                       'sorted_list/sorted_list.h as they declare them' % learner_file)
@@ -875,6 +875,9 @@ def judge(cxx, learner_file, keys, scratch, json_path=None):
             print('%s: on %s %s, your run differs: %s.' % (program, given, run_keys, said[0]))
             for more in said[1:]:
                 print('%s: also: %s.' % (program, more))
+    if other:
+        print('%s: not judged, for another signature: %s' % (
+            os.path.basename(learner_file), ', '.join(o[1] for o in other)))
     if json_path is not None:
         with open(json_path, 'w', encoding='utf-8') as out:
             json.dump({'version': 1, 'file': os.path.basename(learner_file), 'yours': yours,
