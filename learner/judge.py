@@ -347,10 +347,6 @@ class Judge:
 
     # the structures, by insertion
 
-    def inserted(self, run):
-        """Block -> index of the insertion that allocated it."""
-        return {b: run.phases[i['phase']]['key'] for b, i in run.blocks.items()}
-
     def canonical(self, run, structure):
         """The structure with blocks named by their insertion: tree: {name: (left,
         right)} and root; list: the names in order."""
@@ -373,7 +369,11 @@ class Judge:
         return name(structure[0]), items, (name(last) if last is not None else None)
 
     def key_of(self, label):
-        return int(label.split()[-1])
+        """The key a block's label names; None for a block of no insertion."""
+        try:
+            return int(label.split()[-1])
+        except ValueError:
+            return None
 
     def tree_difference(self, key_label, mine, theirs):
         mine_root, mine_nodes = mine
@@ -404,6 +404,7 @@ class Judge:
         if mine_root is None and their_root is not None:
             return "your tree is empty (the root is NULL); %s's holds %s" % (
                 self.program, plural(len(their_nodes), 'node'))
+
         def path(nodes, root, label):
             """The way down to label: (ancestor, side) pairs, None when not held."""
             way = []
@@ -860,7 +861,8 @@ def judge(cxx, learner_file, keys, scratch, json_path=None):
         addresses = [i['caller'] - 1 for i in mine.blocks.values()]
         addresses += [i['released'][1] - 1 for i in mine.blocks.values() if i['released']]
         if mine.stop:
-            addresses += [mine.stop['pc']] + [f - 1 for f in mine.stop['frames']]
+            addresses += [mine.stop['pc'], mine.stop['pc'] - 1]
+            addresses += [f - 1 for f in mine.stop['frames']] + mine.stop['frames']
         lines = Lines(mine_exe, addresses)
         judged_run = Judge(program, mine, theirs, learner_file, lines)
         said = judged_run.verdict()
