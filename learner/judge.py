@@ -519,27 +519,37 @@ class Judge:
         return run.output[start:end]
 
     def compare_blocks(self, index):
+        """The blocks a phase leaves allocated, and the older blocks it
+        releases. A block allocated and released within one phase is a
+        helper's scratch, as the walk's cells are: only that it is released
+        is judged, not how many there were."""
         mine, theirs = self.mine.phases[index], self.theirs.phases[index]
         words = self.phase_words(theirs)
-        if theirs['name'] == 'walk':
-            # Of the walk's cells only that each is released.
-            for block in mine['allocs']:
-                info = self.mine.blocks[block]
-                if info['released'] is None or info['released'][0] != index:
-                    self.differ('the walk leaves a cell of %d bytes unreleased, allocated at %s'
-                                % (info['size'], self.place(info['caller'], True)))
-                    break
-            mine_nodes = [b for b in mine['frees'] if self.mine.blocks[b]['phase'] != index]
-            if mine_nodes:
-                self.differ('the walk releases %s' % self.block_name(self.mine, mine_nodes[0]))
-            return
+
+        def kept(run, phase):
+            return [b for b in phase['allocs']
+                    if run.blocks[b]['released'] is None or run.blocks[b]['released'][0] != index]
+
+        def older(run, phase):
+            return sorted(self.block_words(run, b) for b in phase['frees']
+                          if run.blocks[b]['phase'] != index)
         if theirs['name'] == 'release':
             return  # what stays unreleased is told at the end, each block by name
-        if len(mine['allocs']) != len(theirs['allocs']):
-            self.differ('%s allocates %s; %s allocates %s' % (
-                words, count(len(mine['allocs'])), self.program, count(len(theirs['allocs']))))
-        mine_freed = sorted(self.block_name(self.mine, b) for b in mine['frees'])
-        their_freed = sorted(self.block_name(self.theirs, b) for b in theirs['frees'])
+        mine_kept, their_kept = kept(self.mine, mine), kept(self.theirs, theirs)
+        if len(mine_kept) != len(their_kept):
+            if not their_kept:
+                info = self.mine.blocks[mine_kept[0]]
+                what = 'cell' if theirs['name'] == 'walk' else 'block'
+                first = 'a %s of %s unreleased' % (what, plural(info['size'], 'byte'))
+                if len(mine_kept) > 1:
+                    first = '%s unreleased, the first of %s' % (
+                        plural(len(mine_kept), what), plural(info['size'], 'byte'))
+                self.differ('%s leaves %s, allocated at %s' % (
+                    words, first, self.place(info['caller'], True)))
+            else:
+                self.differ('%s leaves %s allocated; %s leaves %s' % (
+                    words, count(len(mine_kept)), self.program, count(len(their_kept))))
+        mine_freed, their_freed = older(self.mine, mine), older(self.theirs, theirs)
         if mine_freed != their_freed:
             extra = [b for b in mine_freed if b not in their_freed]
             if extra:

@@ -1,5 +1,5 @@
 // The walk's pop takes the node but never releases its cell.
-// verdict: the walk leaves a cell of 16 bytes unreleased, allocated at the project's list_create_item (tree/stack.cpp:9)
+// verdict: the walk (print_tree) leaves 10 cells unreleased, the first of 16 bytes, allocated at the project's list_create_item (tree/stack.cpp:9)
 // status: 3
 #include "tree/stack.h"
 
