@@ -23,6 +23,7 @@
 #include <execinfo.h>
 #include <initializer_list>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -410,6 +411,7 @@ int main(int argc, char **argv)
     if (table == MAP_FAILED)
         return 2;
     blocks = static_cast<block *>(table);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);         // it ends with the judge, however the judge ends
     std::setvbuf(stdout, nullptr, _IONBF, 0); // the bytes up to a fault stay
     static std::int32_t keys[64];
     int n = 0;
