@@ -667,6 +667,10 @@ class Judge:
             return 'it was ended by %s' % name
         if stop['signal'] in (signal.SIGSEGV, signal.SIGBUS):
             return 'it crashed (%s) %s: %s' % (name, at, self.address_words(stop))
+        said = self.mine.errors.strip().split(b'\n')[-1] if self.mine.errors.strip() else b''
+        if said:  # an assertion's message, or the C library's on an abort
+            return 'it crashed (%s) %s, after writing %s on standard error' % (
+                name, at, shown(said, 200))
         return 'it crashed (%s) %s' % (name, at)
 
     def address_words(self, stop):
@@ -862,8 +866,11 @@ def judge(cxx, learner_file, keys, scratch, json_path=None):
             weak.append(weakened)
         mine_obj = os.path.join(scratch, program + '.learner.o')
         compile_object(cxx, learner_file, mine_obj, flags, True)
-        theirs_exe = os.path.join(scratch, program + '.theirs')
-        mine_exe = os.path.join(scratch, program + '.mine')
+        # Each named as the program, which an assertion's message starts with.
+        for whose in ('theirs', 'mine'):
+            os.makedirs(os.path.join(scratch, whose), exist_ok=True)
+        theirs_exe = os.path.join(scratch, 'theirs', program)
+        mine_exe = os.path.join(scratch, 'mine', program)
         link(cxx, [harness] + extra + project, theirs_exe)
         link(cxx, [harness] + extra + [mine_obj] + weak, mine_exe)
         theirs = run_harness(theirs_exe, keys, scratch)
