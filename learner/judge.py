@@ -77,9 +77,12 @@ def shown(data, most=60):
 
 # ---------------------------------------------------------------- building
 
-def compile_object(cxx, source, obj, flags, keep_messages=False):
+def compile_object(cxx, source, obj, flags, keep_messages=False, warnings=True):
+    """Compiles source; keep_messages: the learner's file, whose compiler's
+    messages are shown (its warnings only where warnings is true, once)."""
     command = [cxx, '-std=c++17', '-O0', '-g', '-ffunction-sections', '-fno-inline',
-               '-I', ROOT] + flags + ['-c', source, '-o', obj]
+               '-I', ROOT] + (['-Wall', '-Wextra'] if keep_messages else []) + flags + \
+        ['-c', source, '-o', obj]
     done = subprocess.run(command, capture_output=True, timeout=60, check=False)
     if done.returncode != 0:
         if keep_messages:
@@ -87,7 +90,7 @@ def compile_object(cxx, source, obj, flags, keep_messages=False):
             raise Refused('%s does not compile (%s, status %d)'
                           % (source, os.path.basename(cxx), done.returncode))
         raise Refused('the project\'s %s does not compile' % source)
-    if keep_messages and (done.stdout or done.stderr):
+    if keep_messages and warnings and (done.stdout or done.stderr):
         sys.stderr.buffer.write(done.stdout + done.stderr)
 
 
@@ -806,11 +809,17 @@ def judge(cxx, learner_file, keys, scratch, json_path=None):
         obj = os.path.join(scratch, os.path.basename(source) + '.probe.o')
         compile_object(cxx, os.path.join(ROOT, source), obj, flags)
         modules[header] = defined_functions(obj)
-    probe = os.path.join(scratch, 'learner.probe.o')
-    compile_object(cxx, learner_file, probe, ['-DSORTED_LIST_ALLOCATE_AT_PLACE'], True)
-    found = defined_functions(probe)
-    roots = [name for kind, name in defined_symbols(probe)
-             if kind in 'BDCGS' and name in ('bvs', 'L')]
+    # The file as both list programs' builds see it: a function it defines
+    # for one of them alone is its own too.
+    found, roots = {}, []
+    for define in ('-DSORTED_LIST_ALLOCATE_AT_PLACE', '-DSORTED_LIST_SPLICE'):
+        probe = os.path.join(scratch, 'learner%s.probe.o' % define)
+        compile_object(cxx, learner_file, probe, [define], True, define.endswith('PLACE'))
+        for name, entries in defined_functions(probe).items():
+            known = found.setdefault(name, [])
+            known += [e for e in entries if e not in known]
+        roots += [name for kind, name in defined_symbols(probe)
+                  if kind in 'BDCGS' and name in ('bvs', 'L') and name not in roots]
     if roots:
         raise Refused('%s defines %s, which the program defines: leave it out (declare it '
                       'extern where your code needs it)' % (learner_file, roots[0]))
@@ -865,7 +874,7 @@ def judge(cxx, learner_file, keys, scratch, json_path=None):
             subprocess.run(['objcopy', '--weaken', obj, weakened], check=True, timeout=30)
             weak.append(weakened)
         mine_obj = os.path.join(scratch, program + '.learner.o')
-        compile_object(cxx, learner_file, mine_obj, flags, True)
+        compile_object(cxx, learner_file, mine_obj, flags, True, False)
         # Each named as the program, which an assertion's message starts with.
         for whose in ('theirs', 'mine'):
             os.makedirs(os.path.join(scratch, whose), exist_ok=True)
