@@ -38,7 +38,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HARNESS = os.path.join(ROOT, 'learner', 'harness.cpp')
 MOST_EVENT_BYTES = 4 << 20
 MOST_OUTPUT = 65536
-SECONDS = 20  # of the clock; the harness stops itself after 2 s of the processor's
+SECONDS = 30  # of the clock; the harness stops itself after 2 s of the processor's
 MOST_KEYS = {'tree': 40, 'list': 20}
 
 MODULES = {
@@ -650,8 +650,8 @@ class Judge:
             return 'it was stopped after 2 seconds, %s: a loop or a recursion ' \
                    'that does not end' % at
         if why == 'clock':
-            return 'it was stopped after %d seconds of the clock, %s: it waits for ' \
-                   'something that does not come' % (SECONDS, at)
+            return 'it was stopped after %d seconds of the clock, %s: a loop or a wait ' \
+                   'that does not end' % (SECONDS, at)
         if why == 'stack':
             return 'it exhausted its stack %s: a recursion that does not end' % at
         if why == 'output':

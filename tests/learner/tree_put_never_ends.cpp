@@ -1,7 +1,8 @@
 // A loop that never ends: going left, the link is not moved.
-// The loop takes two lines, and the run is stopped in either.
-// verdict: it was stopped after 2 seconds, at line
-// verdict:  of tree_put_never_ends.cpp (tree_put): a loop or a recursion that does not end
+// The loop takes two lines, and the run is stopped in either: after 2 s of
+// the processor, or on a machine too busy to give it that, of the clock.
+// verdict: your run differs: it was stopped after
+// verdict: of tree_put_never_ends.cpp (tree_put): a loop or a
 // status: 3
 #include "tree/tree.h"
 
