@@ -593,11 +593,11 @@ private:
 
     static std::string ordinal(long n)
     {
+        static const char *const suffixes[] = {"th", "st", "nd", "rd"};
         const long tens = n % 100;
-        const char *suffix = "th";
-        if (tens < 11 || tens > 13)
-            suffix = n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
-        return std::to_string(n) + suffix;
+        const long ones = n % 10;
+        const bool teen = tens >= 11 && tens <= 13;
+        return std::to_string(n) + suffixes[!teen && ones >= 1 && ones <= 3 ? ones : 0];
     }
 
     std::string target(const run_step &s) const
