@@ -40,7 +40,7 @@ caption looks_caption(const list_step &s)
         return {looks + " and it is the last item, so the new item goes behind it.",
                 sees + " a je poslední, nový prvek tedy patří za něj."};
     return {looks + ", so it goes on along the link.",
-            sees + ", hledání tedy pokračuje po ukazateli."};
+            sees + ", hledání tedy pokračuje po jeho ukazateli link."};
 }
 
 caption refused_caption(const list_step &s)
