@@ -151,7 +151,7 @@ function linkQuestion(trace, program, insertion, add, context) {
         choices: context.choices,
         answer: right.id,
         why: () => ({en: `${statement} in ${name} links it: ${place.en}${straight.en}.${differ.en}`,
-            cs: `příkaz ${statement} ve funkci ${name} ho zapojí: ${place.cs}${straight.cs}.${differ.cs}`}),
+            cs: `příkaz ${statement} ve funkci ${name} zapojí nový prvek: ${place.cs}${straight.cs}.${differ.cs}`}),
         mark: (on) => on && context.showProgram(program),
     });
 }

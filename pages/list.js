@@ -276,7 +276,7 @@ function freshNote(fresh, language) {
         return "";
     if (!fresh.linked)
         return en ? `New item ${key}at ${hex(fresh.offset)}, allocated, not yet in the list${itsKey}; its link: ${link}.`
-            : `Nový prvek ${key}na ${hex(fresh.offset)}, alokovaný, ještě mimo seznam${itsKey}; jeho ukazatel: ${link}.`;
+            : `Nový prvek ${key}na ${hex(fresh.offset)}, alokovaný, ještě mimo seznam${itsKey}; jeho ukazatel link: ${link}.`;
     return en ? `The new item ${key}(${hex(fresh.offset)}) is in the list${itsKey}.`
         : `Nový prvek ${key}(${hex(fresh.offset)}) je v seznamu${itsKey}.`;
 }

@@ -201,9 +201,9 @@ function walkReason(c, step) {
         const son = c.nodes[node][lastKind === "write" ? "right" : "left"];
         return lastKind === "write"
             ? {en: `${n(node)} is written and has a right son, ${n(son)}: the walk pushes ${n(node)} and goes down to ${n(son)}.`,
-                cs: `uzel ${n(node)} je už vypsaný a má pravého syna ${n(son)}: průchod ho uloží na zásobník a sestoupí k uzlu ${n(son)}.`}
+                cs: `uzel ${n(node)} je už vypsaný a má pravého syna ${n(son)}: průchod uloží ${n(node)} na zásobník a sestoupí k uzlu ${n(son)}.`}
             : {en: `${n(node)} has a left son, ${n(son)}: the walk pushes ${n(node)}, to come back to it, and goes down to ${n(son)}.`,
-                cs: `uzel ${n(node)} má levého syna ${n(son)}: průchod ho uloží na zásobník, aby se k němu vrátil, a sestoupí k uzlu ${n(son)}.`};
+                cs: `uzel ${n(node)} má levého syna ${n(son)}: průchod uloží ${n(node)} na zásobník, aby se k němu vrátil, a sestoupí k uzlu ${n(son)}.`};
     }
     if (decision === "write") {
         const node = step.current;

@@ -342,6 +342,13 @@ TEST(page_tools, say_what_is_true_of_the_step_in_both_languages)
         {{LIST_PAGE_PATH, "--json", "1", "2", "3"},
          ", so it goes on along the link.",
          ", hledání tedy pokračuje po jeho ukazateli link."},
+        // The new item's link named as the code names it.
+        {{LIST_PAGE_PATH, "--json", "1"},
+         "(*item)->link = link: the new item's link is NULL.",
+         "(*item)->link = link: ukazatel link nového prvku je NULL."},
+        {{LIST_PAGE_PATH, "--json", "1"},
+         "Derived: the link already held this value, so the recording shows no store.",
+         "Odvozeno: ukazatel link už tuto hodnotu obsahoval, záznam proto žádný zápis neukazuje."},
         // Every insertion refused: freeList has nothing to release.
         {{LIST_PAGE_PATH, "--json", "--refuse-insertion=1", "1"},
          "freeList has released nothing: the list is empty.",
