@@ -19,7 +19,7 @@
 // once both have been.
 const listDiffer = {
     en: "chainplace allocates the item at its place (create_item, from zarad_rek2 or zarad); chainsplice allocates it first, in zarad, and links it in after (zarad or zarad_rek).",
-    cs: "chainplace alokuje prvek na jeho místě (create_item, ze zarad_rek2 nebo zarad); chainsplice ho alokuje nejdřív, v zarad, a zapojí ho až potom (zarad nebo zarad_rek).",
+    cs: "chainplace alokuje prvek na jeho místě (funkcí create_item, volanou ze zarad_rek2 nebo ze zarad); chainsplice ho alokuje nejdřív, v zarad, a do seznamu ho zapojí až potom (v zarad nebo v zarad_rek).",
 };
 
 // A position of the list (items, [{offset, key}]) in both languages: L
@@ -151,7 +151,7 @@ function linkQuestion(trace, program, insertion, add, context) {
         choices: context.choices,
         answer: right.id,
         why: () => ({en: `${statement} in ${name} links it: ${place.en}${straight.en}.${differ.en}`,
-            cs: `${statement} ve funkci ${name} ho zapojí: ${place.cs}${straight.cs}.${differ.cs}`}),
+            cs: `příkaz ${statement} ve funkci ${name} zapojí nový prvek: ${place.cs}${straight.cs}.${differ.cs}`}),
         mark: (on) => on && context.showProgram(program),
     });
 }

@@ -36,12 +36,12 @@ function listOrigin(trace, language) {
             : `Toto jsou vlastní běhy programů chainplace a chainsplice, zaznamenané sestaveními chainplace_recorded a chainsplice_recorded tam, kde byla tato stránka vytvořena (${trace.platform}): jejich alokace, jejich pořadí a posuny (od nejnižšího prvku každého běhu) patří programům a výstup je jejich standardní výstup, bajt po bajtu.`;
     if (trace.program)
         return en ? `These are chainplace's and chainsplice's own main, compiled to ${trace.platform} and run in this browser, recorded as their recorded builds record them: the offsets are from the browser's heap, where a pointer has ${bytes}, so sizes and offsets differ from the runs recorded where the page was made (${TRACE.platform}).`
-            : `Toto jsou vlastní main programů chainplace a chainsplice, přeložené do ${browserPlatformCs} a spuštěné v tomto prohlížeči, zaznamenané tak, jak je zaznamenávají jejich nahrávací sestavení: posuny jsou z haldy prohlížeče, kde má ukazatel ${bytes}, takže se velikosti a posuny liší od běhů zaznamenaných tam, kde byla stránka vytvořena (${TRACE.platform}).`;
+            : `Toto jsou vlastní funkce main programů chainplace a chainsplice, přeložené do ${browserPlatformCs} a spuštěné v tomto prohlížeči, zaznamenané tak, jak je zaznamenávají jejich nahrávací sestavení: posuny jsou z haldy prohlížeče, kde má ukazatel ${bytes}, takže se velikosti a posuny liší od běhů zaznamenaných tam, kde byla stránka vytvořena (${TRACE.platform}).`;
     if (!browser)
         return en ? `This is the list module, built for each strategy and run by list_page over the keys ${keys}, with the programs' steps, where this page was made (${trace.platform}): the offsets (from each run's lowest item) are those of a fresh heap, which the recorder lays out as a simple malloc lays out a new process's, the same at every run of these keys.`
-            : `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nástrojem list_page nad klíči ${keys}, s kroky programů, tam, kde byla tato stránka vytvořena (${trace.platform}): posuny (od nejnižšího prvku každého běhu) jsou posuny v čerstvé haldě, kterou záznam rozvrhuje tak, jak jednoduchý malloc rozvrhuje haldu nového procesu, při každém běhu těchto klíčů tytéž.`;
+            : `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nástrojem list_page nad klíči ${keys}, s kroky programů, tam, kde byla tato stránka vytvořena (${trace.platform}): posuny (od nejnižšího prvku každého běhu) jsou posuny v nové haldě, kterou záznam rozvrhuje tak, jak jednoduchý malloc rozvrhuje haldu nového procesu, při každém běhu těchto klíčů tytéž.`;
     return en ? `This is the list module, built for each strategy and run over the keys ${keys} by list_page's own code, compiled to ${trace.platform} and run in this browser: the steps are those the tool makes where the page was made, and the offsets those of a fresh heap laid out as the tool lays it out, but where a pointer has ${bytes}, so sizes and offsets differ from those of ${TRACE.platform}.`
-        : `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nad klíči ${keys} vlastním kódem nástroje list_page, přeloženým do ${browserPlatformCs} a spuštěným v tomto prohlížeči: kroky jsou tytéž, jaké nástroj dělá tam, kde byla stránka vytvořena, a posuny jsou posuny v čerstvé haldě rozvržené jako u nástroje, ale kde má ukazatel ${bytes}, takže se velikosti a posuny liší od těch na ${TRACE.platform}.`;
+        : `Toto je modul seznamu, sestavený pro každou strategii a spuštěný nad klíči ${keys} vlastním kódem nástroje list_page, přeloženým do ${browserPlatformCs} a spuštěným v tomto prohlížeči: kroky jsou tytéž, jaké nástroj dělá tam, kde byla stránka vytvořena, a posuny jsou posuny v nové haldě rozvržené jako u nástroje, ale kde má ukazatel ${bytes}, takže se velikosti a posuny liší od těch na ${TRACE.platform}.`;
 }
 
 // Where a trace's items are drawn, perRow of them in a row: {keyWidth,
@@ -276,7 +276,7 @@ function freshNote(fresh, language) {
         return "";
     if (!fresh.linked)
         return en ? `New item ${key}at ${hex(fresh.offset)}, allocated, not yet in the list${itsKey}; its link: ${link}.`
-            : `Nový prvek ${key}na ${hex(fresh.offset)}, alokovaný, ještě mimo seznam${itsKey}; jeho ukazatel: ${link}.`;
+            : `Nový prvek ${key}na ${hex(fresh.offset)}, alokovaný, ještě mimo seznam${itsKey}; jeho ukazatel link: ${link}.`;
     return en ? `The new item ${key}(${hex(fresh.offset)}) is in the list${itsKey}.`
         : `Nový prvek ${key}(${hex(fresh.offset)}) je v seznamu${itsKey}.`;
 }

@@ -40,7 +40,7 @@ caption looks_caption(const list_step &s)
         return {looks + " and it is the last item, so the new item goes behind it.",
                 sees + " a je poslední, nový prvek tedy patří za něj."};
     return {looks + ", so it goes on along the link.",
-            sees + ", hledání tedy pokračuje po ukazateli."};
+            sees + ", hledání tedy pokračuje po jeho ukazateli link."};
 }
 
 caption refused_caption(const list_step &s)
@@ -145,7 +145,7 @@ page_caption list_caption(const list_step &s)
     case list_step_kind::created_link:
         if (s.named.offset < 0)
             return {"(*item)->link = link: the new item's link is NULL.",
-                    "(*item)->link = link: ukazatel nového prvku je NULL."};
+                    "(*item)->link = link: ukazatel link nového prvku je NULL."};
         return {"(*item)->link = link: the new item now links to " + item_name(s.named) + ".",
                 "(*item)->link = link: nový prvek teď ukazuje na " + item_name(s.named) + "."};
     case list_step_kind::key_set:
@@ -204,8 +204,8 @@ page_caption list_note(const list_step &s)
                              "neukazuje."}
                    : caption{"Derived: the link already held this value, so the recording "
                              "shows no store.",
-                             "Odvozeno: ukazatel už tuto hodnotu obsahoval, záznam proto žádný "
-                             "zápis neukazuje."};
+                             "Odvozeno: ukazatel link už tuto hodnotu obsahoval, záznam proto "
+                             "žádný zápis neukazuje."};
     if (s.kind == list_step_kind::created_key || s.kind == list_step_kind::created_link)
         return {"Derived: the order of create_item's stores, from its statements; the recording "
                 "shows them as it returns.",

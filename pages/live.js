@@ -136,7 +136,7 @@ function readKeys(tool, text, refuse) {
     const entries = trimmed.split(",").map((entry) => entry.trim());
     if (entries.includes(""))
         return {en: "An empty entry: a comma stands between two keys.",
-            cs: "Prázdná položka: čárka stojí mezi dvěma klíči."};
+            cs: "Prázdná položka: čárka patří jen mezi dva klíče."};
     const words = entries.flatMap((entry) => entry.split(/\s+/));
     const wrong = words.map((word) => wrongKey(tool, word)).find((why) => why !== null);
     if (wrong)
@@ -148,7 +148,7 @@ function readKeys(tool, text, refuse) {
     const countSyntax = new RegExp(`^[1-9]\\d{0,${tool.countDigits - 1}}$`);
     if (asked !== "" && asked !== "last" && !countSyntax.test(asked))
         return {en: `${quotedInput(asked, "en")}: the allocation to refuse is a number from 1, or last.`,
-            cs: `${quotedInput(asked, "cs")}: odmítnutá alokace je číslo od 1 nebo last.`};
+            cs: `${quotedInput(asked, "cs")}: odmítnutá alokace se zadává číslem od 1 nebo slovem last.`};
     return {keys: words.map(Number), refuse: asked};
 }
 
@@ -157,7 +157,7 @@ function wrongKey(tool, word) {
     const keySyntax = new RegExp(`^-?\\d{1,${tool.keyDigits}}$`);
     if (/^-?\d+$/.test(word) && word.replace("-", "").length > tool.keyDigits)
         return {en: `${quotedInput(word, "en")} is not a key: a key has at most ${tool.keyDigits} digits.`,
-            cs: `${quotedInput(word, "cs")} není klíč: klíč má nejvýše ${tool.keyDigits} číslic.`};
+            cs: `${quotedInput(word, "cs")} není klíč: klíč má nejvýše ${czechCount(tool.keyDigits, "číslici", "číslice", "číslic")}.`};
     const value = keySyntax.test(word) ? Number(word) : NaN;
     if (!(value >= tool.leastKey && value <= tool.greatestKey))
         return {en: `${quotedInput(word, "en")} is not a key: a key is a whole number from ${tool.leastKey} to ${tool.greatestKey}.`,
@@ -169,12 +169,12 @@ function wrongKey(tool, word) {
 function refusalRange(tool, n) {
     if (n === 0)
         return {en: "The walk of these keys makes no push: there is none to refuse.",
-            cs: "Průchod těmito klíči nic na zásobník neuloží: není co odmítnout."};
+            cs: "S těmito klíči průchod nic na zásobník neuloží: není co odmítnout."};
     const range = n === 1 ? ["refuse 1", "odmítnout lze 1"]
         : [`refuse one of 1 to ${n}`, `odmítnout lze 1 až ${n}`];
     return tool.name === "tree_page"
         ? {en: `The walk of these keys makes ${n} ${n === 1 ? "push" : "pushes"}: ${range[0]}, or none.`,
-            cs: `Průchod těmito klíči uloží na zásobník ${czechCount(n, "buňku", "buňky", "buněk")}: ${range[1]} nebo nic.`}
+            cs: `S těmito klíči průchod uloží na zásobník ${czechCount(n, "buňku", "buňky", "buněk")}: ${range[1]} nebo nic.`}
         : {en: `These keys make ${n} ${n === 1 ? "insertion" : "insertions"}: ${range[0]}, or none.`,
             cs: `S těmito klíči ${czechPlural(n, "proběhne", "proběhnou", "proběhne")} ${n} vložení: ${range[1]} nebo nic.`};
 }
@@ -249,7 +249,7 @@ function liveUnavailable(page, why) {
     // A link to typed keys, or to the programs' run here, cannot be followed.
     const linked = readAddress(window.location.hash).run !== ""
         ? ["The address names a run this page makes in the browser, which could not be made. ",
-            "Adresa udává běh, který stránka dělá v prohlížeči a který nešlo udělat. "]
+            "Adresa udává běh, který stránka spouští v prohlížeči, a ten se spustit nepodařilo. "]
         : ["", ""];
     sayLive(page, off, {en: `${linked[0]}Typing keys needs WebAssembly, which ${why.en}; the recorded run stays as it is.`,
         cs: `${linked[1]}Pro psaní klíčů je třeba WebAssembly, které ${why.cs}; zaznamenaný běh zůstává, jak je.`});
@@ -358,7 +358,7 @@ function startLive(page, config) {
         const asked = new URLSearchParams(run);
         if (!asked.has("keys"))
             return runs.fail({en: `The address names no run this page can make: ${quotedInput(run, "en")}.`,
-                cs: `Adresa neudává běh, který tato stránka umí udělat: ${quotedInput(run, "cs")}.`});
+                cs: `Adresa neudává žádný běh, který by tato stránka uměla spustit: ${quotedInput(run, "cs")}.`});
         return runs.keys(asked.get("keys"), asked.get("refuse") || "", step, true);
     });
 }

@@ -9,8 +9,8 @@
  * startTallyView(page, tally, known, actions) shows it: known() is the
  * questions this run asks at its level (a Map from their ids), actions
  * {again(), retry()} start again and ask again the questions missed.
- * Exposes startTally and startTallyView; takes czechPlural (words.js). */
-/* global czechPlural */
+ * Exposes startTally and startTallyView; takes czechCount (words.js). */
+/* global czechCount */
 /* exported startTally, startTallyView */
 "use strict";
 
@@ -92,7 +92,7 @@ function startTally(page) {
 // kinds); a kind not named here is named by its id.
 const kindWords = {
     insert: {en: "where a node goes", cs: "kam patří uzel"},
-    listing: {en: "how many calls are open when a key is written", cs: "kolik volání je otevřeno, když se vypíše klíč"},
+    listing: {en: "how many calls are open when a key is written", cs: "kolik volání je rozpracováno, když se vypisuje klíč"},
     walk: {en: "what the walk does next", cs: "co průchod udělá dál"},
     cell: {en: "which cell list_pop releases", cs: "kterou buňku list_pop uvolní"},
     resume: {en: "where the run goes on after the longjmp", cs: "kde běh pokračuje po longjmp"},
@@ -131,7 +131,8 @@ function stepLinks(page, className, heading, entries, en) {
     list.append(heading);
     steps.forEach((step, at) => {
         const link = Object.assign(document.createElement("a"), {href: page.addressOf(step)});
-        link.textContent = `${en ? "step" : "krok"} ${step + 1}`;
+        // A no-break space: a link's word and its number stay on one line.
+        link.textContent = `${en ? "step" : "krok"}\u00a0${step + 1}`;
         link.dataset.step = String(step);
         link.addEventListener("click", (event) => {
             event.preventDefault();
@@ -199,7 +200,7 @@ function kindLines(entries, en) {
     return [...kinds].map(([name, of]) => {
         const n = counted(of);
         const shown = n.revealed === 0 ? ""
-            : en ? `, ${n.revealed} shown` : `, ${n.revealed} ${czechPlural(n.revealed, "ukázaná", "ukázané", "ukázaných")}`;
+            : en ? `, ${n.revealed} shown` : `, ${czechCount(n.revealed, "ukázaná odpověď", "ukázané odpovědi", "ukázaných odpovědí")}`;
         return `  ${name}: ${n.right} ${en ? "of" : "z"} ${n.asked}${shown}`;
     });
 }
@@ -256,7 +257,7 @@ function startResult() {
     let en = true;
     const selected = () => {
         selectText(text);
-        note.textContent = en ? "The text is selected: copy it with Ctrl+C." : "Text je označen: zkopírujte ho klávesami Ctrl+C.";
+        note.textContent = en ? "The text is selected: copy it with Ctrl+C." : "Text je označen: zkopírujte ho zkratkou Ctrl+C.";
     };
     const copy = actionButton("copy-result", () => {
         if (!navigator.clipboard || !navigator.clipboard.writeText)

@@ -73,11 +73,12 @@ function freePlaces(c, step) {
 function insertReason(c, key, real, chosen) {
     const compare = ([node, side]) => `${key} ${side === "left" ? "<" : "≥"} ${c.key(node)}`;
     const [parent, side] = real[real.length - 1];
-    const sideCs = {left: ["levého", "levému", "levý"], right: ["pravého", "pravému", "pravý"]};
+    // The side in Czech: as the subject (levý syn), and after k (k levému synovi).
+    const sideCs = {left: ["levý", "levému"], right: ["pravý", "pravému"]};
     if (!chosen) {
         const all = real.map(compare).join(", ");
         return {en: `${all}: the ${side} son of ${c.named(parent)} is free, so tree_put stores ${key} there.`,
-            cs: `${all}: místo ${sideCs[side][0]} syna uzlu ${c.named(parent)} je volné, a tak tam tree_put ${key} uloží.`};
+            cs: `${all}: ${sideCs[side][0]} syn uzlu ${c.named(parent)} je volný, a tak tam tree_put uloží ${key}.`};
     }
     const first = real.findIndex((turn, at) => !chosen[at] || chosen[at][1] !== turn[1]);
     const [node, turn] = real[first];
@@ -87,7 +88,7 @@ function insertReason(c, key, real, chosen) {
         en: `${compare(real[first])}: at ${c.named(node)} tree_put goes on to the ${turn} son, not the ${other}${
             rest ? `, then ${rest}` : ""}; ${key} goes into the ${side} son of ${c.named(parent)}.`,
         cs: `${compare(real[first])}: u uzlu ${c.named(node)} jde tree_put k ${sideCs[turn][1]} synovi, ne k ${
-            sideCs[other][1]}${rest ? `, pak ${rest}` : ""}; ${key} se uloží jako ${sideCs[side][2]} syn uzlu ${c.named(parent)}.`,
+            sideCs[other][1]}${rest ? `, pak ${rest}` : ""}; ${key} se uloží jako ${sideCs[side][0]} syn uzlu ${c.named(parent)}.`,
     };
 }
 
@@ -171,15 +172,15 @@ function listingQuestion(c, step, index) {
         kind: "listing",
         shows: index,
         en: "How many print_tree_rek0 calls are open when print_node writes the next key?",
-        cs: "Kolik volání print_tree_rek0 bude otevřených, až print_node vypíše další klíč?",
+        cs: "Kolik volání print_tree_rek0 bude rozpracovaných, až print_node vypíše další klíč?",
         choices: Array.from({length: levels}, (_, n) => ({id: String(n + 1),
             en: `${n + 1} call${n > 0 ? "s" : ""}`, cs: `${n + 1} volání`})),
         answer: String(open),
         why: () => ({
             en: `${way.en}: ${call} writes ${written} at level ${level}, and ${open} print_tree_rek0 call${
                 open > 1 ? "s are" : " is"} open: for ${listed(keys, "and")}.`,
-            cs: `${way.cs}: ${call} vypíše ${written} na úrovni ${level} a ${czechPlural(open, "otevřené je přitom",
-                "otevřená jsou přitom", "otevřeno je přitom")} ${open} volání print_tree_rek0: pro ${listed(keys, "a")}.`,
+            cs: `${way.cs}: ${call} vypíše ${written} na úrovni ${level} a přitom ${czechPlural(open, "je rozpracované",
+                "jsou rozpracovaná", "je rozpracováno")} ${open} volání print_tree_rek0: pro ${listed(keys, "a")}.`,
         }),
     });
     c.lastLine = index;
@@ -200,9 +201,9 @@ function walkReason(c, step) {
         const son = c.nodes[node][lastKind === "write" ? "right" : "left"];
         return lastKind === "write"
             ? {en: `${n(node)} is written and has a right son, ${n(son)}: the walk pushes ${n(node)} and goes down to ${n(son)}.`,
-                cs: `uzel ${n(node)} je už vypsaný a má pravého syna ${n(son)}: průchod ho uloží na zásobník a sestoupí k uzlu ${n(son)}.`}
+                cs: `uzel ${n(node)} je už vypsaný a má pravého syna ${n(son)}: průchod uloží ${n(node)} na zásobník a sestoupí k uzlu ${n(son)}.`}
             : {en: `${n(node)} has a left son, ${n(son)}: the walk pushes ${n(node)}, to come back to it, and goes down to ${n(son)}.`,
-                cs: `uzel ${n(node)} má levého syna ${n(son)}: průchod ho uloží na zásobník, aby se k němu vrátil, a sestoupí k uzlu ${n(son)}.`};
+                cs: `uzel ${n(node)} má levého syna ${n(son)}: průchod uloží ${n(node)} na zásobník, aby se k němu vrátil, a sestoupí k uzlu ${n(son)}.`};
     }
     if (decision === "write") {
         const node = step.current;
@@ -301,7 +302,7 @@ function messageQuestions(c, step, index) {
         answer: resumed,
         why: () => ({
             en: `std::longjmp(recovery, 1) takes the run back to where setjmp(recovery) saved its state, print_tree's line ${line}: that setjmp returns a second time, now with 1, not 0.`,
-            cs: `std::longjmp(recovery, 1) vrátí běh tam, kde setjmp(recovery) uložil jeho stav, na řádek ${line} v print_tree: tento setjmp se vrátí podruhé, teď s hodnotou 1, ne 0.`}),
+            cs: `std::longjmp(recovery, 1) vrátí běh tam, kde volání setjmp(recovery) uložilo stav běhu, na řádek ${line} funkce print_tree: toto volání setjmp se vrátí podruhé, tentokrát s hodnotou 1, ne 0.`}),
     });
     const message = c.trace.output.slice(jump.written, step.written).trim();
     c.add(index, {
@@ -315,7 +316,7 @@ function messageQuestions(c, step, index) {
         answer: "message",
         why: () => ({
             en: `setjmp now returns 1, so setjmp(recovery) != 0 holds and the if's body runs: fputs writes “${message}” after the lines already written.`,
-            cs: `setjmp teď vrací 1, takže podmínka setjmp(recovery) != 0 platí a provede se tělo příkazu if: fputs vypíše „${message}“ za již vypsané řádky.`}),
+            cs: `setjmp teď vrátí 1, takže podmínka setjmp(recovery) != 0 platí a provede se tělo příkazu if: fputs vypíše „${message}“ za již vypsané řádky.`}),
     });
 }
 

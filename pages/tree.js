@@ -22,12 +22,12 @@ function treeOrigin(trace, language) {
             : `Toto je vlastní běh programu treeprint, zaznamenaný sestavením treeprint_recorded tam, kde byla tato stránka vytvořena (${trace.platform}): jeho alokace, jejich pořadí a posuny (od jeho nejnižšího bloku) patří programu a výstup je jeho standardní výstup, bajt po bajtu.`;
     if (trace.program === "treeprint")
         return en ? `This is treeprint's own main, compiled to ${trace.platform} and run in this browser, recorded as treeprint_recorded records it: its keys come from the browser build's rand, its offsets from the browser's heap, where a pointer has ${trace.pointer} bytes; so its keys, sizes and offsets differ from the run recorded where the page was made (${TRACE.platform}).`
-            : `Toto je vlastní main programu treeprint, přeložený do ${browserPlatformCs} a spuštěný v tomto prohlížeči, zaznamenaný tak, jak zaznamenává treeprint_recorded: jeho klíče dává rand sestavení pro prohlížeč, jeho posuny halda prohlížeče, kde má ukazatel ${czechCount(trace.pointer, "bajt", "bajty", "bajtů")}; proto se jeho klíče, velikosti a posuny liší od běhu zaznamenaného tam, kde byla stránka vytvořena (${TRACE.platform}).`;
+            : `Toto je vlastní funkce main programu treeprint, přeložená do ${browserPlatformCs} a spuštěná v tomto prohlížeči, zaznamenaná tak, jak zaznamenává treeprint_recorded: jeho klíče dává rand sestavení pro prohlížeč, jeho posuny halda prohlížeče, kde má ukazatel ${czechCount(trace.pointer, "bajt", "bajty", "bajtů")}; proto se jeho klíče, velikosti a posuny liší od běhu zaznamenaného tam, kde byla stránka vytvořena (${TRACE.platform}).`;
     if (!browser)
         return en ? `These are the tree's modules run by tree_page over the keys ${trace.keys.join(" ")}, with treeprint's steps, where this page was made (${trace.platform}): the offsets (from the lowest block) are those of a fresh heap, which the recorder lays out as a simple malloc lays out a new process's, the same at every run of these keys.`
-            : `Toto jsou moduly stromu spuštěné nástrojem tree_page nad klíči ${trace.keys.join(" ")}, s kroky programu treeprint, tam, kde byla tato stránka vytvořena (${trace.platform}): posuny (od nejnižšího bloku) jsou posuny v čerstvé haldě, kterou záznam rozvrhuje tak, jak jednoduchý malloc rozvrhuje haldu nového procesu, při každém běhu těchto klíčů tytéž.`;
+            : `Toto jsou moduly stromu spuštěné nástrojem tree_page nad klíči ${trace.keys.join(" ")}, s kroky programu treeprint, tam, kde byla tato stránka vytvořena (${trace.platform}): posuny (od nejnižšího bloku) jsou posuny v nové haldě, kterou záznam rozvrhuje tak, jak jednoduchý malloc rozvrhuje haldu nového procesu, při každém běhu těchto klíčů tytéž.`;
     return en ? `These are the tree's modules run over the keys ${trace.keys.join(" ")} by tree_page's own code, compiled to ${trace.platform} and run in this browser: the steps are those the tool makes where the page was made, and the offsets those of a fresh heap laid out as the tool lays it out, but where a pointer has ${trace.pointer} bytes, so sizes and offsets differ from those of ${TRACE.platform}.`
-        : `Toto jsou moduly stromu spuštěné nad klíči ${trace.keys.join(" ")} vlastním kódem nástroje tree_page, přeloženým do ${browserPlatformCs} a spuštěným v tomto prohlížeči: kroky jsou tytéž, jaké nástroj dělá tam, kde byla stránka vytvořena, a posuny jsou posuny v čerstvé haldě rozvržené jako u nástroje, ale kde má ukazatel ${czechCount(trace.pointer, "bajt", "bajty", "bajtů")}, takže se velikosti a posuny liší od těch na ${TRACE.platform}.`;
+        : `Toto jsou moduly stromu spuštěné nad klíči ${trace.keys.join(" ")} vlastním kódem nástroje tree_page, přeloženým do ${browserPlatformCs} a spuštěným v tomto prohlížeči: kroky jsou tytéž, jaké nástroj dělá tam, kde byla stránka vytvořena, a posuny jsou posuny v nové haldě rozvržené jako u nástroje, ale kde má ukazatel ${czechCount(trace.pointer, "bajt", "bajty", "bajtů")}, takže se velikosti a posuny liší od těch na ${TRACE.platform}.`;
 }
 
 // What a refused push is: made on purpose, and how.
@@ -36,7 +36,7 @@ function treeRefusal(trace, language) {
     if (!(n > 0))
         return "";
     let how = [`tree_page was asked for it (${trace.tool.option}=${n})`,
-        `vyžádal si ho nástroj tree_page (${trace.tool.option}=${n})`];
+        `o to byl požádán nástroj tree_page (${trace.tool.option}=${n})`];
     if (trace.inBrowser)
         how = ["the form above asked for it", "vyžádal si ho formulář nahoře"];
     else if (trace.program === "treeprint") {
@@ -45,7 +45,7 @@ function treeRefusal(trace, language) {
     }
     return language === "en"
         ? ` The walk's push ${n} is refused on purpose: ${how[0]}. malloc returns NULL for its cell, as it would if the heap were full, and the program takes the path it has for that; every allocation before it the program made itself.`
-        : ` Push č. ${n} průchodu je odmítnut záměrně: ${how[1]}. malloc pro jeho buňku vrátí NULL, jako kdyby byla halda plná, a program se vydá cestou, kterou pro to má; všechny alokace před ním provedl program sám.`;
+        : ` Push č. ${n} průchodu je odmítnut záměrně: ${how[1]}. malloc pro jeho buňku vrátí NULL, jako kdyby byla halda plná, a program se vydá cestou, kterou má pro tento případ; všechny alokace před ním provedl program sám.`;
 }
 
 // The least size of a big tree's labels, in px, drawn smaller to fit.

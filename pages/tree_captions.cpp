@@ -8,8 +8,8 @@ namespace {
 using caption = page_caption;
 
 // A line's indentation by its level, in English and Czech: unindented,
-// indented by 1 level, 2 levels; neodsazené, odsazené o 1 úroveň, 2–4 úrovně,
-// 5 úrovní.
+// indented by 1 level, 2 levels; bez odsazení, s odsazením o 1 úroveň, 2–4
+// úrovně, 5 úrovní.
 std::string indented_en(std::size_t n)
 {
     if (n == 0)
@@ -19,8 +19,8 @@ std::string indented_en(std::size_t n)
 std::string indented_cs(std::size_t n)
 {
     if (n == 0)
-        return "neodsazené";
-    return "odsazené o " + czech_count(n, "úroveň", "úrovně", "úrovní");
+        return "bez odsazení";
+    return "s odsazením o " + czech_count(n, "úroveň", "úrovně", "úrovní");
 }
 // The calls beneath a print_tree_rek0 call, as the calls panel lists them:
 // more print_tree_rek0 calls, then print_tree_rek and main.
@@ -130,8 +130,8 @@ caption walk_caption(const traced_walk &walk, const tree_step &s)
     case walk_step::message:
         return {"longjmp lands at the setjmp, which now returns 1: the message follows the lines "
                 "already written, on standard output.",
-                "longjmp skončí u volání setjmp, které teď vrátí 1: chybová zpráva se vypíše na "
-                "standardní výstup, za již vypsané řádky."};
+                "Po longjmp běh pokračuje u volání setjmp, které teď vrátí 1: chybová zpráva se "
+                "vypíše na standardní výstup, za již vypsané řádky."};
     case walk_step::release:
         return {"list_free releases the stack's cell holding node " + key + ".",
                 "list_free uvolní buňku zásobníku s uzlem " + key + "."};
@@ -295,6 +295,6 @@ page_caption tree_depth_note(const tree_step &s)
                 "proměnná, která se po setjmp změnila a není volatile."};
     if (s.walk_kind == walk_step::empty_pop)
         return {"pop_node lowers depth also when the stack is empty: -1.",
-                "pop_node sníží depth i při prázdném zásobníku: -1."};
+                "pop_node sníží depth i při prázdném zásobníku: na -1."};
     return {};
 }

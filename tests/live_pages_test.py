@@ -478,7 +478,7 @@ class live_page(unittest.TestCase):
                 self.assertEqual(shown["hash"], before["hash"])
         self.browser.save_screenshot(os.path.join(SCREENSHOTS, f"live-{KIND}-bad-input.png"))
         self.browser.find_element(By.ID, "language").click()
-        self.wait_for({"message": "Průchod těmito klíči nic na zásobník neuloží: není co odmítnout."
+        self.wait_for({"message": "S těmito klíči průchod nic na zásobník neuloží: není co odmítnout."
                        if KIND == "tree" else "S těmito klíči proběhne 1 vložení: odmítnout lze 1 nebo nic."},
                       "the message in Czech")
         self.browser.find_element(By.ID, "language").click()

@@ -400,7 +400,7 @@ def assert_tree_facts(test, trace, got, want, where):
         key = keys[want["current"]]
         levels = f"{level} level" if level == 1 else f"{level} levels"
         indented_en = f"indented by {levels}" if level else "unindented"
-        indented_cs = "odsazené o " + czech(level, "úroveň", "úrovně", "úrovní") if level else "neodsazené"
+        indented_cs = "s odsazením o " + czech(level, "úroveň", "úrovně", "úrovní") if level else "bez odsazení"
         test.assertIn(f"print_node writes {key} {indented_en}; ", en, where)
         test.assertIn(f"print_node vypíše {key} {indented_cs}; ", cs, where)
         # The calls beneath, as many as the calls panel lists below the

@@ -267,8 +267,8 @@ TEST(page_tools, count_in_czech_in_every_form)
     for (const char *said :
          {"čekají už jen print_tree_rek a main", "čeká ještě 1 volání print_tree_rek0",
           "čekají ještě 2 volání print_tree_rek0", "čekají ještě 4 volání print_tree_rek0",
-          "čeká ještě 5 volání print_tree_rek0", "odsazené o 1 úroveň", "odsazené o 3 úrovně",
-          "odsazené o 5 úrovní", "tree_free uvolnil všech 6 uzlů."})
+          "čeká ještě 5 volání print_tree_rek0", "s odsazením o 1 úroveň", "s odsazením o 3 úrovně",
+          "s odsazením o 5 úrovní", "tree_free uvolnil všech 6 uzlů."})
         EXPECT_NE(tree.out.find(said), std::string::npos) << said;
     const program_run three = run_built({TREE_PAGE_PATH, "--json", "2", "1", "3"});
     EXPECT_NE(three.out.find("tree_free uvolnil všechny 3 uzly."), std::string::npos);
@@ -319,7 +319,7 @@ TEST(page_tools, say_what_is_true_of_the_step_in_both_languages)
         // The root's line, at level 0.
         {{TREE_PAGE_PATH, "--json", "5", "3"},
          "print_node writes 5 unindented; ",
-         "print_node vypíše 5 neodsazené; "},
+         "print_node vypíše 5 bez odsazení; "},
         // The node the walk goes down to is named as the node, then as the son.
         {{TREE_PAGE_PATH, "--json", "5", "3"},
          "push 5, and down to its left son 3.",
@@ -327,13 +327,28 @@ TEST(page_tools, say_what_is_true_of_the_step_in_both_languages)
         {{TREE_PAGE_PATH, "--json", "5", "8"},
          "push 5, and down to its right son 8.",
          "Průchod uloží 5 na zásobník (push) a jde dolů k uzlu 8, jeho pravému synovi."},
-        // setjmp is a call: "které" is the call's.
+        // setjmp is a call: "které" is the call's; the run goes on there.
         {{TREE_PAGE_PATH, "--json", "--refuse-push=2", "5", "3", "8"},
          "the run goes back to the setjmp in print_tree.",
          "běh se vrátí k volání setjmp v print_tree."},
         {{TREE_PAGE_PATH, "--json", "--refuse-push=2", "5", "3", "8"},
          "longjmp lands at the setjmp, which now returns 1",
-         "longjmp skončí u volání setjmp, které teď vrátí 1"},
+         "Po longjmp běh pokračuje u volání setjmp, které teď vrátí 1"},
+        // The last pop finds the stack empty: depth goes below 0.
+        {{TREE_PAGE_PATH, "--json", "5", "3"},
+         "pop_node lowers depth also when the stack is empty: -1.",
+         "pop_node sníží depth i při prázdném zásobníku: na -1."},
+        // Past an item not greater, the walk goes on along its link.
+        {{LIST_PAGE_PATH, "--json", "1", "2", "3"},
+         ", so it goes on along the link.",
+         ", hledání tedy pokračuje po jeho ukazateli link."},
+        // The new item's link named as the code names it.
+        {{LIST_PAGE_PATH, "--json", "1"},
+         "(*item)->link = link: the new item's link is NULL.",
+         "(*item)->link = link: ukazatel link nového prvku je NULL."},
+        {{LIST_PAGE_PATH, "--json", "1"},
+         "Derived: the link already held this value, so the recording shows no store.",
+         "Odvozeno: ukazatel link už tuto hodnotu obsahoval, záznam proto žádný zápis neukazuje."},
         // Every insertion refused: freeList has nothing to release.
         {{LIST_PAGE_PATH, "--json", "--refuse-insertion=1", "1"},
          "freeList has released nothing: the list is empty.",

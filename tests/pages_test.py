@@ -1184,8 +1184,8 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             level = len(model.ways[node])
             keys = [model.keys[node]] + [model.keys[above] for above, _ in reversed(model.ways[node])]
             n, call = len(keys), f"print_tree_rek0(→{model.keys[node]}, {level})"
-            words = (f"{call} vypíše {model.keys[node]} na úrovni {level} a "
-                     f"{'otevřené je' if n == 1 else 'otevřená jsou' if n <= 4 else 'otevřeno je'} přitom {n} "
+            words = (f"{call} vypíše {model.keys[node]} na úrovni {level} a přitom "
+                     f"{'je rozpracované' if n == 1 else 'jsou rozpracovaná' if n <= 4 else 'je rozpracováno'} {n} "
                      f"volání print_tree_rek0: pro {spoken(keys, 'a')}." if cs else
                      f"{call} writes {model.keys[node]} at level {level}, and {n} print_tree_rek0 "
                      f"call{'s are' if n > 1 else ' is'} open: for {spoken(keys, 'and')}.")
@@ -1207,7 +1207,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
             walk, jump = (next(f for f in trace["functions"] if f["name"] == name) for name in ("print_tree", "push_or_abandon"))
             line = walk["first"] + next(i for i, text in enumerate(walk["lines"]) if "setjmp(" in text)
             value = next(re.search(r"longjmp\(recovery, (\d+)\)", text) for text in jump["lines"] if "longjmp(" in text)[1]
-            words = (f"na řádek {line} v print_tree: tento setjmp se vrátí podruhé, teď s hodnotou {value}, ne 0." if cs
+            words = (f"na řádek {line} funkce print_tree: toto volání setjmp se vrátí podruhé, tentokrát s hodnotou {value}, ne 0." if cs
                      else f"print_tree's line {line}: that setjmp returns a second time, now with {value}, not 0.")
             return right, lambda choice: words
         if kind == "message":
