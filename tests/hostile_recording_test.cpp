@@ -719,8 +719,9 @@ TEST(read_recording, reads_the_formats_first_version_whose_calls_have_no_site)
 namespace {
 
 // How many bytes of a real recording a sweep changes: every one once, and
-// every thrice-th of them twice more; under an emulator, where each run of
-// a tool takes far longer, every step-th once.
+// every thrice-th of them twice more; where each run of a tool takes far
+// longer, every step-th once: under an emulator (qemu, wine) every 16th,
+// under a sanitizer every 8th.
 struct sweep_sample {
     std::size_t step;
     std::size_t thrice;
@@ -728,7 +729,11 @@ struct sweep_sample {
 
 sweep_sample sampled(std::size_t thrice)
 {
-    return built_programs_run_under_an_emulator() ? sweep_sample{16, 0} : sweep_sample{1, thrice};
+    if (built_programs_run_under_an_emulator())
+        return {16, 0};
+    if (built_programs_run_under_a_sanitizer)
+        return {8, 0};
+    return {1, thrice};
 }
 
 // Runs a page tool under --json over changed copies of a real recording,
