@@ -468,22 +468,23 @@ TEST(tree_page, refuses_a_recording_that_no_run_of_treeprint_makes)
              insert(r.records, r.find(tag_end), {call_of(r.function("zarad"))});
              return bytes_of(r.records);
          }},
-        {"one byte of a node's lchild changed, mended by its next store",
-         "'s lchild) is not what treeprint's code makes",
+        {"one byte of a node's son changed, mended by its next store",
+         "child) is not what treeprint's code makes",
          [](real_recording r) {
+             // A left son where the keys have one stored before another
+             // store into its node (glibc's), else a right son (msvcrt's).
              const std::vector<std::uint64_t> nodes = r.blocks(record_node);
-             for (std::size_t i = store_into(r, nodes); i < r.records.size();
-                  i = store_into(r, nodes, i + 1)) {
-                 const std::uint64_t node = number_at(r.records[i].fields, 0, width_address);
-                 if (pointer_in(r.records[i], offsetof(tree_node, lchild)) != 0 &&
-                     i != r.last_store(node)) {
-                     change_byte(r.records[i],
-                                 width_address + width_bytes_length + offsetof(tree_node, lchild),
-                                 0x01);
-                     return bytes_of(r.records);
+             for (const std::size_t son :
+                  {offsetof(tree_node, lchild), offsetof(tree_node, rchild)})
+                 for (std::size_t i = store_into(r, nodes); i < r.records.size();
+                      i = store_into(r, nodes, i + 1)) {
+                     const std::uint64_t node = number_at(r.records[i].fields, 0, width_address);
+                     if (pointer_in(r.records[i], son) != 0 && i != r.last_store(node)) {
+                         change_byte(r.records[i], width_address + width_bytes_length + son, 0x01);
+                         return bytes_of(r.records);
+                     }
                  }
-             }
-             ADD_FAILURE() << "no store of a left son mended later";
+             ADD_FAILURE() << "no store of a son mended later";
              return std::string();
          }},
         {"a stack cell's node changed", "'s node) is not what treeprint's code makes",
@@ -621,8 +622,12 @@ TEST(list_page, refuses_a_recording_that_no_run_of_the_list_programs_makes)
          }},
         {"an item's link changed", "a store into the 3rd item",
          [](real_recording r) {
-             // The third item's, in its first store: NULL, as it goes last.
-             record &store = r.records[store_into(r, {r.blocks(record_item)[2]})];
+             // The third item's, in its last store: NULL, as it goes last.
+             // Not its first: chainsplice stores the item before it sets
+             // the link, which holds there what malloc left (zero in a
+             // fresh glibc heap, other bytes under ASan or msvcrt), and
+             // those bytes the replay takes from the recording.
+             record &store = r.records[r.last_store(r.blocks(record_item)[2])];
              change_byte(store, width_address + width_bytes_length + offsetof(list_item, link) + 1,
                          0x5A);
              return bytes_of(r.records);
@@ -714,8 +719,9 @@ TEST(read_recording, reads_the_formats_first_version_whose_calls_have_no_site)
 namespace {
 
 // How many bytes of a real recording a sweep changes: every one once, and
-// every thrice-th of them twice more; under an emulator, where each run of
-// a tool takes far longer, every step-th once.
+// every thrice-th of them twice more; where each run of a tool takes far
+// longer, every step-th once: under an emulator (qemu, wine) every 16th,
+// under a sanitizer every 8th.
 struct sweep_sample {
     std::size_t step;
     std::size_t thrice;
@@ -723,7 +729,11 @@ struct sweep_sample {
 
 sweep_sample sampled(std::size_t thrice)
 {
-    return built_programs_run_under_an_emulator() ? sweep_sample{16, 0} : sweep_sample{1, thrice};
+    if (built_programs_run_under_an_emulator())
+        return {16, 0};
+    if (built_programs_run_under_a_sanitizer)
+        return {8, 0};
+    return {1, thrice};
 }
 
 // Runs a page tool under --json over changed copies of a real recording,

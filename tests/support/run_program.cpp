@@ -353,7 +353,16 @@ program_run run_command(const std::vector<std::string> &argv, const environment 
     return run;
 }
 
-bool built_programs_run_under_an_emulator() { return emulator[0] != nullptr; }
+bool built_programs_run_under_an_emulator()
+{
+#ifdef _WIN32
+    // Wine's ntdll has functions of its own, Windows' has none of them.
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return emulator[0] != nullptr;
+#endif
+}
 
 program_run run_built(const std::vector<std::string> &argv, const environment &extra_env,
                       stdout_target target)

@@ -37,8 +37,26 @@ program_run run_built(const std::vector<std::string> &argv, const environment &e
                       stdout_target target = stdout_target::file);
 
 // Whether run_built runs the programs under an emulator (a cross build's
-// qemu, or wine), where each run takes far longer.
+// qemu, or wine, under which a Windows build's tests run too), where each
+// run takes far longer.
 bool built_programs_run_under_an_emulator();
+
+// Whether the programs built here run under a sanitizer that slows each run
+// several times (AddressSanitizer, MemorySanitizer, ThreadSanitizer), as
+// the code that includes this was compiled: a build gives its programs and
+// its tests the same flags.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool built_programs_run_under_a_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) ||                         \
+    __has_feature(thread_sanitizer)
+constexpr bool built_programs_run_under_a_sanitizer = true;
+#else
+constexpr bool built_programs_run_under_a_sanitizer = false;
+#endif
+#else
+constexpr bool built_programs_run_under_a_sanitizer = false;
+#endif
 
 // run_built of a program alone, without arguments.
 program_run run_program(const std::string &path, const environment &extra_env = {},
