@@ -303,6 +303,21 @@ function placeStack() {
         column.insertBefore(panel, large ? column.querySelector(".calls-panel") : null);
 }
 
+// The variables placed for the stage: beside the code's title, in the
+// code's panel, where the stage's style says so (--variables-in-code, in
+// the walk in the predict mode on a narrow window in the large size); else
+// in a panel of their own after the code's.
+function placeVariables() {
+    const panel = document.querySelector(".variables-panel");
+    const source = document.querySelector(".source-panel");
+    const stage = getComputedStyle(source.closest(".panels"));
+    const inCode = stage.getPropertyValue("--variables-in-code").trim() === "1";
+    if (inCode && panel.parentElement !== source)
+        source.querySelector("h2").after(panel);
+    else if (!inCode && panel.parentElement === source)
+        source.after(panel);
+}
+
 // The question placed for the size: in the normal size above the code, in
 // the room of the panels beside the tree, so that it takes no height from
 // the drawing; in the large size beneath the tree, by its lettered places,
@@ -426,6 +441,7 @@ function setUpTree(trace, svg, view) {
         writeAttributes(document.querySelector(".panels"), {"data-phase": step.phase});
         placeStack();
         placeQuestion();
+        placeVariables();
         markTree(drawn, at, trace.root, step);
         writeAttributes(svg, {"aria-label": treeLabel(step, keyOf, language)});
         showTreePanels(trace, step, language);

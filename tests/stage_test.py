@@ -54,7 +54,7 @@ MODES = ("off",) if CASE == "tree-40-keys" else ("off", "hard")
 # shrink as the layout is mended.
 NOT_YET = {
     **{case: {"1024×768 large predict=hard"}
-       for case in ("tree", "tree-failure", "tree-czech", "tree-failure-czech", "tree-ascending")},
+       for case in ("tree-failure", "tree-failure-czech")},
 }
 
 # Steps (action: "first", "next" or "" for none), waits until the fonts are
