@@ -273,7 +273,7 @@ function showTreePanels(trace, step, language) {
     // stack's cells before the calls, which fit into the room the cells leave.
     // The code first: its highlighted lines, wrapped, set its panel's height.
     showSource(element("source-title"), element("source"), trace.functions[step.function], step.lines, language,
-        false); // scrolled below, in the room the calls leave it
+        false); // scrolled once the tree is drawn, in the room it and the calls leave it
     showVariables(element("variables-title"), element("variables"), trace.functions[step.function].name,
         step.variables, language);
     // The cells the stack's room holds at least (the top one, the count and
@@ -288,7 +288,6 @@ function showTreePanels(trace, step, language) {
     // The status first: its line takes room from the output, kept at its newest line.
     showStatus(element("status"), step.kind === "end", trace.status, language);
     showOutput(element("terminal"), trace.output.slice(0, step.written));
-    scrollSource(element("source")); // in the room the calls left it
     writeText(element("derived"), en ? step.noteEn : step.noteCs);
 }
 
@@ -445,7 +444,13 @@ function setUpTree(trace, svg, view) {
         markTree(drawn, at, trace.root, step);
         writeAttributes(svg, {"aria-label": treeLabel(step, keyOf, language)});
         showTreePanels(trace, step, language);
-        focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0), step, fit());
+        const scale = fit();
+        // The tree drawn at its scale gives the code and the output their
+        // room (the stage's rows): they are kept at their lines in it.
+        scrollSource(document.getElementById("source"));
+        const terminal = document.getElementById("terminal");
+        terminal.scrollTop = terminal.scrollHeight;
+        focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0), step, scale);
     };
 }
 
