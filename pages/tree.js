@@ -386,6 +386,9 @@ function setUpTree(trace, svg, view) {
     const at = treeLayout(trace);
     const drawn = drawTree(svg, trace.nodes, at);
     drawing.closest(".tree-panel").classList.toggle("packed", at.packed);
+    // Keys too long for their nodes where the labels are drawn larger than
+    // the text (page.css).
+    drawing.closest(".tree-panel").classList.toggle("long-keys", trace.nodes.some((node) => String(node.key).length > 3));
     const keyOf = (node) => (node < 0 ? "" : String(trace.nodes[node].key));
     let targeted = false; // a question's targets stand in the drawing
     // The drawing's scale: its labels as large as the code's text, the
