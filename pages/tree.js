@@ -273,7 +273,7 @@ function showTreePanels(trace, step, language) {
     // stack's cells before the calls, which fit into the room the cells leave.
     // The code first: its highlighted lines, wrapped, set its panel's height.
     showSource(element("source-title"), element("source"), trace.functions[step.function], step.lines, language,
-        false); // scrolled below, in the room the calls leave it
+        false); // scrolled once the tree is drawn, in the room it and the calls leave it
     showVariables(element("variables-title"), element("variables"), trace.functions[step.function].name,
         step.variables, language);
     // The cells the stack's room holds at least (the top one, the count and
@@ -288,7 +288,6 @@ function showTreePanels(trace, step, language) {
     // The status first: its line takes room from the output, kept at its newest line.
     showStatus(element("status"), step.kind === "end", trace.status, language);
     showOutput(element("terminal"), trace.output.slice(0, step.written));
-    scrollSource(element("source")); // in the room the calls left it
     writeText(element("derived"), en ? step.noteEn : step.noteCs);
 }
 
@@ -301,6 +300,21 @@ function placeStack() {
     const column = document.querySelector(large ? ".stage-right" : ".stage-left");
     if (panel.parentElement !== column)
         column.insertBefore(panel, large ? column.querySelector(".calls-panel") : null);
+}
+
+// The variables placed for the stage: beside the code's title, in the
+// code's panel, where the stage's style says so (--variables-in-code, in
+// the walk in the predict mode on a narrow window in the large size); else
+// in a panel of their own after the code's.
+function placeVariables() {
+    const panel = document.querySelector(".variables-panel");
+    const source = document.querySelector(".source-panel");
+    const stage = getComputedStyle(source.closest(".panels"));
+    const inCode = stage.getPropertyValue("--variables-in-code").trim() === "1";
+    if (inCode && panel.parentElement !== source)
+        source.querySelector("h2").after(panel);
+    else if (!inCode && panel.parentElement === source)
+        source.after(panel);
 }
 
 // The question placed for the size: in the normal size above the code, in
@@ -372,6 +386,9 @@ function setUpTree(trace, svg, view) {
     const at = treeLayout(trace);
     const drawn = drawTree(svg, trace.nodes, at);
     drawing.closest(".tree-panel").classList.toggle("packed", at.packed);
+    // Keys too long for their nodes where the labels are drawn larger than
+    // the text (page.css).
+    drawing.closest(".tree-panel").classList.toggle("long-keys", trace.nodes.some((node) => String(node.key).length > 3));
     const keyOf = (node) => (node < 0 ? "" : String(trace.nodes[node].key));
     let targeted = false; // a question's targets stand in the drawing
     // The drawing's scale: its labels as large as the code's text, the
@@ -426,10 +443,17 @@ function setUpTree(trace, svg, view) {
         writeAttributes(document.querySelector(".panels"), {"data-phase": step.phase});
         placeStack();
         placeQuestion();
+        placeVariables();
         markTree(drawn, at, trace.root, step);
         writeAttributes(svg, {"aria-label": treeLabel(step, keyOf, language)});
         showTreePanels(trace, step, language);
-        focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0), step, fit());
+        const scale = fit();
+        // The tree drawn at its scale gives the code and the output their
+        // room (the stage's rows): they are kept at their lines in it.
+        scrollSource(document.getElementById("source"));
+        const terminal = document.getElementById("terminal");
+        terminal.scrollTop = terminal.scrollHeight;
+        focus([step.current, step.compared, step.fresh, -1].find((node) => node >= 0), step, scale);
     };
 }
 

@@ -52,10 +52,7 @@ MODES = ("off",) if CASE == "tree-40-keys" else ("off", "hard")
 # ("1024×768 large predict=hard"): their shortfalls are printed, and fail
 # nothing; a setting listed here that holds fails, so that the list can only
 # shrink as the layout is mended.
-NOT_YET = {
-    **{case: {"1024×768 large predict=hard"}
-       for case in ("tree", "tree-failure", "tree-czech", "tree-failure-czech", "tree-ascending")},
-}
+NOT_YET = {}
 
 # Steps (action: "first", "next" or "" for none), waits until the fonts are
 # in and the layout stays as it is for a frame, and returns the shortfalls
