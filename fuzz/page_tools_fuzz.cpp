@@ -106,38 +106,9 @@ void put_number(std::string &bytes, std::size_t at, std::uint64_t value, int wid
 // recording of the format's second version that the reader took whole.
 std::size_t fields_length(const std::string &bytes, std::size_t at)
 {
-    const std::size_t f = at + 1;
-    const auto length = [&](std::size_t from, int width) {
-        return static_cast<std::size_t>(number_at(bytes, from, width));
-    };
-    switch (bytes[at]) {
-    case tag_program:
-        return width_name_length + length(f, width_name_length);
-    case tag_function:
-        return width_kind + width_name_length + length(f + width_kind, width_name_length);
-    case tag_global:
-        return width_name_length + length(f, width_name_length) + width_address + width_global_size;
-    case tag_call:
-        return width_function + width_site;
-    case tag_return:
-        return width_function;
-    case tag_allocation:
-        return width_kind + width_address + width_block_size;
-    case tag_refusal:
-        return width_kind + width_block_size;
-    case tag_release:
-        return width_address;
-    case tag_bytes:
-        return width_address + width_bytes_length + length(f + width_address, width_bytes_length);
-    case tag_written:
-        return width_written;
-    case tag_end:
-        return width_status;
-    case tag_output:
-        return width_output_length + length(f, width_output_length);
-    default:
-        return 0;
-    }
+    std::size_t fields = 0;
+    const auto tag = static_cast<record_tag>(bytes[at]);
+    return record_fields_length(bytes, at + 1, tag, true, fields) ? fields : 0;
 }
 
 // The addresses a recording gives its globals and its blocks, in order.

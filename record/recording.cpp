@@ -41,72 +41,6 @@ struct reader {
     std::string name() { return text(static_cast<std::size_t>(number(width_name_length))); }
 };
 
-// The length of the fields of a record of tag whose fields start at at,
-// into fields; false when the record is cut or of no kind the recorder
-// writes.
-bool fields_length(const std::string &bytes, std::size_t at, record_tag tag, bool sites,
-                   std::size_t &fields)
-{
-    const std::size_t left = bytes.size() - at;
-    const auto length = [&bytes, at, left](std::size_t from, int width, std::size_t &n) {
-        if (left < from + static_cast<std::size_t>(width))
-            return false;
-        std::uint64_t value = 0;
-        for (int i = width - 1; i >= 0; --i)
-            value = value << 8 |
-                    static_cast<unsigned char>(bytes[at + from + static_cast<std::size_t>(i)]);
-        n = from + static_cast<std::size_t>(width) + static_cast<std::size_t>(value);
-        return true;
-    };
-    bool known = true;
-    switch (tag) {
-    case tag_program:
-        known = length(0, width_name_length, fields);
-        break;
-    case tag_output:
-        known = length(0, width_output_length, fields);
-        break;
-    case tag_global:
-        known = length(0, width_name_length, fields);
-        fields += width_address + width_global_size;
-        break;
-    case tag_function:
-        known = length(width_kind, width_name_length, fields);
-        break;
-    case tag_bytes:
-        known = length(width_address, width_bytes_length, fields);
-        break;
-    case tag_written:
-        fields = width_written;
-        break;
-    case tag_call:
-        fields = width_function + (sites ? width_site : 0);
-        break;
-    case tag_return:
-        fields = width_function;
-        break;
-    case tag_allocation:
-        fields = width_kind + width_address + width_block_size;
-        break;
-    case tag_refusal:
-        fields = width_kind + width_block_size;
-        break;
-    case tag_release:
-        fields = width_address;
-        break;
-    case tag_end:
-        fields = width_status;
-        break;
-    case tag_jump:
-        fields = 0;
-        break;
-    case tag_overflow:
-    default:
-        return false;
-    }
-    return known && fields <= left;
-}
-
 // How many events the records from at on hold, at most the most a
 // recording may hold: counted before they are read, so that their vector
 // takes what they need and no more. The count ends at a record that is
@@ -117,7 +51,7 @@ std::size_t events_in(const std::string &bytes, std::size_t at, bool sites)
     while (at < bytes.size() && events < most_recorded_events) {
         const auto tag = static_cast<record_tag>(bytes[at++]);
         std::size_t fields = 0;
-        if (!fields_length(bytes, at, tag, sites, fields))
+        if (!record_fields_length(bytes, at, tag, sites, fields))
             break;
         if (tag != tag_program && tag != tag_function && tag != tag_global && tag != tag_written &&
             tag != tag_output)
@@ -383,6 +317,69 @@ private:
 };
 
 } // namespace
+
+bool record_fields_length(const std::string &bytes, std::size_t at, record_tag tag, bool sites,
+                          std::size_t &fields)
+{
+    const std::size_t left = bytes.size() - at;
+    const auto length = [&bytes, at, left](std::size_t from, int width, std::size_t &n) {
+        if (left < from + static_cast<std::size_t>(width))
+            return false;
+        std::uint64_t value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = value << 8 |
+                    static_cast<unsigned char>(bytes[at + from + static_cast<std::size_t>(i)]);
+        n = from + static_cast<std::size_t>(width) + static_cast<std::size_t>(value);
+        return true;
+    };
+    bool known = true;
+    switch (tag) {
+    case tag_program:
+        known = length(0, width_name_length, fields);
+        break;
+    case tag_output:
+        known = length(0, width_output_length, fields);
+        break;
+    case tag_global:
+        known = length(0, width_name_length, fields);
+        fields += width_address + width_global_size;
+        break;
+    case tag_function:
+        known = length(width_kind, width_name_length, fields);
+        break;
+    case tag_bytes:
+        known = length(width_address, width_bytes_length, fields);
+        break;
+    case tag_written:
+        fields = width_written;
+        break;
+    case tag_call:
+        fields = width_function + (sites ? width_site : 0);
+        break;
+    case tag_return:
+        fields = width_function;
+        break;
+    case tag_allocation:
+        fields = width_kind + width_address + width_block_size;
+        break;
+    case tag_refusal:
+        fields = width_kind + width_block_size;
+        break;
+    case tag_release:
+        fields = width_address;
+        break;
+    case tag_end:
+        fields = width_status;
+        break;
+    case tag_jump:
+        fields = 0;
+        break;
+    case tag_overflow:
+    default:
+        return false;
+    }
+    return known && fields <= left;
+}
 
 bool read_recording(const std::string &bytes, recording &out, std::string *error)
 {

@@ -96,6 +96,13 @@ struct recording {
 // most_live_blocks.
 bool read_recording(const std::string &bytes, recording &out, std::string *error);
 
+// The length of the fields of a record of tag whose fields start at at in
+// bytes, into fields, a call's with its site where sites (the format's
+// second version): false when the record is cut or of no kind the recorder
+// writes.
+bool record_fields_length(const std::string &bytes, std::size_t at, record_tag tag, bool sites,
+                          std::size_t &fields);
+
 // The allocation a recording refused: its kind and which of that kind's
 // allocations it was (from 1); kind record_none when none was refused.
 struct recorded_refusal {
