@@ -51,6 +51,15 @@ PROGRAMS = {
     'list': [('chainplace', ['-DSORTED_LIST_ALLOCATE_AT_PLACE']),
              ('chainsplice', ['-DSORTED_LIST_SPLICE'])],
 }
+# The project's files whose lines are steps of a traced run, beside the
+# learner's: the module's sources, and the list programs' vypis.
+TRACED = {
+    'tree': ['tree/tree.cpp', 'tree/stack.cpp'],
+    'list': ['sorted_list/sorted_list.cpp', 'sorted_list/chain_main.cpp'],
+}
+TRACER = os.path.join(ROOT, 'learner', 'trace.py')
+TRACE_SECONDS = 90  # of the clock, for gdb's whole run; the tracer stops at 20 s
+MOST_TRACE_BYTES = 64 << 20
 # The Kamenický letters the programs write.
 KAMENICKY = {0xA0: 'á', 0x98: 'ý', 0x88: 'ě', 0xA1: 'í'}
 
@@ -260,6 +269,46 @@ class Lines:
         return self.names.get(address, ('?', '', 0))
 
 
+# ---------------------------------------------------------------- tracing
+
+def trace(exe, keys, program, learner_file, kind, scratch):
+    """The learner's run line by line: learner/trace.py run by gdb on the
+    learner's build, its JSON object (doc/learner-trace.md)."""
+    folder = os.path.join(scratch, program + '.trace')
+    os.makedirs(folder, exist_ok=True)
+    out = os.path.join(folder, 'trace.json')
+    config = {'exe': exe, 'keys': keys, 'program': program,
+              'learner': os.path.abspath(learner_file), 'project': TRACED[kind],
+              'root': 'bvs' if kind == 'tree' else 'L', 'out': out, 'scratch': folder}
+    environment = dict(os.environ, LEARNER_TRACE=json.dumps(config), PYTHONDONTWRITEBYTECODE='1')
+    try:
+        done = subprocess.run(['gdb', '-batch', '-nx', '-q', '-x', TRACER], env=environment,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=TRACE_SECONDS, check=False)
+    except subprocess.TimeoutExpired as expired:
+        raise Refused('the tracer (gdb) ran past %d s on %s' % (TRACE_SECONDS, program)) \
+            from expired
+    if not os.path.isfile(out) or os.path.getsize(out) > MOST_TRACE_BYTES:
+        said = (done.stderr or done.stdout).decode('utf-8', 'replace').strip().split('\n')
+        raise Refused('the tracer (gdb) did not trace %s (status %d): %s' % (
+            program, done.returncode, said[-1][:200] if said else ''))
+    with open(out, encoding='utf-8') as read:
+        return json.load(read)
+
+
+def first_step(traced, phase, ended):
+    """The step of the traced run where the difference in phase starts: the
+    last step of that phase, where its structure is complete, or the last
+    step of all where the run ended there; an index from 0."""
+    steps = len(traced['steps'])
+    if steps == 0:
+        return None
+    phases = traced['phases']
+    if ended or phase + 1 >= len(phases):
+        return steps - 1
+    return max(0, min(phases[phase + 1]['step'] - 1, steps - 1))
+
+
 # ---------------------------------------------------------------- judging
 
 class Judge:
@@ -273,6 +322,9 @@ class Judge:
         self.base = os.path.basename(learner_file)
         self.lines = lines_mine
         self.differences = []
+        # Where the first difference shows: the index of its phase, and
+        # whether the run ended there (its last step is the one).
+        self.first = None
 
     # names of places and blocks
 
@@ -591,6 +643,7 @@ class Judge:
                 break
             if mine.phases[index]['name'] != their_phase['name']:
                 if mine.phases[index]['name'] == 'refused':
+                    self.first = (index, False)
                     self.differ('your zarad returns 0 for %d, as if the heap were exhausted, '
                                 'and the run stops with "Chyba."; in %s it returns 1'
                                 % (mine.phases[index]['key'], self.program))
@@ -604,13 +657,18 @@ class Judge:
                 if mine.stop['why'] != 'output' and not their_bytes.startswith(mine_bytes):
                     self.compare_output(index, mine_bytes, their_bytes, self.lines_before(index))
                 self.differences.insert(0, self.stop_words(mine.stop))
+                self.first = (index, True)
                 return
             self.compare_output(index, mine_bytes, their_bytes, self.lines_before(index))
             self.compare_blocks(index)
             self.compare_structure(index)
             if self.differences:
+                self.first = (index, False)
                 return
         self.compare_end()
+        if self.differences:
+            ended = mine.stop is not None or mine.killed is not None or mine.status is None
+            self.first = (max(len(mine.phases) - 1, 0), ended)
 
     def compare_end(self):
         mine, theirs = self.mine, self.theirs
@@ -739,8 +797,11 @@ class Judge:
         if self.mine.stop is not None:
             stop = {'why': self.mine.stop['why'], 'signal': signal_name(self.mine.stop['signal'])
                     if self.mine.stop['signal'] else None, 'words': self.stop_words(self.mine.stop)}
+        first = None
+        if said and self.first is not None:
+            first = {'phase': self.first[0], 'step': None}
         return {'program': self.program, 'keys': self.theirs.keys, 'same': not said,
-                'differences': said, 'phases': phases, 'stop': stop,
+                'differences': said, 'first': first, 'phases': phases, 'stop': stop,
                 'status': {'yours': self.mine.status, 'program': self.theirs.status}}
 
 
@@ -802,7 +863,7 @@ def declared_order(kind):
     return order
 
 
-def judge(cxx, learner_file, keys, scratch, json_path=None):
+def judge(cxx, learner_file, keys, scratch, json_path=None, page_path=None, trace_path=None):
     modules = {}
     for header, (kind, source) in MODULES.items():
         flags = ['-DSORTED_LIST_ALLOCATE_AT_PLACE'] if kind == 'list' else []
@@ -850,6 +911,8 @@ def judge(cxx, learner_file, keys, scratch, json_path=None):
         os.path.basename(learner_file), ', '.join(yours), ', '.join(others) or 'none'))
     differs = bool(other)
     facts = []
+    traces = []
+    tracing = page_path is not None or trace_path is not None
     for program, flags in PROGRAMS[kind]:
         define = ['-DLEARNER_TREE' if kind == 'tree' else '-DLEARNER_LIST'] + flags
         harness = os.path.join(scratch, program + '.harness.o')
@@ -884,6 +947,8 @@ def judge(cxx, learner_file, keys, scratch, json_path=None):
         link(cxx, [harness] + extra + [mine_obj] + weak, mine_exe)
         theirs = run_harness(theirs_exe, keys, scratch)
         mine = run_harness(mine_exe, keys, scratch)
+        if tracing:
+            traces.append(trace(mine_exe, keys, program, learner_file, kind, scratch))
         addresses = [i['caller'] - 1 for i in mine.blocks.values()]
         addresses += [i['released'][1] - 1 for i in mine.blocks.values() if i['released']]
         if mine.stop:
@@ -892,7 +957,13 @@ def judge(cxx, learner_file, keys, scratch, json_path=None):
         lines = Lines(mine_exe, addresses)
         judged_run = Judge(program, mine, theirs, learner_file, lines)
         said = judged_run.verdict()
-        facts.append(judged_run.facts(said))
+        fact = judged_run.facts(said)
+        facts.append(fact)
+        on_page = ''
+        if tracing and fact['first'] is not None:
+            fact['first']['step'] = first_step(traces[-1], *judged_run.first)
+            if page_path is not None and fact['first']['step'] is not None:
+                on_page = ': step %d of your page' % (fact['first']['step'] + 1)
         given = 'keys' if keys else '%s\'s keys' % program
         run_keys = ' '.join(str(k) for k in theirs.keys)
         if not said:
@@ -900,19 +971,38 @@ def judge(cxx, learner_file, keys, scratch, json_path=None):
                                                                  program))
         else:
             differs = True
-            print('%s: on %s %s, your run differs: %s.' % (program, given, run_keys, said[0]))
+            print('%s: on %s %s, your run differs: %s%s.' % (program, given, run_keys, said[0],
+                                                             on_page))
             for more in said[1:]:
                 print('%s: also: %s.' % (program, more))
     if other:
         print('%s: not judged, for another signature: %s' % (
             os.path.basename(learner_file), ', '.join(o[1] for o in other)))
+    judged_facts = {'version': 1, 'file': os.path.basename(learner_file), 'yours': yours,
+                    'projects': others, 'programs': facts}
     if json_path is not None:
         with open(json_path, 'w', encoding='utf-8') as out:
-            json.dump({'version': 1, 'file': os.path.basename(learner_file), 'yours': yours,
-                       'projects': others, 'programs': facts}, out, ensure_ascii=False,
-                      indent=1)
+            json.dump(judged_facts, out, ensure_ascii=False, indent=1)
             out.write('\n')
+    if trace_path is not None:
+        with open(trace_path, 'w', encoding='utf-8') as out:
+            json.dump(traces, out, ensure_ascii=False, separators=(',', ':'))
+            out.write('\n')
+    if page_path is not None:
+        write_page = page_writer()
+        write_page(page_path, judged_facts, traces)
+        print('%s: your page is %s' % (os.path.basename(learner_file), page_path))
     return 3 if differs else 0
+
+
+def page_writer():
+    """learner/page.py's write_page, or a refusal where it is not there."""
+    try:
+        from page import write_page  # pylint: disable=import-outside-toplevel
+    except ImportError as missing:
+        raise Refused('--page needs learner/page.py, which is not there (%s)' % missing) \
+            from missing
+    return write_page
 
 
 def parse_key(word):
@@ -927,21 +1017,25 @@ def parse_key(word):
 
 def main(argv):
     cxx = os.environ.get('CXX', 'g++')
-    json_path = None
+    json_path = page_path = trace_path = None
     rest = []
     for word in argv[1:]:
         if word.startswith('--cxx='):
             cxx = word[len('--cxx='):]
         elif word.startswith('--json='):
             json_path = word[len('--json='):]
+        elif word.startswith('--page='):
+            page_path = word[len('--page='):]
+        elif word.startswith('--trace='):
+            trace_path = word[len('--trace='):]
         elif word in ('-h', '--help'):
             print(__doc__.strip())
             return 0
         else:
             rest.append(word)
     if not rest:
-        print('usage: learner/judge.py [--cxx=COMPILER] [--json=OUT] FILE [KEY...]',
-              file=sys.stderr)
+        print('usage: learner/judge.py [--cxx=COMPILER] [--json=OUT] [--page=OUT.html] '
+              '[--trace=OUT] FILE [KEY...]', file=sys.stderr)
         return 2
     learner_file, words = rest[0], rest[1:]
     keys = [parse_key(w) for w in words]
@@ -956,9 +1050,19 @@ def main(argv):
         print('judge: runs on Linux only (it reads the run with signals and addr2line)',
               file=sys.stderr)
         return 1
+    if (page_path is not None or trace_path is not None) and shutil.which('gdb') is None:
+        print('judge: --page and --trace need gdb (Debian: gdb), which is not installed',
+              file=sys.stderr)
+        return 1
+    if page_path is not None:
+        try:
+            page_writer()
+        except Refused as refusal:
+            print('judge: %s' % refusal, file=sys.stderr)
+            return refusal.status
     with tempfile.TemporaryDirectory(prefix='judge-') as scratch:
         try:
-            return judge(cxx, learner_file, keys, scratch, json_path)
+            return judge(cxx, learner_file, keys, scratch, json_path, page_path, trace_path)
         except Refused as refusal:
             print('judge: %s' % refusal, file=sys.stderr)
             return refusal.status
