@@ -176,7 +176,9 @@ class Tracer:
             for pc in pcs:
                 sal = gdb.find_pc_line(pc)
                 line_at[pc] = (sal, sal.line)
-            branched_from = self.branches(architecture, block.start, block.end, pcs, line_at)
+            branched_from, jumps = self.branches(architecture, block.start, block.end, pcs,
+                                                 line_at)
+            kept = []
             previous = None
             for pc in pcs:
                 sal, line = line_at[pc]
@@ -190,6 +192,13 @@ class Tracer:
                     continue
                 if sal.symtab is None or line <= 0:
                     continue
+                kept.append(pc)
+            for pc in kept:
+                target = jumps.get(pc)
+                if not self.every_address and target in kept and target != pc and \
+                        line_at[target][1] == line_at[pc][1]:
+                    continue  # a jump to the line's own test: the test is the step
+                sal, line = line_at[pc]
                 full = os.path.realpath(sal.symtab.fullname())
                 if full not in self.sources:
                     continue
@@ -198,10 +207,12 @@ class Tracer:
 
     @staticmethod
     def branches(architecture, start, end, pcs, line_at):
-        """The lines that branch to each address of a function: {pc: lines},
-        read off its instructions (a call's target is no branch)."""
+        """The lines that branch to each address of a function, {pc: lines},
+        and the addresses whose instruction is an unconditional jump, {pc:
+        its target}, read off its instructions (a call's target is no
+        branch)."""
         ordered = sorted(pcs)
-        found = {}
+        found, jumps = {}, {}
         for instruction in architecture.disassemble(start, end - 1):
             words = instruction['asm'].split()
             if not words or words[0].startswith('call') or words[0].startswith('bl'):
@@ -218,7 +229,10 @@ class Tracer:
                     at = bisect.bisect_right(ordered, instruction['addr']) - 1
                     line = line_at[ordered[at]][1] if at >= 0 else 0
                     found.setdefault(target, set()).add(line)
-        return found
+                    if words[0] in ('jmp', 'jmpq', 'b') and instruction['addr'] in line_at:
+                        jumps[instruction['addr']] = target
+                break
+        return found, jumps
 
     def read_types(self):
         """The structs the blocks are drawn as, with their fields, from gdb's
