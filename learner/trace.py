@@ -57,12 +57,13 @@ class Cut(Exception):
 
 
 class Call:
-    """A call of a traced function: its frame's address, its function and
-    the line it is at."""
-    __slots__ = ('cfa', 'function', 'file', 'line')
+    """A call of a traced function: its frame's address, its function, the
+    line it is at and the address it last stopped at."""
+    __slots__ = ('cfa', 'function', 'file', 'line', 'pc')
 
     def __init__(self, cfa, function, file, line):
         self.cfa, self.function, self.file, self.line = cfa, function, file, line
+        self.pc = None
 
 
 def short_name(name):
@@ -91,7 +92,6 @@ class Tracer:
         self.memory_fd = None
         self.root_address = None
         self.root = None
-        self.last_pc = None
         self.last_events = 0
         self.started = None
         self.types = {}
@@ -101,7 +101,9 @@ class Tracer:
         self.stops = 0
         # Every address of a line a breakpoint: the same steps, more stops
         # (the tests compare the two).
-        self.every_address = bool(config.get('every_address', False))
+        self.every_address = bool(config.get('every_address', False)) or \
+            os.environ.get('LEARNER_TRACE_EVERY_ADDRESS') == '1'
+        self.jumps = {}       # pc -> the target of its unconditional jump
 
     # ------------------------------------------------------------ setting up
 
@@ -193,6 +195,7 @@ class Tracer:
                 if sal.symtab is None or line <= 0:
                     continue
                 kept.append(pc)
+            self.jumps.update(jumps)
             for pc in kept:
                 target = jumps.get(pc)
                 if not self.every_address and target in kept and target != pc and \
@@ -436,15 +439,16 @@ class Tracer:
         if new_call:
             self.calls.append(Call(cfa, function, file, line))
         call = self.calls[-1]
-        if (not new_call and self.steps and self.last_pc is not None and pc > self.last_pc and
-                call.line == line):
-            # The same line of the same call at a later address: the same
-            # step, which stays as the line found the run at its start; what
-            # the line did shows at the next step.
-            self.last_pc = pc
+        if (not new_call and call.pc is not None and call.line == line and
+                (pc > call.pc or self.jumps.get(call.pc) == pc)):
+            # The same line of the same call at a later address (the rest of
+            # the line after a call returns included), or at its own test by
+            # a jump: the same step, which stays as the line found the run at
+            # its start; what the line did shows at the next step.
+            call.pc = pc
             return False
+        call.pc = pc
         self.read_events()
-        self.last_pc = pc
         call.line = line
         step = {'file': file, 'line': line,
                 'calls': [{'function': c.function, 'file': c.file, 'line': c.line}

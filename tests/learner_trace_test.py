@@ -56,9 +56,10 @@ def code_lines(path):
     return lines
 
 
-def traced(name, keys=(), page=False):
+def traced(name, keys=(), page=False, every_address=False):
     """judge.py --json and --trace (and --page) of tests/learner/NAME.cpp:
-    (status, messages, facts, traces, what the page writer was given)."""
+    (status, messages, facts, traces, what the page writer was given);
+    every_address: a breakpoint at every address of the line table."""
     with tempfile.TemporaryDirectory(prefix='trace-test-') as scratch:
         facts_path = os.path.join(scratch, 'facts.json')
         trace_path = os.path.join(scratch, 'trace.json')
@@ -69,7 +70,8 @@ def traced(name, keys=(), page=False):
                    '--json=' + facts_path, '--trace=' + trace_path]
         if page:
             command.append('--page=' + page_path)
-        environment = dict(os.environ, PYTHONPATH=scratch)
+        environment = dict(os.environ, PYTHONPATH=scratch,
+                           LEARNER_TRACE_EVERY_ADDRESS='1' if every_address else '0')
         child = subprocess.Popen(command + [os.path.join(HERE, name + '.cpp')] + list(keys),
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, cwd=scratch, env=environment)
@@ -373,6 +375,24 @@ class Trace(unittest.TestCase):
                 for (step, _), index in zip(roots[1:], (inserts[0], inserts[1], inserts[4])):
                     self.assertIn(step - 1, phase_steps(trace, index))
                 self.assertEqual(trace['output'], ''.join(p['output'] for p in fact['phases']))
+
+
+class EveryAddress(unittest.TestCase):
+    """The tracer stops only where a line starts, not at every address of
+    the line table: the steps are the same."""
+
+    def test_the_same_steps(self):
+        for name, keys in (('tree_put_recursive', ()), ('list_as_a_loop', ('3', '1', '2'))):
+            with self.subTest(name):
+                fewer = traced(name, keys)[3]
+                every = traced(name, keys, every_address=True)[3]
+                for a, b in zip(fewer, every):
+                    self.assertEqual(len(a['steps']), len(b['steps']))
+                    for x, y in zip(a['steps'], b['steps']):
+                        for key in ('file', 'line', 'calls', 'output', 'memory', 'root'):
+                            self.assertEqual(x.get(key), y.get(key), (key, x, y))
+                    for key in ('blocks', 'phases', 'end', 'output'):
+                        self.assertEqual(a[key], b[key])
 
 
 class Bounds(unittest.TestCase):
