@@ -158,10 +158,12 @@ def main(results, pairs):
         print(memory.read())
     with open(os.path.join(results, "page.md"), encoding="utf-8") as page:
         print(page.read())
-    live = os.path.join(results, "live.md")
-    if os.path.exists(live):
-        with open(live, encoding="utf-8") as live_file:
-            text = live_file.read()
+    for name in ("live.md", "learner.md"):
+        timings = os.path.join(results, name)
+        if not os.path.exists(timings):
+            continue
+        with open(timings, encoding="utf-8") as timings_file:
+            text = timings_file.read()
         print(text)
         missed += [line[len("goal missed: "):] for line in text.splitlines()
                    if line.startswith("goal missed: ")]

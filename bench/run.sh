@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # run.sh PYTHON BINDIR RESULTS PROGRAM REFERENCE [PROGRAM REFERENCE ...]
 # Runs the timed benchmarks in BINDIR in five processes each, the instruction
-# counts, the memory tables, the time a page takes to write and, with
-# PAGE_MODULE set, the times of a page running typed keys, keeps their
-# results in RESULTS and prints the report on them (report.py).
+# counts, the memory tables, the time a page takes to write, a learner's
+# module judged and paged and, with PAGE_MODULE set, the times of a page
+# running typed keys, keeps their results in RESULTS and prints the report
+# on them (report.py).
 set -euo pipefail
 here=$(dirname "$0")
 python=$1
@@ -26,6 +27,12 @@ done
 "$bin/memory" >"$results/memory.txt"
 "$python" -B "$here/count.py" "$results/counts.json" "$bin/count_tree" "$bin/count_list"
 "$python" -B "$here/page_time.py" "$bin/tree_page" >"$results/page.md"
+# A learner's module judged and its page written (gdb's), against the
+# program's own run recorded and paged.
+"$python" -B "$here/learner_time.py" "$bin/tree_page" "$bin/treeprint_recorded" \
+    >"$results/learner.md" ||
+    grep -q "^goal missed: " "$results/learner.md" ||
+    echo "goal missed: a learner's page could not be timed" >>"$results/learner.md"
 # With the pages' module (PAGE_MODULE), a page running typed keys, in
 # Chromium through Debian's Python and its selenium.
 if [ -n "${PAGE_MODULE:-}" ]; then
