@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Judges a learner's own versions of the functions of one module.
 
-    learner/judge.py [--cxx=COMPILER] [--json=OUT] FILE [KEY...]
+    learner/judge.py [--cxx=COMPILER] [--json=OUT] [--page=OUT.html] [--trace=OUT]
+                     FILE [KEY...]
 
 FILE holds some or all of the functions of tree/tree.h, tree/stack.h or
 sorted_list/sorted_list.h, as the header declares them. It is built with the
@@ -18,10 +19,20 @@ chainsplice are built from its one source.
 
 --json=OUT writes the facts of both runs into OUT, phase by phase (the
 output, the structure after the phase, the learner's blocks and their
-lines), with the differences and how the learner's run ended.
+lines), with the differences and how the learner's run ended, and where
+the first difference shows ("first": its phase, and its step where the run
+is traced).
+
+--page=OUT.html writes the page of the learner's run into OUT.html
+(learner/page.py): the run traced line by line under gdb (learner/trace.py,
+doc/learner-trace.md), each line a step, beside the judge's facts; the
+verdict line then names the step where the first difference starts.
+--trace=OUT writes the traced runs themselves, a JSON array a program.
+Both need gdb.
 
 Status: 0 the run does what the program does, 3 it differs, 1 the file does
-not build or defines none of the module's functions, 2 a wrong argument.
+not build or defines none of the module's functions (or the page or the
+trace cannot be made: no gdb, no learner/page.py), 2 a wrong argument.
 """
 
 import os
@@ -280,7 +291,9 @@ def trace(exe, keys, program, learner_file, kind, scratch):
     config = {'exe': exe, 'keys': keys, 'program': program,
               'learner': os.path.abspath(learner_file), 'project': TRACED[kind],
               'root': 'bvs' if kind == 'tree' else 'L', 'out': out, 'scratch': folder}
-    environment = dict(os.environ, LEARNER_TRACE=json.dumps(config), PYTHONDONTWRITEBYTECODE='1')
+    # gdb starts the run through the shell, for its redirections: a plain one.
+    environment = dict(os.environ, LEARNER_TRACE=json.dumps(config), PYTHONDONTWRITEBYTECODE='1',
+                       SHELL='/bin/sh')
     try:
         done = subprocess.run(['gdb', '-batch', '-nx', '-q', '-x', TRACER], env=environment,
                               stdin=subprocess.DEVNULL, capture_output=True,
@@ -288,7 +301,10 @@ def trace(exe, keys, program, learner_file, kind, scratch):
     except subprocess.TimeoutExpired as expired:
         raise Refused('the tracer (gdb) ran past %d s on %s' % (TRACE_SECONDS, program)) \
             from expired
-    if not os.path.isfile(out) or os.path.getsize(out) > MOST_TRACE_BYTES:
+    if os.path.isfile(out) and os.path.getsize(out) > MOST_TRACE_BYTES:
+        raise Refused('the trace of %s is over %d MiB: a run too long to page' % (
+            program, MOST_TRACE_BYTES >> 20))
+    if not os.path.isfile(out):
         said = (done.stderr or done.stdout).decode('utf-8', 'replace').strip().split('\n')
         raise Refused('the tracer (gdb) did not trace %s (status %d): %s' % (
             program, done.returncode, said[-1][:200] if said else ''))
