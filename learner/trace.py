@@ -458,7 +458,10 @@ class Tracer:
         self.steps.append(step)
         self.read_state(step)
         if len(self.calls) > MOST_DEPTH:
-            self.end = {'why': 'depth', 'most': MOST_DEPTH, 'file': file, 'line': line}
+            # Named by the call that went a level too deep: the recursing line.
+            caller = self.calls[-2]
+            self.end = {'why': 'depth', 'most': MOST_DEPTH, 'file': caller.file,
+                        'line': caller.line}
             return True
         if len(self.steps) >= self.most_steps:
             self.end = {'why': 'steps', 'most': self.most_steps, 'file': file, 'line': line}

@@ -287,6 +287,21 @@ class Trace(unittest.TestCase):
         self.assertTrue(all(a != b for a, b in zip(lines, lines[1:])))
         self.assertEqual(facts['programs'][0]['first']['step'], len(trace['steps']) - 1)
 
+    def test_a_recursion_that_never_ends(self):
+        """The recursion is cut at its bound of calls, named by the line
+        that recurses."""
+        status, said, facts, traces, _ = self.run_of('recursion_never_ends')
+        self.assertEqual(status, 3, said)
+        trace = traces[0]
+        line = line_of(os.path.join(HERE, 'recursion_never_ends.cpp'), 'tree_free(root);')
+        self.assertEqual(trace['end'], {'why': 'depth', 'most': 200,
+                                        'file': 'recursion_never_ends.cpp', 'line': line})
+        calls = trace['steps'][-1]['calls']
+        self.assertEqual(len(calls), 201)
+        self.assertEqual({c['function'] for c in calls}, {'tree_free'})
+        self.assertEqual({c['line'] for c in calls[:-1]}, {line})
+        self.assertEqual(facts['programs'][0]['first']['step'], len(trace['steps']) - 1)
+
     def test_a_wrong_insertion(self):
         """The first difference's step is the last of the insertion of the
         second 36, where the learner's tree holds it as the right son of 35;
