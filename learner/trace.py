@@ -67,8 +67,18 @@ class Call:
 
 
 def short_name(name):
-    """A function's name without its parameters: "tree_put"."""
-    return name.split('(')[0] if name else '?'
+    """A function's name as its file writes it, without its parameters and
+    without the anonymous namespace: "tree_put", "level_of"."""
+    if not name:
+        return '?'
+    if name.endswith(')'):
+        depth = 0
+        for at in range(len(name) - 1, -1, -1):
+            depth += {')': 1, '(': -1}.get(name[at], 0)
+            if depth == 0:
+                name = name[:at]
+                break
+    return name.replace('(anonymous namespace)::', '') or '?'
 
 
 class Tracer:

@@ -174,6 +174,8 @@ class Trace(unittest.TestCase):
             for call in step['calls']:
                 self.assertIn(call['file'], trace['sources'])
                 self.assertNotIn(call['function'], ('main', 'run'))
+                # A name as the file writes it: push_or_abandon, of no namespace.
+                self.assertRegex(call['function'], r'^[A-Za-z_]\w*$')
             self.assertGreaterEqual(step['output'], output)
             output = step['output']
 
