@@ -59,11 +59,12 @@ class Cut(Exception):
 class Call:
     """A call of a traced function: its frame's address, its function, the
     line it is at and the address it last stopped at."""
-    __slots__ = ('cfa', 'function', 'file', 'line', 'pc')
+    __slots__ = ('cfa', 'function', 'file', 'line', 'pc', 'lines')
 
     def __init__(self, cfa, function, file, line):
         self.cfa, self.function, self.file, self.line = cfa, function, file, line
         self.pc = None
+        self.lines = set()  # the lines it has been on
 
 
 def short_name(name):
@@ -390,7 +391,10 @@ class Tracer:
         data = self.read_memory(self.root_address, 8)
         return struct.unpack('<Q', data)[0] if data else None
 
-    def variables(self, frame, pc, line):
+    def variables(self, frame, pc, line, again):
+        """The arguments, then the locals in scope at line: those declared
+        above it, and those it declares where the call has been on it
+        before (a loop's round), not on its first run, which makes them."""
         listed = self.symbols.get(pc)
         if listed is None:
             listed = []
@@ -419,6 +423,8 @@ class Tracer:
             self.symbols[pc] = listed
         values = []
         for name, kind, pointer, symbol in listed:
+            if not symbol.is_argument and symbol.line == line and not again:
+                continue
             try:
                 value = symbol.value(frame)
                 if pointer:
@@ -460,10 +466,12 @@ class Tracer:
         call.pc = pc
         self.read_events()
         call.line = line
+        again = line in call.lines
+        call.lines.add(line)
         step = {'file': file, 'line': line,
                 'calls': [{'function': c.function, 'file': c.file, 'line': c.line}
                           for c in self.calls],
-                'variables': self.variables(frame, pc, line),
+                'variables': self.variables(frame, pc, line, again),
                 'output': self.output_bytes()}
         self.steps.append(step)
         self.read_state(step)

@@ -322,6 +322,16 @@ class Trace(unittest.TestCase):
         before, _ = named_tree(trace, steps[0])
         self.assertNotIn('the second 36', before)
         self.assertIn(': step %d of your page.' % (step + 1), said)
+        # The local the first line makes: not yet there, then root's value.
+        made = line_of(os.path.join(HERE, 'equal_keys_left.cpp'), 'tree_node **link = root;')
+        firsts = [i for i in steps if trace['steps'][i]['line'] == made and
+                  trace['steps'][i]['file'] == 'equal_keys_left.cpp']
+        self.assertEqual(len(firsts), 1)
+        names = [v['name'] for v in trace['steps'][firsts[0]]['variables']]
+        self.assertEqual(names, ['root', 'node'])
+        after = {v['name']: v for v in trace['steps'][firsts[0] + 1]['variables']}
+        self.assertEqual(after['link']['pointer'], after['root']['pointer'])
+        self.assertEqual(after['link']['type'], 'tree_node **')
         if given is not None:
             self.assertEqual(given['facts'], facts)
             self.assertEqual(given['traces'], ['treeprint'])
