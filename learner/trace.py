@@ -133,11 +133,11 @@ class Tracer:
         gdb.execute('set print elements 40')
         gdb.execute('set print repeats 10')
         gdb.execute('file ' + self.config['exe'], to_string=True)
-        learner = os.path.realpath(self.config['learner'])
-        self.sources[learner] = os.path.basename(learner)
         for path in self.config['project']:
             full = os.path.realpath(os.path.join(ROOT, path))
             self.sources[full] = path
+        learner = os.path.realpath(self.config['learner'])
+        self.sources[learner] = os.path.basename(learner)  # the project's own file too
         self.texts = {}
         for full, key in self.sources.items():
             with open(full, encoding='utf-8', errors='replace') as source:
