@@ -12,14 +12,18 @@ project's module files whose lines are steps too, "root" the global that
 holds the structure (bvs or L), "out" the JSON's file, "scratch" a folder
 of its own for the run's output, standard error and events.
 
-Each line-table address of those files, less each function's entry (whose
-arguments are not stored yet: the first stop of a call is past its
-prologue, as gdb's `break FUNCTION` places it), is a breakpoint whose
-stop() reads the step and returns False, so the run goes on at once. At
+Each address of those files' line tables where a line starts is a
+breakpoint whose stop() reads the step and returns False, so the run goes
+on at once: less each function's entry (whose arguments are not stored
+yet: the first stop of a call is past its prologue, as gdb's `break
+FUNCTION` places it), each address that only goes on with the line before
+it, and a jump to the line's own test. A line goes on as one step in the
+same call (after a call it makes returns, say); a loop's next round, whose
+address goes back, is a step of its own. At
 each stop: the line, from a table made once; the calls, kept as a stack of
 their own by each frame's canonical frame address (the caller's stack
 pointer, one frame unwound), so that a deep recursion is not unwound at
-every line; the innermost call's arguments and the locals declared by the
+every line; the innermost call's arguments and its locals declared by the
 line, read through gdb; the output's bytes (the harness's standard output
 is a file, unbuffered); the harness's events on descriptor 3 (a file too),
 for the phases and the blocks; each live block's bytes, read through
@@ -44,16 +48,12 @@ import gdb  # pylint: disable=import-error
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from judge import text, ROOT  # noqa: E402  pylint: disable=wrong-import-position
 
-MOST_STEPS = 20000   # a correct run of 40 keys in a chain takes some 8000
+MOST_STEPS = 20000   # a correct run of 40 keys in a chain takes some 5000 to 6200
 MOST_DEPTH = 200     # calls of the traced files, one inside the other
 MOST_SECONDS = 20
 MOST_OUTPUT = 65536
 SIGNALS = ('SIGSEGV', 'SIGBUS', 'SIGFPE', 'SIGILL', 'SIGABRT', 'SIGXFSZ', 'SIGPROF',
            'SIGUSR1')
-
-
-class Cut(Exception):
-    """A bound of the tracer's reached."""
 
 
 class Call:
@@ -109,7 +109,6 @@ class Tracer:
         self.fields = {}
         self.decoders = {}
         self.most_steps = int(config.get('most_steps', MOST_STEPS))
-        self.stops = 0
         # Every address of a line a breakpoint: the same steps, more stops
         # (the tests compare the two).
         self.every_address = bool(config.get('every_address', False)) or \
@@ -289,12 +288,33 @@ class Tracer:
         gdb.execute('run %s </dev/null >%s 2>%s 3>%s' % (
             arguments, quote(self.out_path), quote(self.err_path), quote(self.events_path)),
             to_string=True)
-        if self.end is None or gdb.selected_inferior().pid:
-            # Stopped by a bound of the tracer's, or by gdb: ended here.
-            gdb.execute('kill', to_string=True)
-        self.read_events(final=True)
+        if gdb.selected_inferior().pid:
+            # Stopped by a bound of the tracer's, by the harness's stop(), or
+            # by a signal gdb stopped at: ended here.
+            if self.end is None:
+                self.end = self.stopped_by_gdb()
+            try:
+                gdb.execute('kill', to_string=True)
+            except gdb.error:
+                pass
+        self.read_events()
         if self.end is None:
             self.end = {'why': 'exit', 'status': None}
+
+    def stopped_by_gdb(self):
+        """The end of a run that gdb stopped itself: a signal of none of
+        SIGNALS, at the innermost line of the traced files."""
+        file, line = self.innermost_traced(gdb.newest_frame())
+        try:
+            number = int(gdb.parse_and_eval('$_siginfo.si_signo'))
+        except gdb.error:
+            return {'why': 'abort', 'file': file, 'line': line,
+                    'message': 'stopped by gdb'}
+        address = None  # a fault's alone
+        if signal_name(number) in ('SIGSEGV', 'SIGBUS'):
+            address = int(gdb.parse_and_eval('$_siginfo._sifields._sigfault.si_addr'))
+        return {'why': 'signal', 'signal': signal_name(number), 'file': file, 'line': line,
+                'address': address}
 
     def exited(self, event):
         if self.end is None:
@@ -304,7 +324,7 @@ class Tracer:
     def output_bytes(self):
         return os.fstat(self.out_fd).st_size
 
-    def read_events(self, final=False):
+    def read_events(self):
         """The harness's events written since the last stop: phases, blocks
         allocated and released, at the step about to be recorded."""
         while True:
@@ -334,7 +354,6 @@ class Tracer:
                 if 0 < number <= len(self.blocks):
                     self.blocks[number - 1]['released'] = at
                 self.live.pop(number, None)
-        del final
 
     def place(self, pc):
         sal = gdb.find_pc_line(pc)
@@ -439,7 +458,6 @@ class Tracer:
         """A breakpoint of a line: the step, or the previous one updated when
         the same call's line goes on at a later address. True stops the run
         (a bound reached)."""
-        self.stops += 1
         frame = gdb.newest_frame()
         file, line, function = self.lines[pc]
         older = frame.older()
@@ -534,7 +552,7 @@ class Tracer:
                             'message': self.last_error_line()}
             else:
                 self.end = {'why': 'signal', 'signal': name, 'file': file, 'line': line,
-                            'address': address}
+                            'address': address if name in ('SIGSEGV', 'SIGBUS') else None}
         elif why == 'time':
             self.end = {'why': 'seconds', 'most': 2, 'file': file, 'line': line}
         elif why == 'clock':
