@@ -51,7 +51,8 @@ from judge import text, ROOT  # noqa: E402  pylint: disable=wrong-import-positio
 MOST_STEPS = 20000   # a correct run of 40 keys in a chain takes some 5000 to 6200
 MOST_DEPTH = 200     # calls of the traced files, one inside the other
 MOST_SECONDS = 20
-MOST_OUTPUT = 65536
+MOST_OUTPUT = 16384   # a correct run of 40 keys writes at most some 4 KiB
+HARNESS_OUTPUT = 65536  # the harness's own limit (RLIMIT_FSIZE)
 SIGNALS = ('SIGSEGV', 'SIGBUS', 'SIGFPE', 'SIGILL', 'SIGABRT', 'SIGXFSZ', 'SIGPROF',
            'SIGUSR1')
 
@@ -503,7 +504,10 @@ class Tracer:
             self.end = {'why': 'steps', 'most': self.most_steps, 'file': file, 'line': line}
             return True
         if step['output'] > MOST_OUTPUT:
-            self.end = {'why': 'output', 'most': MOST_OUTPUT, 'file': file, 'line': line}
+            # Named by the line that wrote past the bound: the step before.
+            wrote = self.steps[-2] if len(self.steps) > 1 else step
+            self.end = {'why': 'output', 'most': MOST_OUTPUT, 'file': wrote['file'],
+                        'line': wrote['line']}
             return True
         if time.monotonic() - self.started > MOST_SECONDS:
             self.end = {'why': 'seconds', 'most': MOST_SECONDS, 'file': file, 'line': line}
@@ -558,7 +562,7 @@ class Tracer:
         elif why == 'clock':
             self.end = {'why': 'seconds', 'most': MOST_SECONDS, 'file': file, 'line': line}
         elif why == 'output':
-            self.end = {'why': 'output', 'most': MOST_OUTPUT, 'file': file, 'line': line}
+            self.end = {'why': 'output', 'most': HARNESS_OUTPUT, 'file': file, 'line': line}
         elif why == 'free':
             self.end = {'why': 'abort', 'file': file, 'line': line,
                         'message': 'free() of a block released before, or of no block'}
@@ -579,7 +583,7 @@ class Tracer:
 
     def result(self):
         with open(self.out_path, 'rb') as out:
-            output = out.read(MOST_OUTPUT + 1)
+            output = out.read(HARNESS_OUTPUT + 1)
         keys = self.config['keys']
         if not keys:
             first = self.events.split(b'\n', 1)[0].decode('ascii', 'replace').split()

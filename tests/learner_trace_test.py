@@ -304,6 +304,19 @@ class Trace(unittest.TestCase):
         self.assertEqual({c['line'] for c in calls[:-1]}, {line})
         self.assertEqual(facts['programs'][0]['first']['step'], len(trace['steps']) - 1)
 
+    def test_output_that_never_ends(self):
+        """Output cut at the tracer's bound, named by the line that wrote it."""
+        status, said, _facts, traces, _ = self.run_of('output_never_ends')
+        self.assertEqual(status, 3, said)
+        trace = traces[0]
+        line = line_of(os.path.join(HERE, 'output_never_ends.cpp'), 'std::printf("  ");')
+        end = trace['end']
+        self.assertEqual((end['why'], end['file'], end['line']),
+                         ('output', 'output_never_ends.cpp', line))
+        self.assertGreater(trace['steps'][-1]['output'], end['most'])
+        self.assertLessEqual(trace['steps'][-2]['output'], end['most'])
+        self.assertEqual(len(trace['output']), trace['steps'][-1]['output'])
+
     def test_a_wrong_insertion(self):
         """The first difference's step is the last of the insertion of the
         second 36, where the learner's tree holds it as the right son of 35;
