@@ -234,6 +234,18 @@ class Trace(unittest.TestCase):
             self.assertEqual(root, their['root'], phase)
             self.assertEqual(shape, {n: s for n, s in their['sons'].items()}, phase)
         release = [i for i, p in enumerate(trace['phases']) if p['phase'] == 'release'][0]
+        free_line = line_of(os.path.join(ROOT, 'tree/tree.cpp'), 'std::free(root);')
+        pop_free = line_of(os.path.join(ROOT, 'tree/stack.cpp'), 'std::free(item);')
+        for block in trace['blocks']:
+            # The step before a block exists is its malloc's line; the step
+            # before it is released, its free's.
+            before = trace['steps'][block['allocated'] - 1]
+            self.assertEqual((before['file'], before['line']),
+                             (block['at']['file'], block['at']['line']))
+            before = trace['steps'][block['released'] - 1]
+            self.assertEqual((before['file'], before['line']),
+                             ('tree/tree.cpp', free_line) if block['size'] == 24 else
+                             ('tree/stack.cpp', pop_free))
         for node in nodes:
             self.assertIn(node['released'], phase_steps(trace, release))
         walk = [i for i, p in enumerate(trace['phases']) if p['phase'] == 'walk'][0]
@@ -382,6 +394,9 @@ class Trace(unittest.TestCase):
             self.assertEqual(block['at'], {'file': 'listing_with_scratch.cpp',
                                            'line': malloc_line, 'function': 'print_node'})
             self.assertLess(block['allocated'], block['released'])
+            self.assertEqual(trace['steps'][block['allocated'] - 1]['line'], malloc_line)
+            self.assertEqual(trace['steps'][block['released'] - 1]['line'],
+                             line_of(learner, 'std::free(indent);'))
             written = [s for s in range(block['allocated'], block['released'])
                        if trace['steps'][s]['line'] == printf_line]
             self.assertEqual(len(written), 1)
