@@ -659,7 +659,8 @@ class Judge:
                 break
             if mine.phases[index]['name'] != their_phase['name']:
                 if mine.phases[index]['name'] == 'refused':
-                    self.first = (index, False)
+                    # Shown where the insertion that returned 0 ends.
+                    self.first = (max(index - 1, 0), False)
                     self.differ('your zarad returns 0 for %d, as if the heap were exhausted, '
                                 'and the run stops with "Chyba."; in %s it returns 1'
                                 % (mine.phases[index]['key'], self.program))

@@ -329,6 +329,22 @@ class Trace(unittest.TestCase):
         self.assertLessEqual(trace['steps'][-2]['output'], end['most'])
         self.assertEqual(len(trace['output']), trace['steps'][-1]['output'])
 
+    def test_a_refusal(self):
+        """zarad returning 0: the first difference at the end of that
+        insertion, past the line that returns."""
+        status, said, facts, traces, _ = self.run_of('zarad_returns_zero')
+        self.assertEqual(status, 3, said)
+        trace, fact = traces[0], facts['programs'][0]
+        self.assertEqual(fact['phases'][fact['first']['phase']]['phase'], 'insert')
+        self.assertEqual(trace['phases'][fact['first']['phase'] + 1]['phase'], 'refused')
+        step = trace['steps'][fact['first']['step']]
+        self.assertEqual(fact['first']['step'], phase_steps(trace, fact['first']['phase'])[-1])
+        learner = os.path.join(HERE, 'zarad_returns_zero.cpp')
+        returns = line_of(learner, 'return 0;', line_of(learner, 'tree_put(root, node);'))
+        self.assertEqual((step['file'], step['line']),
+                         ('zarad_returns_zero.cpp', line_of(learner, '}', returns)))
+        self.assertEqual(trace['steps'][fact['first']['step'] - 1]['line'], returns)
+
     def test_a_wrong_insertion(self):
         """The first difference's step is the last of the insertion of the
         second 36, where the learner's tree holds it as the right son of 35;
