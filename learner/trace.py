@@ -183,7 +183,11 @@ class Tracer:
             if block is None:
                 continue
             functions.setdefault(block.start, (block, []))[1].append(pc)
-        architecture = gdb.selected_inferior().architecture()
+        try:
+            architecture = gdb.selected_inferior().architecture()
+        except AttributeError:  # a gdb before 12: every address, the same steps
+            architecture = None
+            self.every_address = True
         for start, (block, pcs) in functions.items():
             line_at = {}
             for pc in pcs:
@@ -227,6 +231,8 @@ class Tracer:
         branch)."""
         ordered = sorted(pcs)
         found, jumps = {}, {}
+        if architecture is None:
+            return found, jumps
         for instruction in architecture.disassemble(start, end - 1):
             words = instruction['asm'].split()
             if not words or words[0].startswith('call') or words[0].startswith('bl'):
