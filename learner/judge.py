@@ -930,6 +930,7 @@ def judge(cxx, learner_file, keys, scratch, json_path=None, page_path=None, trac
     facts = []
     traces = []
     tracing = page_path is not None or trace_path is not None
+    untraced = None
     for program, flags in PROGRAMS[kind]:
         define = ['-DLEARNER_TREE' if kind == 'tree' else '-DLEARNER_LIST'] + flags
         harness = os.path.join(scratch, program + '.harness.o')
@@ -964,8 +965,11 @@ def judge(cxx, learner_file, keys, scratch, json_path=None, page_path=None, trac
         link(cxx, [harness] + extra + [mine_obj] + weak, mine_exe)
         theirs = run_harness(theirs_exe, keys, scratch)
         mine = run_harness(mine_exe, keys, scratch)
-        if tracing:
-            traces.append(trace(mine_exe, keys, program, learner_file, kind, scratch))
+        if tracing and untraced is None:
+            try:
+                traces.append(trace(mine_exe, keys, program, learner_file, kind, scratch))
+            except Refused as refusal:
+                untraced = refusal  # the verdict still said, then this
         addresses = [i['caller'] - 1 for i in mine.blocks.values()]
         addresses += [i['released'][1] - 1 for i in mine.blocks.values() if i['released']]
         if mine.stop:
@@ -977,7 +981,7 @@ def judge(cxx, learner_file, keys, scratch, json_path=None, page_path=None, trac
         fact = judged_run.facts(said)
         facts.append(fact)
         on_page = ''
-        if tracing and fact['first'] is not None:
+        if tracing and untraced is None and fact['first'] is not None:
             fact['first']['step'] = first_step(traces[-1], *judged_run.first)
             if page_path is not None and fact['first']['step'] is not None:
                 on_page = ': step %d of your page' % (fact['first']['step'] + 1)
@@ -1001,6 +1005,8 @@ def judge(cxx, learner_file, keys, scratch, json_path=None, page_path=None, trac
         with open(json_path, 'w', encoding='utf-8') as out:
             json.dump(judged_facts, out, ensure_ascii=False, indent=1)
             out.write('\n')
+    if untraced is not None:
+        raise untraced
     if trace_path is not None:
         with open(trace_path, 'w', encoding='utf-8') as out:
             json.dump(traces, out, ensure_ascii=False, separators=(',', ':'))
