@@ -69,7 +69,7 @@ TRACED = {
     'list': ['sorted_list/sorted_list.cpp', 'sorted_list/chain_main.cpp'],
 }
 TRACER = os.path.join(ROOT, 'learner', 'trace.py')
-TRACE_SECONDS = 90  # of the clock, for gdb's whole run; the tracer stops at 20 s
+TRACE_SECONDS = 120  # of the clock, for gdb's whole run; the tracer stops at 60 s
 MOST_TRACE_BYTES = 64 << 20
 # The Kamenický letters the programs write.
 KAMENICKY = {0xA0: 'á', 0x98: 'ý', 0x88: 'ě', 0xA1: 'í'}

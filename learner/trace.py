@@ -50,7 +50,7 @@ from judge import text, ROOT  # noqa: E402  pylint: disable=wrong-import-positio
 
 MOST_STEPS = 20000   # a correct run of 40 keys in a chain takes some 5000 to 6200
 MOST_DEPTH = 200     # calls of the traced files, one inside the other
-MOST_SECONDS = 20
+MOST_SECONDS = 60    # of the clock: the steps' bound comes first, at some 6 s
 MOST_OUTPUT = 16384   # a correct run of 40 keys writes at most some 4 KiB
 HARNESS_OUTPUT = 65536  # the harness's own limit (RLIMIT_FSIZE)
 SIGNALS = ('SIGSEGV', 'SIGBUS', 'SIGFPE', 'SIGILL', 'SIGABRT', 'SIGXFSZ', 'SIGPROF',
