@@ -283,6 +283,23 @@ class Trace(unittest.TestCase):
                     self.assertEqual((last['file'], last['line']), (where, line))
                     self.assertEqual(fact['first']['step'], len(trace['steps']) - 1)
 
+    def test_aborts(self):
+        """An assertion, and a block released twice, end the trace at their
+        line with the harness's words for them."""
+        cases = [('assertion_fails', 'assert(*root == nullptr);', "Assertion `*root == nullptr'"),
+                 ('released_twice', 'std::free(head);', 'released before')]
+        for name, text, message in cases:
+            with self.subTest(name):
+                status, said, _facts, traces, _ = self.run_of(name)
+                self.assertEqual(status, 3, said)
+                line = line_of(os.path.join(HERE, name + '.cpp'), text)
+                for trace in traces:
+                    end = trace['end']
+                    self.assertEqual((end['why'], end['file'], end['line']),
+                                     ('abort', name + '.cpp', line))
+                    self.assertIn(message, end['message'])
+                    self.assertEqual(trace['steps'][-1]['line'], line)
+
     def test_a_loop_that_never_ends(self):
         """The loop is cut after the bound of steps, in its own lines (or
         of the clock, on a machine too busy to make the steps in time)."""
