@@ -1,0 +1,345 @@
+/* The page of a learner's run (learner/page.py writes it): each step a line
+ * of the learner's code, or of the project's where the project's function
+ * runs, as gdb saw it about to run. It draws the step's structure (the
+ * trace's shapes: the tree from bvs or the list from L, the blocks reached
+ * from nowhere apart, each node's column and row given) and, at the first
+ * difference, the program's structure beside it with the nodes that differ
+ * marked; beside them the panels (panels.js): the file with its line, the
+ * variables as read, the calls, the output, the walk's cells, the end and
+ * the blocks never released, each linked to the step that allocated it.
+ * A list module's two runs are one page, a button for each (the address's
+ * run=chainsplice). It stands last in the page's script and starts the
+ * page (startLearnerPage): the player with setUpRun and the trace's marks.
+ * It computes layout and words only; every fact is the trace's
+ * (doc/learner-trace.md, "The learner page's trace"). */
+/* global startPage, svgElement, labelScale, showSource, scrollSource, showFrames, showOutput, showCells,
+   writeText, czechCount */
+"use strict";
+
+// A run's steps as the trace's description has them: each step an object
+// (the player makes TRACE's so), each value many steps share (sharedKeys)
+// put back from the run's shared values.
+function learnerSteps(run) {
+    if (run.stepKeys)
+        run.steps = run.steps.map((row) => Object.fromEntries(run.stepKeys.map((key, at) => [key, row[at]])));
+    delete run.stepKeys;
+    for (const step of run.steps)
+        for (const key of run.sharedKeys || [])
+            step[key] = run.shared[step[key]];
+    delete run.shared;
+    return run;
+}
+
+// The runs, by program: TRACE's (the page's own) and the others'.
+const learnerRuns = {[TRACE.program]: learnerSteps(TRACE)};
+for (const [name, run] of Object.entries(TRACE.others || {}))
+    learnerRuns[name] = Object.assign(learnerSteps(run), {title: TRACE.title});
+
+// What a link holds that is no drawn node: the trace's codes.
+const linkNull = -1;
+const linkReleased = -2;
+
+// A node's pill, as wide as its key; the rows of a drawing.
+const learnerPill = (key) => Math.max(36, 12 * String(key).length + 12);
+const learnerRows = {top: 34, pitch: 56, apartGap: 40, bottom: 30};
+
+// Where each node of a shape stands: {x, y, width, height, apartX}, the
+// nodes across by their column (each as wide as its key), down by their
+// row; the nodes apart after the others, beyond a gap with their label.
+function shapeLayout(shape, kind) {
+    const xs = new Map();
+    let right = kind === "list" ? 70 : 10;
+    let apartX = -1;
+    let deepest = 0;
+    for (const node of shape.nodes) {
+        const [block, key, , , , row, apart] = node;
+        const width = learnerPill(key) + (kind === "list" ? 40 : 0);
+        if (apart && apartX < 0) {
+            right += learnerRows.apartGap;
+            apartX = right;
+        }
+        xs.set(block, right + width / 2);
+        right += width + (kind === "list" ? 24 : 10);
+        deepest = Math.max(deepest, row);
+    }
+    const y = (row, apart) => learnerRows.top + (apart ? 24 : 0) + row * learnerRows.pitch;
+    // The label of the nodes apart, about 9 units a letter, as wide as the drawing at most.
+    const width = Math.max(right + (kind === "list" ? 60 : 10), 120, apartX >= 0 ? apartX + 150 : 0);
+    const anyApart = apartX >= 0 ? 24 : 0;
+    return {x: (block) => xs.get(block), y, width, height: learnerRows.top + deepest * learnerRows.pitch + learnerRows.bottom + anyApart,
+        apartX};
+}
+
+// The mark of a link to no live node: a released block, or an address in
+// no block, a short red stroke and its cross.
+function drawBrokenLink(svg, x, y, side, code) {
+    const tx = x + side * 28;
+    svgElement("line", {class: "edge broken", x1: x, y1: y + 18, x2: tx, y2: y + 44}, svg);
+    const cross = svgElement("text", {class: "broken-mark", x: tx, y: y + 50}, svg);
+    cross.textContent = code === linkReleased ? "✗" : "?";
+}
+
+// The edges of a shape: a tree's from each node to its sons, a list's from
+// L and each item to the next, each link to NULL as NULL at a list's end.
+function drawLinks(svg, shape, kind, at) {
+    const drawn = new Set(shape.nodes.map((node) => node[0]));
+    for (const [block, , left, right, , row, apart] of shape.nodes) {
+        const x = at.x(block);
+        const y = at.y(row, apart);
+        const sons = kind === "tree" ? [[left, -1], [right, 1]] : [[right, 1]];
+        for (const [son, side] of sons) {
+            const sonNode = shape.nodes.find((node) => node[0] === son);
+            if (drawn.has(son) && kind === "tree")
+                svgElement("line", {class: "edge", x1: x, y1: y, x2: at.x(son), y2: at.y(sonNode[5], sonNode[6])}, svg);
+            else if (drawn.has(son))
+                svgElement("line", {class: "edge arrow", x1: x + learnerPill(0) / 2 + 12, y1: y, x2: at.x(son) - learnerPill(sonNode[1]) / 2 - 20, y2: at.y(sonNode[5], sonNode[6])}, svg);
+            else if (son < linkNull)
+                drawBrokenLink(svg, x, y, side, son);
+            else if (kind === "list")
+                svgElement("text", {class: "null", x: x + learnerPill(0) / 2 + 34, y: y + 6}, svg).textContent = "NULL";
+        }
+    }
+}
+
+// The head of a list (L) or of a tree (bvs) where it is NULL or no node:
+// the list's L box with its arrow; the tree's "bvs = NULL".
+function drawHead(svg, shape, kind, at) {
+    const first = shape.nodes.find((node) => node[0] === shape.root);
+    if (kind === "list") {
+        svgElement("rect", {class: "head-box", x: 6, y: learnerRows.top - 18, width: 36, height: 36}, svg);
+        svgElement("text", {class: "head-label", x: 24, y: learnerRows.top + 6}, svg).textContent = "L";
+        if (first)
+            svgElement("line", {class: "edge arrow", x1: 42, y1: learnerRows.top, x2: at.x(first[0]) - learnerPill(first[1]) / 2 - 20, y2: learnerRows.top}, svg);
+        else
+            svgElement("text", {class: "null", x: 72, y: learnerRows.top + 6}, svg).textContent = shape.root === linkNull ? "NULL" : "✗";
+    } else if (!first) {
+        svgElement("text", {class: "null at-left", x: 10, y: learnerRows.top + 6}, svg).textContent =
+            shape.root === linkNull ? "bvs = NULL" : "bvs ✗";
+    }
+}
+
+// A shape drawn into svg, marked: the nodes that differ (differs, labels),
+// those a variable points to (pointed, blocks); apart, labelled in
+// language. Returns the drawing's size in its own units.
+function drawShape(svg, shape, kind, marks, language) {
+    svg.replaceChildren();
+    if (!shape)
+        return {width: 0, height: 0};
+    const at = shapeLayout(shape, kind);
+    const head = svgElement("marker", {id: "arrow-head", viewBox: "0 0 10 10", refX: 9, refY: 5, markerWidth: 8,
+        markerHeight: 8, orient: "auto"}, svgElement("defs", {}, svg));
+    svgElement("path", {d: "M 0 0 L 10 5 L 0 10 z", fill: "#333"}, head);
+    drawLinks(svg, shape, kind, at);
+    drawHead(svg, shape, kind, at);
+    if (at.apartX >= 0) {
+        const words = language === "en" ? `not in the ${kind === "tree" ? "tree" : "list"}` : `mimo ${kind === "tree" ? "strom" : "seznam"}`;
+        svgElement("text", {class: "apart-label", x: at.apartX, y: 18}, svg).textContent = words;
+    }
+    for (const [block, key, , , , row, apart, label] of shape.nodes) {
+        const classes = ["node", apart ? "apart" : "", marks.differs.includes(label) ? "differs" : "",
+            marks.pointed.includes(block) ? "pointed" : ""].filter((c) => c !== "").join(" ");
+        const group = svgElement("g", {class: classes, "data-block": block, "data-key": key}, svg);
+        const width = learnerPill(key) + (kind === "list" ? 40 : 0);
+        const x = at.x(block);
+        const y = at.y(row, apart);
+        svgElement("rect", {x: x - width / 2, y: y - 18, width, height: 36, rx: kind === "tree" ? 18 : 3}, group);
+        svgElement("text", {x: x - (kind === "list" ? 20 : 0), y: y + 6}, group).textContent = key;
+        if (kind === "list")
+            svgElement("line", {class: "divider", x1: x + width / 2 - 40, y1: y - 18, x2: x + width / 2 - 40, y2: y + 18}, group);
+    }
+    return {width: at.width, height: at.height};
+}
+
+// The drawing's size: its labels as large as the code's text.
+function fitShape(svg, size) {
+    const scale = labelScale(svg, document.getElementById("source"));
+    svg.setAttribute("viewBox", `0 0 ${size.width} ${size.height}`);
+    svg.setAttribute("width", String(Math.ceil(size.width * scale)));
+    svg.setAttribute("height", String(Math.ceil(size.height * scale)));
+}
+
+// What a drawing shows, for a reader of the screen.
+function shapeLabel(shape, kind, language) {
+    const shown = shape.nodes.filter((node) => !node[6]).map((node) => node[1]);
+    const apart = shape.nodes.filter((node) => node[6]).map((node) => node[1]);
+    const en = language === "en";
+    const what = kind === "tree" ? (en ? "The tree" : "Strom") : (en ? "The list" : "Seznam");
+    const held = shown.length === 0 ? (en ? "empty" : "prázdný") : shown.join(", ");
+    const away = apart.length === 0 ? "" : en ? `; not in it: ${apart.join(", ")}` : `; mimo něj: ${apart.join(", ")}`;
+    return `${what}: ${held}${away}.`;
+}
+
+// The variables of the innermost call, as read before its line runs:
+// "name = words", the type in the item's title.
+function showReadVariables(title, list, step, language) {
+    const en = language === "en";
+    writeText(title, step.variables.length === 0
+        ? (en ? `Variables of ${step.function}: none in scope` : `Proměnné funkce ${step.function}: žádné v oboru`)
+        : (en ? `Variables of ${step.function}, read before the highlighted line runs:`
+            : `Proměnné funkce ${step.function}, přečtené před provedením zvýrazněného řádku:`));
+    list.replaceChildren(...step.variables.map(([name, wordsEn, wordsCs, type]) => {
+        const item = document.createElement("li");
+        item.textContent = `${name} = ${en ? wordsEn : wordsCs}`;
+        item.dataset.name = name;
+        item.title = type;
+        return item;
+    }));
+}
+
+// The file a step stands in, its line highlighted; the title names it as
+// the learner's or the project's, with the function that runs.
+function showStepSource(trace, step, language) {
+    const source = trace.sources[step.source];
+    const shown = {name: step.function, file: source.name, first: 1, lines: source.lines};
+    showSource(document.getElementById("source-title"), document.getElementById("source"), shown, [step.line - 1],
+        language, false);
+    const en = language === "en";
+    writeText(document.getElementById("source-title"), source.yours
+        ? (en ? `${step.function}, in your file ${source.name}` : `${step.function} ve vašem souboru ${source.name}`)
+        : (en ? `The project's ${step.function}, in ${source.name}` : `${step.function} projektu, v souboru ${source.name}`));
+}
+
+// The walk's cells, top first, each naming its node: showCells's nodes,
+// the blocks' keys read at the step.
+function showStepCells(trace, shape, language) {
+    const keys = new Map(shape.nodes.map((node) => [node[0], node[1]]));
+    const lowest = Math.min(...trace.blockAddresses);
+    const nodes = {};
+    const cells = shape.cells.map(([cell, node]) => {
+        nodes[node] = {key: node >= 0 ? keys.get(node) || "?" : "NULL", offset: node >= 0 ? trace.blockAddresses[node] - lowest : 0};
+        return {offset: trace.blockAddresses[cell] - lowest, node};
+    });
+    showCells(document.getElementById("stack"), cells, nodes, language);
+}
+
+// The run's end at its last step: its words, and the blocks never
+// released, each with a link to the step that allocated it.
+function showEnd(page, trace, last, language) {
+    const en = language === "en";
+    writeText(document.getElementById("status"), last ? trace.end[language] : "");
+    const list = document.getElementById("unreleased");
+    if (!last || trace.unreleased.length === 0) {
+        list.replaceChildren();
+        return;
+    }
+    const head = Object.assign(document.createElement("li"), {className: "unreleased-head", textContent: en
+        ? `Never released: ${trace.unreleased.length === 1 ? "one block" : `${trace.unreleased.length} blocks`}`
+        : `Nikdy neuvolněno: ${czechCount(trace.unreleased.length, "blok", "bloky", "bloků")}`});
+    list.replaceChildren(head, ...trace.unreleased.map((block) => {
+        const item = document.createElement("li");
+        const link = Object.assign(document.createElement("a"), {href: page.addressOf(block.step),
+            textContent: en ? `step ${block.step + 1}` : `krok ${block.step + 1}`});
+        item.append(`${block[language]}, ${en ? "allocated at" : "alokovaný v"} ${block.at}, `, link);
+        return item;
+    }));
+}
+
+// The first difference's words (at its step and at the last), the
+// program's structure beside the learner's at its step.
+function showDifference(trace, index, language) {
+    const first = trace.first;
+    const here = first !== null && index === first.step;
+    const judged = document.getElementById("judged");
+    judged.hidden = !(first !== null && (here || index === trace.steps.length - 1));
+    if (!judged.hidden) {
+        const en = language === "en";
+        writeText(document.getElementById("judged-head"), en && first.judged
+            ? `${first.en} The judge: ${first.judged}.` : first[language]);
+        document.getElementById("judged-lines").replaceChildren(...first.lines.map((line) =>
+            Object.assign(document.createElement("li"), {textContent: line[language]})));
+    }
+    const theirs = document.querySelector(".structure.theirs");
+    theirs.hidden = !here || !first.theirs;
+    const svg = document.getElementById("theirs");
+    if (theirs.hidden) {
+        svg.replaceChildren();
+        return;
+    }
+    fitShape(svg, drawShape(svg, first.theirs, trace.kind, {differs: first.differs, pointed: []}, language));
+    svg.setAttribute("aria-label", shapeLabel(first.theirs, trace.kind, language));
+    writeText(document.getElementById("theirs-title"), language === "en" ? `${trace.program}'s, the same moment`
+        : `Program ${trace.program} v tomtéž okamžiku`);
+}
+
+// The headings of the structure's panel, and the buttons of the runs and
+// of the first difference, in language.
+function showHeads(page, trace, language) {
+    const en = language === "en";
+    const kind = trace.kind === "tree" ? (en ? "The tree (bvs)" : "Strom (bvs)") : (en ? "The list (L)" : "Seznam (L)");
+    writeText(document.getElementById("structure-title"), kind);
+    writeText(document.getElementById("yours-title"), en ? `Yours, run as ${trace.program}` : `Váš, spuštěný jako ${trace.program}`);
+    const button = document.getElementById("to-first");
+    button.hidden = trace.first === null;
+    if (trace.first !== null)
+        writeText(button, en ? `First difference: step ${trace.first.step + 1}` : `První rozdíl: krok ${trace.first.step + 1}`);
+    for (const run of document.querySelectorAll("#runs button"))
+        run.setAttribute("aria-pressed", String(run.dataset.run === trace.program));
+}
+
+// A run's drawing and panels: returns render(step, index, language).
+function setUpRun(page, trace) {
+    const svg = document.getElementById("tree");
+    const origin = document.getElementById("origin");
+    const keys = trace.keys.join(" ");
+    origin.dataset.en = `The run of ${TRACE.file} as ${trace.program}, over the keys ${keys}. The blocks' addresses are those of the judge's build, in which each block stands on pages of its own.`;
+    origin.dataset.cs = `Běh souboru ${TRACE.file} jako ${trace.program} nad klíči ${keys}. Adresy bloků jsou adresy v sestavení soudce, kde každý blok leží na vlastních stránkách paměti.`;
+    return (step, index, language) => {
+        const shape = trace.shapes[step.shape];
+        const last = index === trace.steps.length - 1;
+        const here = trace.first !== null && index === trace.first.step;
+        showHeads(page, trace, language);
+        showStepSource(trace, step, language);
+        showReadVariables(document.getElementById("variables-title"), document.getElementById("variables"), step, language);
+        showStepCells(trace, shape, language);
+        showFrames(document.getElementById("frames"), [...step.frames, `main  (${trace.program})`], language);
+        showEnd(page, trace, last, language);
+        showOutput(document.getElementById("terminal"), trace.output.slice(0, step.written));
+        showDifference(trace, index, language);
+        const marks = {differs: here ? trace.first.differs : [], pointed: step.pointed};
+        fitShape(svg, drawShape(svg, shape, trace.kind, marks, language));
+        svg.setAttribute("aria-label", shapeLabel(shape, trace.kind, language));
+        scrollSource(document.getElementById("source"));
+        const terminal = document.getElementById("terminal");
+        terminal.scrollTop = terminal.scrollHeight;
+    };
+}
+
+// The buttons of a list module's two runs, each showing its run from the
+// step shown (the address's run=NAME; the first run's is the page's own).
+function startRuns(page) {
+    const runs = document.getElementById("runs");
+    if (TRACE.runs.length < 2)
+        return;
+    runs.hidden = false;
+    runs.setAttribute("aria-label", "runs");
+    const show = (name, step) => {
+        if (learnerRuns[name] && page.trace() !== learnerRuns[name])
+            page.load(learnerRuns[name], name === TRACE.program ? "" : `run=${name}`, step, false);
+    };
+    runs.replaceChildren(...TRACE.runs.map((name) => {
+        const button = Object.assign(document.createElement("button"), {type: "button", textContent: name});
+        button.dataset.run = name;
+        button.addEventListener("click", () => show(name, 0));
+        return button;
+    }));
+    page.onRun((run, step) => {
+        const name = run.replace(/^run=/, "");
+        if (learnerRuns[name])
+            page.load(learnerRuns[name], run, step, true);
+    });
+}
+
+function startLearnerPage() {
+    document.body.classList.add("learner-page");
+    let page = null;
+    page = startPage((trace) => setUpRun({addressOf: (step) => page.addressOf(step)}, trace), (trace) => trace.marks);
+    startRuns(page);
+    document.getElementById("to-first").addEventListener("click", () => {
+        const first = page.trace().first;
+        if (first !== null)
+            page.go(first.step);
+    });
+    window.addEventListener("resize", () => page.redraw());
+}
+
+startLearnerPage();
