@@ -24,6 +24,7 @@ import re
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAGES = os.path.join(ROOT, 'pages')
 
+MOST_TEXT = 48  # the characters of a value shown as gdb writes it
 NULL, RELEASED, NO_BLOCK = -1, -2, -3  # what a link holds that is no live block's start
 ORDINALS = {2: ('second', 'druhý'), 3: ('third', 'třetí'), 4: ('fourth', 'čtvrtý')}
 PHASES = {
@@ -374,7 +375,10 @@ def variable_words(blocks, variable, memory, step, globals_):
     if 'pointer' in variable:
         words = pointer_words(blocks, variable['pointer'], memory, step, globals_)
     else:
-        words = both(variable.get('text', ''), variable.get('text', ''))
+        text = variable.get('text', '')
+        if len(text) > MOST_TEXT:  # a struct's or an array's every field
+            text = text[:MOST_TEXT - 1] + '…'
+        words = both(text, text)
     return [variable['name'], words['en'], words['cs'], variable.get('type', '')]
 
 

@@ -12,7 +12,7 @@
  * page (startLearnerPage): the player with setUpRun and the trace's marks.
  * It computes layout and words only; every fact is the trace's
  * (doc/learner-trace.md, "The learner page's trace"). */
-/* global startPage, svgElement, labelScale, showSource, scrollSource, showFrames, showOutput, showCells,
+/* global startPage, svgElement, labelScale, showSource, scrollSource, showFrames, showOutput, showCounted,
    writeText, czechCount */
 "use strict";
 
@@ -39,8 +39,11 @@ for (const [name, run] of Object.entries(TRACE.others || {}))
 const linkNull = -1;
 const linkReleased = -2;
 
-// A node's pill, as wide as its key; the rows of a drawing.
+// A node's pill, as wide as its key; a list's item, its key's part and its
+// link's (linkPart); the rows of a drawing.
 const learnerPill = (key) => Math.max(36, 12 * String(key).length + 12);
+const linkPart = 40;
+const boxWidth = (key, kind) => learnerPill(key) + (kind === "list" ? linkPart : 0);
 const learnerRows = {top: 34, pitch: 56, apartGap: 40, bottom: 30};
 
 // Where each node of a shape stands: {x, y, width, height, apartX}, the
@@ -48,12 +51,13 @@ const learnerRows = {top: 34, pitch: 56, apartGap: 40, bottom: 30};
 // row; the nodes apart after the others, beyond a gap with their label.
 function shapeLayout(shape, kind) {
     const xs = new Map();
-    let right = kind === "list" ? 70 : 10;
+    const headless = !shape.nodes.some((node) => node[0] === shape.root);
+    let right = kind === "list" ? 70 : headless ? 130 : 10;
     let apartX = -1;
     let deepest = 0;
     for (const node of shape.nodes) {
         const [block, key, , , , row, apart] = node;
-        const width = learnerPill(key) + (kind === "list" ? 40 : 0);
+        const width = boxWidth(key, kind);
         if (apart && apartX < 0) {
             right += learnerRows.apartGap;
             apartX = right;
@@ -83,20 +87,22 @@ function drawBrokenLink(svg, x, y, side, code) {
 // L and each item to the next, each link to NULL as NULL at a list's end.
 function drawLinks(svg, shape, kind, at) {
     const drawn = new Set(shape.nodes.map((node) => node[0]));
-    for (const [block, , left, right, , row, apart] of shape.nodes) {
+    for (const [block, key, left, right, , row, apart] of shape.nodes) {
         const x = at.x(block);
         const y = at.y(row, apart);
         const sons = kind === "tree" ? [[left, -1], [right, 1]] : [[right, 1]];
         for (const [son, side] of sons) {
             const sonNode = shape.nodes.find((node) => node[0] === son);
+            const end = x + boxWidth(key, kind) / 2; // a list item's right edge
             if (drawn.has(son) && kind === "tree")
                 svgElement("line", {class: "edge", x1: x, y1: y, x2: at.x(son), y2: at.y(sonNode[5], sonNode[6])}, svg);
             else if (drawn.has(son))
-                svgElement("line", {class: "edge arrow", x1: x + learnerPill(0) / 2 + 12, y1: y, x2: at.x(son) - learnerPill(sonNode[1]) / 2 - 20, y2: at.y(sonNode[5], sonNode[6])}, svg);
+                svgElement("line", {class: "edge arrow", x1: end - linkPart / 2, y1: y, x2: at.x(son) - boxWidth(sonNode[1], kind) / 2 - 2,
+                    y2: at.y(sonNode[5], sonNode[6])}, svg);
             else if (son < linkNull)
-                drawBrokenLink(svg, x, y, side, son);
+                drawBrokenLink(svg, kind === "list" ? end - linkPart / 2 : x, y, side, son);
             else if (kind === "list")
-                svgElement("text", {class: "null", x: x + learnerPill(0) / 2 + 34, y: y + 6}, svg).textContent = "NULL";
+                svgElement("text", {class: "null at-left", x: end + 6, y: y + 6}, svg).textContent = "NULL";
         }
     }
 }
@@ -109,7 +115,8 @@ function drawHead(svg, shape, kind, at) {
         svgElement("rect", {class: "head-box", x: 6, y: learnerRows.top - 18, width: 36, height: 36}, svg);
         svgElement("text", {class: "head-label", x: 24, y: learnerRows.top + 6}, svg).textContent = "L";
         if (first)
-            svgElement("line", {class: "edge arrow", x1: 42, y1: learnerRows.top, x2: at.x(first[0]) - learnerPill(first[1]) / 2 - 20, y2: learnerRows.top}, svg);
+            svgElement("line", {class: "edge arrow", x1: 42, y1: learnerRows.top, x2: at.x(first[0]) - boxWidth(first[1], kind) / 2 - 2,
+                y2: learnerRows.top}, svg);
         else
             svgElement("text", {class: "null", x: 72, y: learnerRows.top + 6}, svg).textContent = shape.root === linkNull ? "NULL" : "✗";
     } else if (!first) {
@@ -139,23 +146,48 @@ function drawShape(svg, shape, kind, marks, language) {
         const classes = ["node", apart ? "apart" : "", marks.differs.includes(label) ? "differs" : "",
             marks.pointed.includes(block) ? "pointed" : ""].filter((c) => c !== "").join(" ");
         const group = svgElement("g", {class: classes, "data-block": block, "data-key": key}, svg);
-        const width = learnerPill(key) + (kind === "list" ? 40 : 0);
+        const width = boxWidth(key, kind);
         const x = at.x(block);
         const y = at.y(row, apart);
         svgElement("rect", {x: x - width / 2, y: y - 18, width, height: 36, rx: kind === "tree" ? 18 : 3}, group);
-        svgElement("text", {x: x - (kind === "list" ? 20 : 0), y: y + 6}, group).textContent = key;
+        svgElement("text", {x: x - (kind === "list" ? linkPart / 2 : 0), y: y + 6}, group).textContent = key;
         if (kind === "list")
-            svgElement("line", {class: "divider", x1: x + width / 2 - 40, y1: y - 18, x2: x + width / 2 - 40, y2: y + 18}, group);
+            svgElement("line", {class: "divider", x1: x + width / 2 - linkPart, y1: y - 18, x2: x + width / 2 - linkPart, y2: y + 18}, group);
     }
     return {width: at.width, height: at.height};
 }
 
-// The drawing's size: its labels as large as the code's text.
-function fitShape(svg, size) {
-    const scale = labelScale(svg, document.getElementById("source"));
+// The drawing's size: its labels as large as the code's text, times
+// shrink (1: as large).
+function fitShape(svg, size, shrink = 1) {
+    const scale = labelScale(svg, document.getElementById("source")) * shrink;
     svg.setAttribute("viewBox", `0 0 ${size.width} ${size.height}`);
     svg.setAttribute("width", String(Math.ceil(size.width * scale)));
     svg.setAttribute("height", String(Math.ceil(size.height * scale)));
+}
+
+// The drawings shown (sized: [[svg, size]]) made smaller, together, where
+// the structures' box cannot hold them at the text's size: the largest
+// size that it holds, found by halving (its height and where the
+// drawings wrap follow what it holds), down to a third at most.
+function fitShapes(sized) {
+    const box = document.querySelector(".structures");
+    const fits = (shrink) => {
+        for (const [svg, size] of sized)
+            fitShape(svg, size, shrink);
+        return box.scrollHeight <= box.clientHeight + 1 && box.scrollWidth <= box.clientWidth + 1;
+    };
+    if (fits(1))
+        return;
+    let [low, high] = [1 / 3, 1];
+    for (let tries = 0; tries < 7; ++tries) {
+        const middle = (low + high) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle;
+    }
+    fits(low);
 }
 
 // What a drawing shows, for a reader of the screen.
@@ -199,17 +231,35 @@ function showStepSource(trace, step, language) {
         : (en ? `The project's ${step.function}, in ${source.name}` : `${step.function} projektu, v souboru ${source.name}`));
 }
 
-// The walk's cells, top first, each naming its node: showCells's nodes,
-// the blocks' keys read at the step.
-function showStepCells(trace, shape, language) {
+// The walk's cells, top first, each naming its node by its key read at
+// the step; those that do not fit counted in one (showCounted).
+function showStepCells(shape, language) {
+    const en = language === "en";
     const keys = new Map(shape.nodes.map((node) => [node[0], node[1]]));
-    const lowest = Math.min(...trace.blockAddresses);
-    const nodes = {};
-    const cells = shape.cells.map(([cell, node]) => {
-        nodes[node] = {key: node >= 0 ? keys.get(node) || "?" : "NULL", offset: node >= 0 ? trace.blockAddresses[node] - lowest : 0};
-        return {offset: trace.blockAddresses[cell] - lowest, node};
+    const cell = ([block, node], at) => {
+        const item = document.createElement("li");
+        item.dataset.block = String(block);
+        item.dataset.link = at + 1 < shape.cells.length ? "↓ link" : "link = NULL";
+        const held = node >= 0 ? keys.get(node) || "?" : node === linkNull ? "NULL" : "✗";
+        item.textContent = en ? `the cell holding node ${held}` : `buňka s uzlem ${held}`;
+        return item;
+    };
+    showCounted(document.getElementById("stack"), shape.cells.map(cell), (from, to) => {
+        const n = to - from;
+        return Object.assign(document.createElement("li"), {className: "more-cells",
+            textContent: en ? `… ${n} more cells` : `… ${czechCount(n, "další buňka", "další buňky", "dalších buněk")}`});
     });
-    showCells(document.getElementById("stack"), cells, nodes, language);
+}
+
+// The output written by the step, its newest line last; the panel holds
+// four lines, or as many as are written where fewer (--output-lines).
+function showStepOutput(trace, step) {
+    const text = trace.output.slice(0, step.written);
+    const lines = String(Math.max(1, Math.min(4, text.replace(/\n$/, "").split("\n").length)));
+    const panel = document.querySelector(".terminal-panel");
+    if (panel.style.getPropertyValue("--output-lines") !== lines)
+        panel.style.setProperty("--output-lines", lines);
+    showOutput(document.getElementById("terminal"), text);
 }
 
 // The run's end at its last step: its words, and the blocks never
@@ -235,7 +285,8 @@ function showEnd(page, trace, last, language) {
 }
 
 // The first difference's words (at its step and at the last), the
-// program's structure beside the learner's at its step.
+// program's structure beside the learner's at its step: returns the
+// drawing and its size where it is drawn ([[svg, size]]), else [].
 function showDifference(trace, index, language) {
     const first = trace.first;
     const here = first !== null && index === first.step;
@@ -253,12 +304,14 @@ function showDifference(trace, index, language) {
     const svg = document.getElementById("theirs");
     if (theirs.hidden) {
         svg.replaceChildren();
-        return;
+        return [];
     }
-    fitShape(svg, drawShape(svg, first.theirs, trace.kind, {differs: first.differs, pointed: []}, language));
+    const size = drawShape(svg, first.theirs, trace.kind, {differs: first.differs, pointed: []}, language);
+    fitShape(svg, size);
     svg.setAttribute("aria-label", shapeLabel(first.theirs, trace.kind, language));
     writeText(document.getElementById("theirs-title"), language === "en" ? `${trace.program}'s, the same moment`
         : `Program ${trace.program} v tomtéž okamžiku`);
+    return [[svg, size]];
 }
 
 // The headings of the structure's panel, and the buttons of the runs and
@@ -290,13 +343,15 @@ function setUpRun(page, trace) {
         showHeads(page, trace, language);
         showStepSource(trace, step, language);
         showReadVariables(document.getElementById("variables-title"), document.getElementById("variables"), step, language);
-        showStepCells(trace, shape, language);
+        showStepCells(shape, language);
         showFrames(document.getElementById("frames"), [...step.frames, `main  (${trace.program})`], language);
         showEnd(page, trace, last, language);
-        showOutput(document.getElementById("terminal"), trace.output.slice(0, step.written));
-        showDifference(trace, index, language);
+        showStepOutput(trace, step);
+        const theirs = showDifference(trace, index, language);
         const marks = {differs: here ? trace.first.differs : [], pointed: step.pointed};
-        fitShape(svg, drawShape(svg, shape, trace.kind, marks, language));
+        const size = drawShape(svg, shape, trace.kind, marks, language);
+        fitShape(svg, size);
+        fitShapes([[svg, size], ...theirs]);
         svg.setAttribute("aria-label", shapeLabel(shape, trace.kind, language));
         scrollSource(document.getElementById("source"));
         const terminal = document.getElementById("terminal");
