@@ -225,8 +225,9 @@ def stack_cells(blocks, memory, step):
 
 
 def list_shape(blocks, memory, step):
-    """The list at step from L: each item [block, key, -1, link, column, 0,
-    apart, label], the items reached from nowhere after them, apart."""
+    """The list at step from L: each item [block, key, -1, link, column, row,
+    apart, label], the items reached from nowhere after them, apart, in
+    the row beneath."""
     items = [i for i in range(len(blocks.list))
              if blocks.live(i, step) and blocks.type_of(i) == 'list_item']
     links = {i: blocks.start(field_of(blocks, i, memory, 'link') or 0, step, 'list_item') for i in items}
@@ -253,16 +254,18 @@ def list_shape(blocks, memory, step):
     drawn = []
     for column, (item, apart) in enumerate(order):
         key = field_of(blocks, item, memory, 'key')
-        drawn.append([item, '?' if key is None else str(key), NULL, links[item], column, 0, apart,
-                      blocks.labels[item]])
+        drawn.append([item, '?' if key is None else str(key), NULL, links[item], column, 1 if apart else 0,
+                      apart, blocks.labels[item]])
     return {'root': head, 'nodes': drawn, 'cells': []}
 
 
-def theirs_shape(kind, structure):
+def theirs_shape(kind, structure, phase):
     """The program's structure after a phase (the judge's facts), drawn as
-    the learner's is: its nodes by their labels."""
+    the learner's is: its nodes by their labels. None (the empty listing,
+    the release, the end): no node, the root NULL in the empty one's
+    listing, released after the release."""
     if structure is None:
-        return None
+        return {'root': NULL if phase == 'empty' else RELEASED, 'nodes': [], 'cells': []}
     if kind == 'tree':
         sons = structure['sons']
         index = {label: n for n, label in enumerate(sons)}
@@ -553,7 +556,7 @@ def run_trace(program_facts, trace):
     difference = None
     if first is not None and 0 <= first_step <= last:
         phase_facts = program_facts['phases'][first['phase']]
-        theirs = theirs_shape(kind, phase_facts.get('structure'))
+        theirs = theirs_shape(kind, phase_facts.get('structure'), phase_facts['phase'])
         labels = differing(kind, first_shape, theirs)
         phase = phase_words(kind, {'phase': phase_facts['phase'], 'key': phase_facts['key']})
         head, lines = difference_words(kind, trace['program'], phase, first_shape, theirs, labels)
@@ -697,7 +700,13 @@ def make_page(trace):
 def write_page(out_path, facts, traces):
     """The page of the learner's run written to out_path: facts the judge's
     (--json, each program's "first" its first difference), traces the
-    traced runs in the programs' order."""
+    traced runs in the programs' order. Where LEARNER_PAGE_INPUTS names a
+    file, facts and traces are written into it too, as one JSON object
+    {"facts", "traces"}: the inputs of a page to look at, or to test on."""
+    inputs = os.environ.get('LEARNER_PAGE_INPUTS')
+    if inputs:
+        with open(inputs, 'w', encoding='utf-8') as out:
+            json.dump({'facts': facts, 'traces': traces}, out, ensure_ascii=False)
     page = make_page(page_trace(facts, traces))
     with open(out_path, 'w', encoding='utf-8') as out:
         out.write(page)

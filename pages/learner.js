@@ -11,7 +11,7 @@
  * run=chainsplice). It stands last in the page's script and starts the
  * page (startLearnerPage): the player with setUpRun and the trace's marks.
  * It computes layout and words only; every fact is the trace's
- * (doc/learner-trace.md, "The learner page's trace"). */
+ * (doc/trace.md, "The learner page's trace"). */
 /* global startPage, svgElement, labelScale, showSource, scrollSource, showFrames, showOutput, showCounted,
    writeText, czechCount */
 "use strict";
@@ -43,6 +43,8 @@ const linkReleased = -2;
 // link's (linkPart); the rows of a drawing.
 const learnerPill = (key) => Math.max(36, 12 * String(key).length + 12);
 const linkPart = 40;
+// The least size of the labels, in px, of drawings made smaller to fit.
+const leastLabel = 12;
 const boxWidth = (key, kind) => learnerPill(key) + (kind === "list" ? linkPart : 0);
 const learnerRows = {top: 34, pitch: 56, apartGap: 40, bottom: 30};
 
@@ -66,10 +68,12 @@ function shapeLayout(shape, kind) {
         right += width + (kind === "list" ? 24 : 10);
         deepest = Math.max(deepest, row);
     }
-    const y = (row, apart) => learnerRows.top + (apart ? 24 : 0) + row * learnerRows.pitch;
+    // A tree's nodes apart a little lower, beneath their label; a list's in
+    // the row beneath the list.
+    const y = (row, apart) => learnerRows.top + (apart && kind === "tree" ? 24 : 0) + row * learnerRows.pitch;
     // The label of the nodes apart, about 9 units a letter, as wide as the drawing at most.
     const width = Math.max(right + (kind === "list" ? 60 : 10), 120, apartX >= 0 ? apartX + 150 : 0);
-    const anyApart = apartX >= 0 ? 24 : 0;
+    const anyApart = apartX >= 0 && kind === "tree" ? 24 : 0;
     return {x: (block) => xs.get(block), y, width, height: learnerRows.top + deepest * learnerRows.pitch + learnerRows.bottom + anyApart,
         apartX};
 }
@@ -94,11 +98,12 @@ function drawLinks(svg, shape, kind, at) {
         for (const [son, side] of sons) {
             const sonNode = shape.nodes.find((node) => node[0] === son);
             const end = x + boxWidth(key, kind) / 2; // a list item's right edge
+            const ends = {"data-from": block, "data-to": son, "data-side": side < 0 ? "left" : "right"};
             if (drawn.has(son) && kind === "tree")
-                svgElement("line", {class: "edge", x1: x, y1: y, x2: at.x(son), y2: at.y(sonNode[5], sonNode[6])}, svg);
+                svgElement("line", {class: "edge", x1: x, y1: y, x2: at.x(son), y2: at.y(sonNode[5], sonNode[6]), ...ends}, svg);
             else if (drawn.has(son))
                 svgElement("line", {class: "edge arrow", x1: end - linkPart / 2, y1: y, x2: at.x(son) - boxWidth(sonNode[1], kind) / 2 - 2,
-                    y2: at.y(sonNode[5], sonNode[6])}, svg);
+                    y2: at.y(sonNode[5], sonNode[6]), ...ends}, svg);
             else if (son < linkNull)
                 drawBrokenLink(svg, kind === "list" ? end - linkPart / 2 : x, y, side, son);
             else if (kind === "list")
@@ -118,11 +123,17 @@ function drawHead(svg, shape, kind, at) {
             svgElement("line", {class: "edge arrow", x1: 42, y1: learnerRows.top, x2: at.x(first[0]) - boxWidth(first[1], kind) / 2 - 2,
                 y2: learnerRows.top}, svg);
         else
-            svgElement("text", {class: "null", x: 72, y: learnerRows.top + 6}, svg).textContent = shape.root === linkNull ? "NULL" : "✗";
+            svgElement("text", {class: "null at-left", x: 50, y: learnerRows.top + 6}, svg).textContent = headWords(shape, kind).slice(4);
     } else if (!first) {
-        svgElement("text", {class: "null at-left", x: 10, y: learnerRows.top + 6}, svg).textContent =
-            shape.root === linkNull ? "bvs = NULL" : "bvs ✗";
+        svgElement("text", {class: "null at-left", x: 10, y: learnerRows.top + 6}, svg).textContent = headWords(shape, kind);
     }
+}
+
+// Where the head points to no node: NULL, a released block (✗) or no
+// block (?), as the links' marks say.
+function headWords(shape, kind) {
+    const name = kind === "tree" ? "bvs" : "L";
+    return shape.root === linkNull ? `${name} = NULL` : `${name} → ${shape.root === linkReleased ? "✗" : "?"}`;
 }
 
 // A shape drawn into svg, marked: the nodes that differ (differs, labels),
@@ -140,12 +151,13 @@ function drawShape(svg, shape, kind, marks, language) {
     drawHead(svg, shape, kind, at);
     if (at.apartX >= 0) {
         const words = language === "en" ? `not in the ${kind === "tree" ? "tree" : "list"}` : `mimo ${kind === "tree" ? "strom" : "seznam"}`;
-        svgElement("text", {class: "apart-label", x: at.apartX, y: 18}, svg).textContent = words;
+        const highest = Math.min(...shape.nodes.filter((node) => node[6]).map((node) => at.y(node[5], true)));
+        svgElement("text", {class: "apart-label", x: at.apartX, y: highest - 24}, svg).textContent = words;
     }
     for (const [block, key, , , , row, apart, label] of shape.nodes) {
         const classes = ["node", apart ? "apart" : "", marks.differs.includes(label) ? "differs" : "",
             marks.pointed.includes(block) ? "pointed" : ""].filter((c) => c !== "").join(" ");
-        const group = svgElement("g", {class: classes, "data-block": block, "data-key": key}, svg);
+        const group = svgElement("g", {class: classes, "data-block": block, "data-key": key, "data-label": label || ""}, svg);
         const width = boxWidth(key, kind);
         const x = at.x(block);
         const y = at.y(row, apart);
@@ -167,19 +179,24 @@ function fitShape(svg, size, shrink = 1) {
 }
 
 // The drawings shown (sized: [[svg, size]]) made smaller, together, where
-// the structures' box cannot hold them at the text's size: the largest
-// size that it holds, found by halving (its height and where the
-// drawings wrap follow what it holds), down to a third at most.
+// the structures' box cannot hold them at the text's size, or where they
+// would make a window that does not scroll (the stage's) taller than
+// itself: the largest size that fits, found by halving (the box's height
+// and where the drawings wrap follow what it holds), its labels at
+// leastLabel px at least.
 function fitShapes(sized) {
     const box = document.querySelector(".structures");
+    const page = document.documentElement;
+    const stage = getComputedStyle(document.body).overflowY === "hidden";
     const fits = (shrink) => {
         for (const [svg, size] of sized)
             fitShape(svg, size, shrink);
-        return box.scrollHeight <= box.clientHeight + 1 && box.scrollWidth <= box.clientWidth + 1;
+        return box.scrollHeight <= box.clientHeight + 1 && box.scrollWidth <= box.clientWidth + 1 &&
+            (!stage || page.scrollHeight <= window.innerHeight + 1);
     };
     if (fits(1))
         return;
-    let [low, high] = [1 / 3, 1];
+    let [low, high] = [leastLabel / parseFloat(getComputedStyle(document.getElementById("source")).fontSize), 1];
     for (let tries = 0; tries < 7; ++tries) {
         const middle = (low + high) / 2;
         if (fits(middle))
@@ -235,12 +252,17 @@ function showStepSource(trace, step, language) {
 // the step; those that do not fit counted in one (showCounted).
 function showStepCells(shape, language) {
     const en = language === "en";
+    // The cells the stack's room holds at least (the top one, the count and
+    // the bottom one), for the stack's panel and the stage's rows.
+    const stage = document.querySelector(".panels").style;
+    if (stage.getPropertyValue("--cells") !== String(Math.min(3, shape.cells.length)))
+        stage.setProperty("--cells", String(Math.min(3, shape.cells.length)));
     const keys = new Map(shape.nodes.map((node) => [node[0], node[1]]));
     const cell = ([block, node], at) => {
         const item = document.createElement("li");
         item.dataset.block = String(block);
         item.dataset.link = at + 1 < shape.cells.length ? "↓ link" : "link = NULL";
-        const held = node >= 0 ? keys.get(node) || "?" : node === linkNull ? "NULL" : "✗";
+        const held = node >= 0 ? keys.get(node) || "?" : {[linkNull]: "NULL", [linkReleased]: "✗"}[node] || "?";
         item.textContent = en ? `the cell holding node ${held}` : `buňka s uzlem ${held}`;
         return item;
     };
@@ -284,14 +306,14 @@ function showEnd(page, trace, last, language) {
     }));
 }
 
-// The first difference's words (at its step and at the last), the
+// The first difference's words at its step, and the
 // program's structure beside the learner's at its step: returns the
 // drawing and its size where it is drawn ([[svg, size]]), else [].
 function showDifference(trace, index, language) {
     const first = trace.first;
     const here = first !== null && index === first.step;
     const judged = document.getElementById("judged");
-    judged.hidden = !(first !== null && (here || index === trace.steps.length - 1));
+    judged.hidden = !here;
     if (!judged.hidden) {
         const en = language === "en";
         writeText(document.getElementById("judged-head"), en && first.judged
@@ -389,6 +411,10 @@ function startLearnerPage() {
     let page = null;
     page = startPage((trace) => setUpRun({addressOf: (step) => page.addressOf(step)}, trace), (trace) => trace.marks);
     startRuns(page);
+    // No questions on this page: the predict mode's controls stand aside.
+    document.body.classList.remove("predicting");
+    for (const id of ["predict", "predict-level"])
+        document.getElementById(id).hidden = true;
     document.getElementById("to-first").addEventListener("click", () => {
         const first = page.trace().first;
         if (first !== null)
