@@ -2,7 +2,7 @@
 of the pages' own files (pages/page.html, page.css and the shared modules
 in the order pages/CMakeLists.txt joins them, then pages/learner.js, with
 pages/learner-body.html as its body) and of the page's trace (TRACE, in
-doc/learner-trace.md's last section), which write_page makes from the
+doc/trace.md's last section), which write_page makes from the
 judge's facts (learner/judge.py --json) and the traced runs of the learner's
 build (doc/learner-trace.md), one per program.
 
