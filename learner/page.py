@@ -363,6 +363,9 @@ def pointer_words(blocks, address, memory, step, globals_):
     index, offset, live = where
     if not live:
         was = block_words(blocks, index, memory, blocks.list[index]['released'] - 1)
+        if offset:
+            return both('%s, offset %d of a released block (it was %s)' % (shown, offset, was['en']),
+                        '%s, posun %d v uvolněném bloku (byl to %s)' % (shown, offset, was['cs']))
         return both('%s, a released block (it was %s)' % (shown, was['en']),
                     '%s, uvolněný blok (byl to %s)' % (shown, was['cs']))
     if offset == 0:
@@ -424,6 +427,13 @@ def end_words(trace, blocks, memory, steps):
         return both('The program has ended: exit status %d.' % end['status'],
                     'Program skončil: návratový kód %d.' % end['status'])
     place = place_words(trace, end['file'], end['line'], None, 6)
+    called = both('', '')
+    if end['file'] != trace['yours'] and trace['steps']:
+        # The project's code faulted: the learner's line that called it.
+        mine = [c for c in trace['steps'][-1]['calls'] if c['file'] == trace['yours']]
+        if mine:
+            called = both(', called from line %d of your file' % mine[-1]['line'],
+                          ', volané z řádku %d vašeho souboru' % mine[-1]['line'])
     if why == 'signal':
         address = end.get('address')
         if address is None:
@@ -436,8 +446,8 @@ def end_words(trace, blocks, memory, steps):
         else:
             named = pointer_words(blocks, address, memory, steps - 1, {})
             used = both(': it used %s' % named['en'], ': použil %s' % named['cs'])
-        return both('Your run crashed (%s) at %s%s.' % (end['signal'], place['en'], used['en']),
-                    'Váš běh spadl (%s) na %s%s.' % (end['signal'], place['cs'], used['cs']))
+        return both('Your run crashed (%s) at %s%s%s.' % (end['signal'], place['en'], called['en'], used['en']),
+                    'Váš běh spadl (%s) na %s%s%s.' % (end['signal'], place['cs'], called['cs'], used['cs']))
     if why == 'abort':
         said = end.get('message', '')
         return both('Your run aborted at %s%s.' % (place['en'], ', writing “%s”' % said if said else ''),
@@ -485,13 +495,15 @@ def difference_words(kind, program, phase, mine, theirs, labels):
             lines.append(both('%s: yours %s; %s\'s %s' % (words['en'], mine_at['en'], program, theirs_at['en']),
                               '%s: u vás %s; v %s %s' % (words['cs'], mine_at['cs'], program, theirs_at['cs'])))
     else:
-        def keys(shape, apart=False):
-            return ', '.join(n[1] for n in shape['nodes'] if n[6] == apart) or '–'
-        lines.append(both('your list: %s; %s\'s: %s' % (keys(mine), program, keys(theirs)),
-                          'váš seznam: %s; seznam programu %s: %s' % (keys(mine), program, keys(theirs))))
+        def keys(shape, language, apart=False):
+            return ', '.join(n[1] for n in shape['nodes'] if n[6] == apart) or \
+                ('empty' if language == 'en' else 'prázdný')
+        lines.append(both('your list: %s; %s\'s: %s' % (keys(mine, 'en'), program, keys(theirs, 'en')),
+                          'váš seznam: %s; seznam programu %s: %s' % (keys(mine, 'cs'), program,
+                                                                      keys(theirs, 'cs'))))
         if any(n[6] for n in mine['nodes']):
-            lines.append(both('not in your list: %s' % keys(mine, True),
-                              'mimo váš seznam: %s' % keys(mine, True)))
+            lines.append(both('not in your list: %s' % keys(mine, 'en', True),
+                              'mimo váš seznam: %s' % keys(mine, 'cs', True)))
     return head, lines
 
 
@@ -560,6 +572,8 @@ def run_trace(program_facts, trace):
         labels = differing(kind, first_shape, theirs)
         phase = phase_words(kind, {'phase': phase_facts['phase'], 'key': phase_facts['key']})
         head, lines = difference_words(kind, trace['program'], phase, first_shape, theirs, labels)
+        if trace['end']['why'] != 'exit' and first_step == last:
+            lines = [end]  # the run ends there: how, what it left as it was
         judged = program_facts.get('differences') or []
         difference = {'step': first_step, 'theirs': theirs, 'differs': labels, 'en': head['en'],
                       'cs': head['cs'], 'lines': lines, 'judged': judged[0] if judged else ''}

@@ -12,7 +12,7 @@
  * page (startLearnerPage): the player with setUpRun and the trace's marks.
  * It computes layout and words only; every fact is the trace's
  * (doc/trace.md, "The learner page's trace"). */
-/* global startPage, svgElement, labelScale, showSource, scrollSource, showFrames, showOutput, showCounted,
+/* global startPage, writeAddress, svgElement, labelScale, showSource, scrollSource, showFrames, showOutput, showCounted,
    writeText, czechCount */
 "use strict";
 
@@ -285,10 +285,23 @@ function showStepOutput(trace, step) {
 }
 
 // The run's end at its last step: its words, and the blocks never
-// released, each with a link to the step that allocated it.
-function showEnd(page, trace, last, language) {
+// released, each with a link to the step that allocated it (the address
+// of that step of this run, the preferences as they are).
+function showEnd(trace, last, language) {
+    showEndBlocks(trace, last, language);
+    const status = document.getElementById("status");
+    writeText(status, last ? trace.end[language] : "");
+    // The room they take beneath the output's least lines.
+    const panel = document.querySelector(".terminal-panel");
+    const list = document.getElementById("unreleased");
+    const end = last ? `${status.offsetHeight + list.offsetHeight}px` : "0px";
+    if (panel.style.getPropertyValue("--end") !== end)
+        panel.style.setProperty("--end", end);
+}
+
+// The blocks never released, at the last step.
+function showEndBlocks(trace, last, language) {
     const en = language === "en";
-    writeText(document.getElementById("status"), last ? trace.end[language] : "");
     const list = document.getElementById("unreleased");
     if (!last || trace.unreleased.length === 0) {
         list.replaceChildren();
@@ -299,7 +312,8 @@ function showEnd(page, trace, last, language) {
         : `Nikdy neuvolněno: ${czechCount(trace.unreleased.length, "blok", "bloky", "bloků")}`});
     list.replaceChildren(head, ...trace.unreleased.map((block) => {
         const item = document.createElement("li");
-        const link = Object.assign(document.createElement("a"), {href: page.addressOf(block.step),
+        const run = trace.program === TRACE.program ? "" : `run=${trace.program}`;
+        const link = Object.assign(document.createElement("a"), {href: writeAddress(run, block.step, ""),
             textContent: en ? `step ${block.step + 1}` : `krok ${block.step + 1}`});
         item.append(`${block[language]}, ${en ? "allocated at" : "alokovaný v"} ${block.at}, `, link);
         return item;
@@ -318,7 +332,9 @@ function showDifference(trace, index, language) {
         const en = language === "en";
         writeText(document.getElementById("judged-head"), en && first.judged
             ? `${first.en} The judge: ${first.judged}.` : first[language]);
-        document.getElementById("judged-lines").replaceChildren(...first.lines.map((line) =>
+        // In English the judge's own words say what the lines would.
+        const lines = en && first.judged ? [] : first.lines;
+        document.getElementById("judged-lines").replaceChildren(...lines.map((line) =>
             Object.assign(document.createElement("li"), {textContent: line[language]})));
     }
     const theirs = document.querySelector(".structure.theirs");
@@ -338,7 +354,7 @@ function showDifference(trace, index, language) {
 
 // The headings of the structure's panel, and the buttons of the runs and
 // of the first difference, in language.
-function showHeads(page, trace, language) {
+function showHeads(trace, language) {
     const en = language === "en";
     const kind = trace.kind === "tree" ? (en ? "The tree (bvs)" : "Strom (bvs)") : (en ? "The list (L)" : "Seznam (L)");
     writeText(document.getElementById("structure-title"), kind);
@@ -351,8 +367,28 @@ function showHeads(page, trace, language) {
         run.setAttribute("aria-pressed", String(run.dataset.run === trace.program));
 }
 
+// The first difference's mark over the slider, at its step: the thumb's
+// centre runs from half its width to the track's end less that.
+function placeFirstMark(trace) {
+    const slider = document.getElementById("slider");
+    let mark = document.getElementById("first-mark");
+    if (!mark) {
+        mark = Object.assign(document.createElement("span"), {id: "first-mark", className: "first-mark", textContent: "▼"});
+        mark.setAttribute("aria-hidden", "true");
+        slider.after(mark);
+    }
+    mark.hidden = trace.first === null || trace.steps.length < 2;
+    if (mark.hidden)
+        return;
+    const thumb = 16;
+    const share = trace.first.step / (trace.steps.length - 1);
+    const left = slider.offsetLeft + thumb / 2 + share * (slider.offsetWidth - thumb) - mark.offsetWidth / 2;
+    mark.style.left = `${left}px`;
+    mark.style.top = `${slider.offsetTop - mark.offsetHeight + 4}px`;
+}
+
 // A run's drawing and panels: returns render(step, index, language).
-function setUpRun(page, trace) {
+function setUpRun(trace) {
     const svg = document.getElementById("tree");
     const origin = document.getElementById("origin");
     const keys = trace.keys.join(" ");
@@ -362,12 +398,13 @@ function setUpRun(page, trace) {
         const shape = trace.shapes[step.shape];
         const last = index === trace.steps.length - 1;
         const here = trace.first !== null && index === trace.first.step;
-        showHeads(page, trace, language);
+        showHeads(trace, language);
+        placeFirstMark(trace);
         showStepSource(trace, step, language);
         showReadVariables(document.getElementById("variables-title"), document.getElementById("variables"), step, language);
         showStepCells(shape, language);
         showFrames(document.getElementById("frames"), [...step.frames, `main  (${trace.program})`], language);
-        showEnd(page, trace, last, language);
+        showEnd(trace, last, language);
         showStepOutput(trace, step);
         const theirs = showDifference(trace, index, language);
         const marks = {differs: here ? trace.first.differs : [], pointed: step.pointed};
@@ -408,8 +445,7 @@ function startRuns(page) {
 
 function startLearnerPage() {
     document.body.classList.add("learner-page");
-    let page = null;
-    page = startPage((trace) => setUpRun({addressOf: (step) => page.addressOf(step)}, trace), (trace) => trace.marks);
+    const page = startPage(setUpRun, (trace) => trace.marks);
     startRuns(page);
     // No questions on this page: the predict mode's controls stand aside.
     document.body.classList.remove("predicting");

@@ -411,6 +411,7 @@ class learner_page(unittest.TestCase):
                 self.check_steps(f"{name} {program['program']} {language}", program, trace, states, language)
                 # The first difference and the end pass axe-core.
                 for step in {len(trace["steps"]), (program.get("first") or {"step": 0})["step"] + 1}:
+                    self.browser.get("about:blank")  # the page opened at the step, not stepped to it
                     self.browser.get(f"{url}#{run}{step}&lang={language}")
                     self.assertEqual(self.axe_violations(), [], f"{name} {run}{language} step {step}")
         self.assertEqual(self.errors(), [], f"{name}: console errors")

@@ -111,6 +111,8 @@ class trace(unittest.TestCase):
             (2, 0x4000, "a block of 8 bytes", "blok 8 B"),
             (3, 0x2000, "0x2000, a released block (it was the node of the second 33)",
              "0x2000, uvolněný blok (byl to uzel 33 (druhý))"),
+            (3, 0x2008, "0x2008, offset 8 of a released block (it was the node of the second 33)",
+             "0x2008, posun 8 v uvolněném bloku (byl to uzel 33 (druhý))"),
             (2, 0x5000, "0x5000, in no block", "0x5000, mimo bloky"),
             (0, 0x1000, "0x1000, in no block", "0x1000, mimo bloky"),  # not yet allocated
         ]
@@ -130,8 +132,8 @@ class trace(unittest.TestCase):
             (dict(place, why="signal", signal="SIGSEGV", address=8), "0x8, a field at offset 8 of NULL",
              "položku s posunem 8 od NULL"),
             (dict(place, why="signal", signal="SIGSEGV", address=0x2008, file="tree/tree.cpp"),
-             "at line 12 of the project's tree/tree.cpp: it used 0x2008, a released block",
-             "na řádku 12 souboru projektu tree/tree.cpp: použil 0x2008, uvolněný blok"),
+             "at line 12 of the project's tree/tree.cpp: it used 0x2008, offset 8 of a released block",
+             "na řádku 12 souboru projektu tree/tree.cpp: použil 0x2008, posun 8 v uvolněném bloku"),
             (dict(place, why="abort", message="assertion failed"), "aborted at line 12", "assertion failed"),
             (dict(place, why="steps", most=5000), "Stopped after 5000 steps at line 12",
              "Zastaveno po 5000 krocích na řádku 12"),
