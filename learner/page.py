@@ -137,17 +137,21 @@ class Memory:
 
     def __init__(self):
         self.values = {}
+        self.root_value = None
 
-    def apply(self, changes):
-        for address, fields in changes.items():
+    def apply(self, step):
+        """A step's changes: its blocks' fields, and the root's value."""
+        for address, fields in step.get('memory', {}).items():
             self.values[address] = fields
+        if step.get('root') is not None:
+            self.root_value = step['root']
 
     def fields(self, blocks, index):
         return self.values.get(str(blocks.list[index]['address']))
 
-    def root(self, name):
-        held = self.values.get(name)
-        return held[0] if held else None
+    def root(self):
+        """The value of bvs or L, None where the trace does not say."""
+        return self.root_value
 
 
 def field_of(blocks, index, memory, name):
@@ -174,7 +178,7 @@ def tree_shape(blocks, memory, step):
     for i in nodes:
         sons[i] = tuple(blocks.start(field_of(blocks, i, memory, side) or 0, step, 'tree_node')
                         for side in ('lchild', 'rchild'))
-    root_address = memory.root('bvs')
+    root_address = memory.root()
     if root_address is None:  # a trace without bvs: the node no node links to
         linked = {s for pair in sons.values() for s in pair}
         tops = [i for i in nodes if i not in linked]
@@ -231,7 +235,7 @@ def list_shape(blocks, memory, step):
     items = [i for i in range(len(blocks.list))
              if blocks.live(i, step) and blocks.type_of(i) == 'list_item']
     links = {i: blocks.start(field_of(blocks, i, memory, 'link') or 0, step, 'list_item') for i in items}
-    head_address = memory.root('L')
+    head_address = memory.root()
     if head_address is None:
         linked = set(links.values())
         tops = [i for i in items if i not in linked]
@@ -424,8 +428,9 @@ def end_words(trace, blocks, memory, steps):
     end = trace['end']
     why = end['why']
     if why == 'exit':
-        return both('The program has ended: exit status %d.' % end['status'],
-                    'Program skončil: návratový kód %d.' % end['status'])
+        status = '?' if end.get('status') is None else str(end['status'])  # gdb could not tell
+        return both('The program has ended: exit status %s.' % status,
+                    'Program skončil: návratový kód %s.' % status)
     place = place_words(trace, end['file'], end['line'], None, 6)
     called = both('', '')
     if end['file'] != trace['yours'] and trace['steps']:
@@ -456,6 +461,10 @@ def end_words(trace, blocks, memory, steps):
         return both('Stopped after %d steps at %s: a loop or a recursion that does not end.'
                     % (end['most'], place['en']),
                     'Zastaveno po %d krocích na %s: smyčka nebo rekurze, která nekončí.' % (end['most'], place['cs']))
+    if why == 'depth':
+        return both('Stopped at a call %d deep at %s: a recursion that does not end.'
+                    % (end['most'], place['en']),
+                    'Zastaveno u volání v hloubce %d na %s: rekurze, která nekončí.' % (end['most'], place['cs']))
     if why == 'seconds':
         return both('Stopped after %d seconds at %s: a loop or a recursion that does not end.'
                     % (end['most'], place['en']),
@@ -541,7 +550,7 @@ def run_trace(program_facts, trace):
             marks.append(dict(step=min(phase['step'], max(0, len(trace['steps']) - 1)),
                               **{k: capital(v) for k, v in phase_words(kind, phase).items()}))
     for index, step in enumerate(trace['steps']):
-        memory.apply(step.get('memory', {}))
+        memory.apply(step)
         shape = tree_shape(blocks, memory, index) if kind == 'tree' else list_shape(blocks, memory, index)
         key = json.dumps(shape)
         if key not in shape_index:
@@ -585,7 +594,7 @@ def run_trace(program_facts, trace):
     if trace['end']['why'] == 'exit':
         final = Memory()
         for step in trace['steps']:
-            final.apply(step.get('memory', {}))
+            final.apply(step)
         for index, block in enumerate(blocks.list):
             if block['released'] is None:
                 words = block_words(blocks, index, final, last)

@@ -62,7 +62,9 @@ AXE_CORE = os.environ.get("AXE_CORE") or os.path.join(
 STAGED = {"equal_keys_left": "en", "empty_tree_listed": "cs", "tree_put_never_ends": "cs",
           "list_loses_items": "en", "local_copy": "en"}
 # The files of tests/learner/ traced anew where the judge writes pages: keys.
-TRACED = {"equal_keys_left": ["36", "36"], "empty_tree_listed": [], "list_loses_items": ["10", "20", "5"]}
+TRACED = {"equal_keys_left": ["36", "36"], "empty_tree_listed": [], "list_loses_items": ["10", "20", "5"],
+          "released_before_sons": ["33", "27", "36"], "walk_leaks_cells": ["33", "27", "36"], "local_copy": ["33"],
+          "empty_list_dereferenced": ["10"]}
 PROJECTORS = [(1366, 768), (1024, 768)]
 
 # Every step from the first, each reached with the page's keys: what it
@@ -138,6 +140,7 @@ class Replay:
         self.trace = trace
         self.kind = "tree" if trace["program"] == "treeprint" else "list"
         self.memory = {}
+        self.root = 0
         self.index = -1
         self.labels = []
         phases = trace["phases"]
@@ -153,6 +156,8 @@ class Replay:
     def step(self, index):
         self.index = index
         self.memory.update(self.trace["steps"][index].get("memory", {}))
+        if self.trace["steps"][index].get("root") is not None:
+            self.root = self.trace["steps"][index]["root"]
 
     def live(self, block):
         b = self.trace["blocks"][block]
@@ -178,7 +183,7 @@ class Replay:
         the structure's type that are not reached."""
         kind = "tree_node" if self.kind == "tree" else "list_item"
         links = ("lchild", "rchild") if self.kind == "tree" else ("link",)
-        root = self.node_at(self.memory.get("bvs" if self.kind == "tree" else "L", [0])[0], kind)
+        root = self.node_at(self.root, kind)
         reached, todo = {}, [root]
         while todo:
             block = todo.pop(0)
@@ -345,7 +350,7 @@ class learner_page(unittest.TestCase):
                 self.assertEqual(son[0] < parent[0], edge["side"] == "left", f"{at}: a son's side")
             elif "apart" not in nodes[edge["from"]]["classes"]:
                 self.assertGreater(son[0], parent[0], f"{at}: the next item right of it")
-        if replay.kind == "list" and replay.memory.get("L", [None])[0] == 0:
+        if replay.kind == "list" and replay.root == 0:
             self.assertIn("NULL", drawn["texts"], f"{at}: L = NULL")
 
     def check_variables(self, at, replay, step, shown, en):

@@ -99,7 +99,7 @@ class trace(unittest.TestCase):
     def test_pointers_named_by_their_blocks(self):
         blocks = page.Blocks(SMALL)
         memory = page.Memory()
-        memory.apply({"4096": [33, 0x2000, 0], "8192": [33, 0, 0], "12288": [0x1000, 0]})
+        memory.apply({"memory": {"4096": [33, 0x2000, 0], "8192": [33, 0, 0], "12288": [0x1000, 0]}})
         cases = [  # step, address, English, Czech
             (2, 0, "NULL", "NULL"),
             (2, 0x600000, "&bvs", "&bvs"),
@@ -138,6 +138,8 @@ class trace(unittest.TestCase):
             (dict(place, why="steps", most=5000), "Stopped after 5000 steps at line 12",
              "Zastaveno po 5000 krocích na řádku 12"),
             (dict(place, why="seconds", most=10), "after 10 seconds", "po 10 s"),
+            (dict(place, why="depth", most=200), "a call 200 deep at line 12", "v hloubce 200 na řádku 12"),
+            ({"why": "exit", "status": None}, "exit status ?", "návratový kód ?"),
             (dict(place, why="output", most=65536), "cut at 65536 bytes", "useknut po 65536 bajtech"),
         ]
         for end, en, cs in cases:
