@@ -179,7 +179,8 @@ function fitShape(svg, size, shrink = 1) {
 }
 
 // The drawings shown (sized: [[svg, size]]) made smaller, together, where
-// the structures' box cannot hold them at the text's size, or where they
+// the structures' box (or a drawing's own) cannot hold them at the text's
+// size, or where they
 // would make a window that does not scroll (the stage's) taller than
 // itself: the largest size that fits, found by halving (the box's height
 // and where the drawings wrap follow what it holds), its labels at
@@ -191,7 +192,8 @@ function fitShapes(sized) {
     const fits = (shrink) => {
         for (const [svg, size] of sized)
             fitShape(svg, size, shrink);
-        return box.scrollHeight <= box.clientHeight + 1 && box.scrollWidth <= box.clientWidth + 1 &&
+        const across = sized.every(([svg]) => svg.getBoundingClientRect().width <= svg.parentElement.clientWidth + 1);
+        return across && box.scrollHeight <= box.clientHeight + 1 && box.scrollWidth <= box.clientWidth + 1 &&
             (!stage || page.scrollHeight <= window.innerHeight + 1);
     };
     if (fits(1))
