@@ -178,6 +178,13 @@ function fitShape(svg, size, shrink = 1) {
     svg.setAttribute("height", String(Math.ceil(size.height * scale)));
 }
 
+// Whether what svg draws (its nodes and its words) stands within the
+// width of its drawing's box.
+function drawnWithin(svg) {
+    const right = svg.parentElement.getBoundingClientRect().right;
+    return [...svg.querySelectorAll("rect, text")].every((e) => e.getBoundingClientRect().right <= right + 1);
+}
+
 // The drawings shown (sized: [[svg, size]]) made smaller, together, where
 // the structures' box (or a drawing's own) cannot hold them at the text's
 // size, or where they
@@ -192,7 +199,7 @@ function fitShapes(sized) {
     const fits = (shrink) => {
         for (const [svg, size] of sized)
             fitShape(svg, size, shrink);
-        const across = sized.every(([svg]) => svg.getBoundingClientRect().width <= svg.parentElement.clientWidth + 1);
+        const across = sized.every(([svg]) => drawnWithin(svg));
         return across && box.scrollHeight <= box.clientHeight + 1 && box.scrollWidth <= box.clientWidth + 1 &&
             (!stage || page.scrollHeight <= window.innerHeight + 1);
     };
