@@ -606,7 +606,10 @@ def run_trace(program_facts, trace):
     for source in sources_out:
         if source['lines'] and source['lines'][-1] == '':
             source['lines'].pop()
+    same = both('Your run does what %s does.' % trace['program'],
+                'Váš běh dělá totéž co %s.' % trace['program']) if program_facts.get('same') else None
     return {'program': trace['program'], 'kind': kind, 'keys': trace['keys'], 'sources': sources_out,
+            'same': same,
             'output': trace['output'], 'end': dict(trace['end'], **end), 'first': difference,
             'unreleased': unreleased, 'blockAddresses': [block['address'] for block in blocks.list],
             'shapes': shapes, 'marks': marks, 'steps': steps}

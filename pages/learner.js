@@ -329,15 +329,20 @@ function showEndBlocks(trace, last, language) {
     }));
 }
 
-// The first difference's words at its step, and the
+// The first difference's words at its step (where there is none, that
+// the run does what the program does, at the last), and the
 // program's structure beside the learner's at its step: returns the
 // drawing and its size where it is drawn ([[svg, size]]), else [].
 function showDifference(trace, index, language) {
     const first = trace.first;
     const here = first !== null && index === first.step;
     const judged = document.getElementById("judged");
-    judged.hidden = !here;
-    if (!judged.hidden) {
+    const same = trace.same !== null && index === trace.steps.length - 1;
+    judged.hidden = !here && !same;
+    if (same) {
+        writeText(document.getElementById("judged-head"), trace.same[language]);
+        document.getElementById("judged-lines").replaceChildren();
+    } else if (!judged.hidden) {
         const en = language === "en";
         writeText(document.getElementById("judged-head"), en && first.judged
             ? `${first.en} The judge: ${first.judged}.` : first[language]);

@@ -327,6 +327,10 @@ class learner_page(unittest.TestCase):
                 self.assertIsNone(shown["theirs"], at)
             last = index == len(trace["steps"]) - 1
             self.assertEqual(shown["status"] != "", last, at)
+            if facts["same"]:
+                self.assertEqual(shown["judged"] is not None, last, at)
+                if last:
+                    self.assertIn("does what" if en else "dělá totéž", shown["judged"], at)
         self.check_end(where, trace, states[-1], en)
 
     def check_drawing(self, at, replay, drawn):
