@@ -401,6 +401,17 @@ function placeFirstMark(trace) {
     mark.style.top = `${slider.offsetTop - mark.offsetHeight + 4}px`;
 }
 
+// The walk's stack placed for the size, as on the tree page: in the normal
+// size beneath the output, in the structure's column; in the large size
+// beside the code, before the calls.
+function placeLearnerStack() {
+    const panel = document.querySelector(".stack-panel");
+    const large = document.body.classList.contains("presentation");
+    const column = document.querySelector(large ? ".stage-right" : ".stage-left");
+    if (panel.parentElement !== column)
+        column.insertBefore(panel, large ? column.querySelector(".calls-panel") : null);
+}
+
 // A run's drawing and panels: returns render(step, index, language).
 function setUpRun(trace) {
     const svg = document.getElementById("tree");
@@ -413,6 +424,7 @@ function setUpRun(trace) {
         const last = index === trace.steps.length - 1;
         const here = trace.first !== null && index === trace.first.step;
         showHeads(trace, language);
+        placeLearnerStack();
         placeFirstMark(trace);
         showStepSource(trace, step, language);
         showReadVariables(document.getElementById("variables-title"), document.getElementById("variables"), step, language);
