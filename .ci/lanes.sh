@@ -1,10 +1,9 @@
 # shellcheck shell=bash disable=SC2030,SC2031 # a lane's settings are its subshell's own
 # .ci/lanes.sh: CI's lanes, checks that run side by side. Sourced by bash.
 #
-#   lane NAME JOBS [after=LANE] [nice=N] [build-nice=N] COMMAND...
+#   lane NAME JOBS [after=LANE] COMMAND...
 #                               queues COMMAND as the lane NAME, whose tests run
-#                               JOBS at a time, to start once LANE has passed,
-#                               at the niceness N (its builds at build-nice's)
+#                               JOBS at a time, to start once LANE has passed
 #   run_lanes                   runs the queued lanes; returns 1 when one failed
 #   check PRESET [TEST...]      configures and builds the preset PRESET, then
 #                               runs its test preset, or the ones named, or
@@ -25,11 +24,6 @@
 # then, which keeps builds off those cores. A taker waits for one token
 # only, so that none holds tokens while it waits for more.
 #
-# The lanes that wait for others give way to them: a lane at a niceness of
-# 10 (nice=10) runs where the others leave a core free, and a lane whose
-# tests have a bound to keep can give way with its builds alone
-# (build-nice=10: CI_BUILD_NICE, which check's builds run at).
-#
 # Each lane writes to LANE_LOGS/NAME.log (build-ci/ unless set) and runs with
 # CI_JOBS set to its JOBS; check notes in it the seconds at which each of its
 # builds and test runs ended (lane_time). When a lane ends its result, its time and the
@@ -42,8 +36,6 @@ lane_names=()
 lane_jobs=()
 lane_commands=()
 lane_after=()
-lane_nice=()
-lane_build_nice=()
 lanes_running=()
 exit_actions=()
 
@@ -60,22 +52,13 @@ at_exit() {
 }
 
 lane() {
-  local after="" nice=0 build_nice=0
   lane_names+=("$1")
   lane_jobs+=("$2")
   shift 2
-  while :; do
-    case $1 in
-    after=*) after=${1#after=} ;;
-    nice=*) nice=${1#nice=} ;;
-    build-nice=*) build_nice=${1#build-nice=} ;;
-    *) break ;;
-    esac
-    shift
-  done
-  lane_after+=("$after")
-  lane_nice+=("$nice")
-  lane_build_nice+=("$build_nice")
+  case $1 in
+  after=*) lane_after+=("${1#after=}") && shift ;;
+  *) lane_after+=("") ;;
+  esac
   lane_commands+=("$(printf '%q ' "$@")")
 }
 
@@ -124,7 +107,7 @@ check() {
   local preset=$1 test jobs=${CI_JOBS:-$(nproc)}
   shift
   cmake --preset "$preset" ${CI_CORES:+"-DCMAKE_MAKE_PROGRAM=$PWD/.ci/make"} &&
-    with_cores 1 nice -n "${CI_BUILD_NICE:-0}" cmake --build --preset "$preset" || return
+    with_cores 1 cmake --build --preset "$preset" || return
   lane_time "$preset built"
   for test in "${@:-$preset}"; do
     [ "$test" != build-only ] || continue
@@ -153,16 +136,13 @@ lane_cpu() {
 # start_lane INDEX LOGS: lane INDEX in the background, in a group of its own.
 start_lane() {
   local name=${lane_names[$1]} command=${lane_commands[$1]} jobs=${lane_jobs[$1]}
-  local nice=${lane_nice[$1]} build_nice=${lane_build_nice[$1]}
   set -m
   (
     exit_actions=() lanes_running=() lane_names=() lane_jobs=() lane_commands=() lane_after=()
-    lane_nice=() lane_build_nice=()
     trap - EXIT
     trap 'exit 1' HUP INT TERM
-    export CI_JOBS=$jobs LANE_LOGS=$2/$name LANE_STARTED CI_BUILD_NICE=$build_nice
+    export CI_JOBS=$jobs LANE_LOGS=$2/$name LANE_STARTED
     LANE_STARTED=$(date +%s)
-    [ "$nice" -eq 0 ] || renice -n "$nice" -p "$BASHPID" >/dev/null
     unset CMAKE_BUILD_PARALLEL_LEVEL
     set +e
     (
@@ -230,6 +210,6 @@ run_lanes() {
       short_log <"$logs/$name.log" | tail -40 | sed 's/^/  /'
     fi
   done
-  lane_names=() lane_jobs=() lane_commands=() lane_after=() lane_nice=() lane_build_nice=()
+  lane_names=() lane_jobs=() lane_commands=() lane_after=()
   return "$failed"
 }
