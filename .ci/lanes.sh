@@ -26,11 +26,12 @@
 #
 # Each lane writes to LANE_LOGS/NAME.log (build-ci/ unless set) and runs with
 # CI_JOBS set to its JOBS; check notes in it the seconds at which each of its
-# builds and test runs ended (lane_time). When a lane ends its result, its time and the
-# seconds its processes spent on the cores are printed, and on a failure the
-# end of its log, without the build's progress lines and the lines of passed
-# tests. A lane is a process group of its own, ended with everything in it
-# when the shell that started it ends.
+# builds and test runs ended (lane_time). When a lane ends its result, its
+# time and the seconds its processes spent on the cores are printed (those
+# that it waited for: not a browser's or wine's servers, which leave it),
+# and on a failure the end of its log, without the build's progress lines
+# and the lines of passed tests. A lane is a process group of its own, ended
+# with everything in it when the shell that started it ends.
 
 lane_names=()
 lane_jobs=()
