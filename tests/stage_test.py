@@ -19,10 +19,10 @@ falls short when it fails:
 Whole in view: the element's box lies inside the window and inside every
 ancestor whose overflow is not visible (1 px of tolerance), and
 document.elementFromPoint at its centre and near its corners finds it (or
-its child). One browser and one page load a case, the size, the mode and
-the window changed by the page's own controls; one script call a step
-steps by the page's keys, waits for the fonts and for the layout to settle,
-and measures.
+its child). One browser and one page load a case (and width, where one is
+given), the size, the mode and the window changed by the page's own
+controls; one script call a step steps by the page's keys, waits for the
+fonts and for the layout to settle, and measures.
 
 stage_test.py CASE SCREENSHOT_DIR TREE_PAGE LIST_PAGE TREEPRINT_RECORDED
               CHAINPLACE_RECORDED CHAINSPLICE_RECORDED [--width=W]
