@@ -18,18 +18,20 @@
 # takes its tokens from there. check's
 # builds are make's jobs (configured with .ci/make, which leaves out the -j
 # of cmake --build); a lane takes one token for the job that make runs
-# without one, and for its tests a token for every two that run at once: a
-# test mostly waits for a browser, wine, qemu or its program, and eleven
-# browser tests at once keep about two cores busy. Tests run JOBS at once
-# where the tokens are free, fewer where they are not: a taker waits for one
-# token only, so that none holds tokens while it waits for more.
+# without one. A lane's tests run JOBS at once, whatever the builds of the
+# other lanes hold when they start (a CTest run cannot take more later):
+# for them it takes a token, and up to one for every two tests as are free
+# then, which keeps builds off those cores. A taker waits for one token
+# only, so that none holds tokens while it waits for more.
 #
 # Each lane writes to LANE_LOGS/NAME.log (build-ci/ unless set) and runs with
-# CI_JOBS set to its JOBS. When a lane ends its result, its time and the
-# seconds its processes spent on the cores are printed, and on a failure the
-# end of its log, without the build's progress lines and the lines of passed
-# tests. A lane is a process group of its own, ended with everything in it
-# when the shell that started it ends.
+# CI_JOBS set to its JOBS; check notes in it the seconds at which each of its
+# builds and test runs ended (lane_time). When a lane ends its result, its
+# time and the seconds its processes spent on the cores are printed (those
+# that it waited for: not a browser's or wine's servers, which leave it),
+# and on a failure the end of its log, without the build's progress lines
+# and the lines of passed tests. A lane is a process group of its own, ended
+# with everything in it when the shell that started it ends.
 
 lane_names=()
 lane_jobs=()
@@ -91,12 +93,15 @@ with_cores() {
   return "$status"
 }
 
-# run_tests PRESET MOST: the test preset PRESET, two tests a core taken and at
-# most MOST at once.
+# run_tests PRESET JOBS: the test preset PRESET, JOBS tests at once.
 run_tests() {
-  local jobs=$((CI_TAKEN * 2))
-  [ "$jobs" -le "$2" ] || jobs=$2
-  ctest --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$2"
+}
+
+# lane_time WHAT: a line in the lane's log, the seconds since the lane
+# started and what was done then.
+lane_time() {
+  echo "-- lane at $(($(date +%s) - ${LANE_STARTED:-$(date +%s)})) s: $*"
 }
 
 check() {
@@ -104,9 +109,11 @@ check() {
   shift
   cmake --preset "$preset" ${CI_CORES:+"-DCMAKE_MAKE_PROGRAM=$PWD/.ci/make"} &&
     with_cores 1 cmake --build --preset "$preset" || return
+  lane_time "$preset built"
   for test in "${@:-$preset}"; do
     [ "$test" != build-only ] || continue
     with_cores $(((jobs + 1) / 2)) run_tests "$test" "$jobs" || return
+    lane_time "$test tested"
   done
 }
 
@@ -135,7 +142,8 @@ start_lane() {
     exit_actions=() lanes_running=() lane_names=() lane_jobs=() lane_commands=() lane_after=()
     trap - EXIT
     trap 'exit 1' HUP INT TERM
-    export CI_JOBS=$jobs LANE_LOGS=$2/$name
+    export CI_JOBS=$jobs LANE_LOGS=$2/$name LANE_STARTED
+    LANE_STARTED=$(date +%s)
     unset CMAKE_BUILD_PARALLEL_LEVEL
     set +e
     (

@@ -4,6 +4,7 @@ import os
 import resource
 import subprocess
 import time
+import unittest
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
@@ -99,8 +100,73 @@ document.fonts.ready.then(() => {
 """
 
 
+# Counts the page's timeouts that have not yet run (window.pending), so that
+# a test can wait for what the page does a moment later (its address, which
+# follows a step after a pause) to be done: idle().
+PENDING = """
+window.pending = new Set();
+const later = window.setTimeout, drop = window.clearTimeout;
+window.setTimeout = (f, ms, ...rest) => {
+    const id = later((...a) => { window.pending.delete(id); return typeof f === "function" ? f(...a) : undefined; }, ms, ...rest);
+    window.pending.add(id);
+    return id;
+};
+window.clearTimeout = (id) => { window.pending.delete(id); drop(id); };"""
+
+
+def idle(browser, seconds=10):
+    """Waits until no timeout of the page (counted since PENDING was run in
+    it) is still to run: all it put off is done. False if that takes more
+    than seconds."""
+    deadline = time.monotonic() + seconds
+    while browser.execute_script("return window.pending.size;") and time.monotonic() < deadline:
+        time.sleep(0.02)
+    return browser.execute_script("return window.pending.size;") == 0
+
+
 def settled(browser, script, *args):
     """What script (a function's body) returns with args, run in the page
     once it has settled (SETTLED): layout measured when it is done, not
     after a time."""
     return browser.execute_async_script(f"const measure = function () {{\n{script}\n}};\n{SETTLED}", *args)
+
+
+def take_part(argv):
+    """The part of a script's tests that CTest asks for, --part=I/N (part I
+    of N), taken out of argv; None for all of them. CTest runs a script's
+    parts side by side, each with a browser of its own."""
+    for argument in argv[1:]:
+        if argument.startswith("--part="):
+            argv.remove(argument)
+            index, count = map(int, argument[len("--part="):].split("/"))
+            if not 1 <= index <= count:
+                raise SystemExit(f"{argument}: no such part")
+            return index, count
+    return None
+
+
+def part_names(test_class, part, weights):
+    """The names of test_class's tests in part (I, N): dealt out the
+    heaviest first, each to the part with the fewest seconds dealt so far
+    (the first of them on a tie), by weights (what each takes on a quiet
+    machine, half a second where none is given), so that every test is in
+    exactly one part however many parts there are."""
+    index, count = part
+    loads, dealt = [0.0] * count, [[] for _ in range(count)]
+    names = unittest.defaultTestLoader.getTestCaseNames(test_class)
+    for name in sorted(names, key=lambda n: (-weights.get(n, 0.5), n)):
+        lightest = loads.index(min(loads))
+        loads[lightest] += weights.get(name, 0.5)
+        dealt[lightest].append(name)
+    return dealt[index - 1]
+
+
+def main(test_class, part, weights, argv):
+    """unittest's main with argv (the program and unittest's own arguments):
+    test_class's tests, or those of part (take_part) by weights."""
+    if part is None:
+        unittest.main(argv=argv)
+    names = part_names(test_class, part, weights)
+    if not names:
+        raise SystemExit(f"part {part[0]} of {part[1]}: no tests in it (fewer parts, then)")
+    unittest.main(argv=argv + [f"{test_class.__name__}.{name}" for name in names])

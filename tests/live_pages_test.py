@@ -28,11 +28,13 @@ import unittest
 NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
 try:
     from selenium.webdriver.common.by import By
-    from browser_tests import ended, run, settled, source_rows, source_title, start_chromium
+    from browser_tests import PENDING, ended, idle, main, run, settled, source_rows, source_title, start_chromium, \
+        take_part
 except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
 
+PART = take_part(sys.argv)  # CTest runs a page's tests in parts (WEIGHTS)
 KIND, SCREENSHOTS, TOOL, MODULE = sys.argv[1:5]
 RECORDED = sys.argv[5:]
 CHROMIUM = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
@@ -40,6 +42,11 @@ DRIVER = os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
 if not CHROMIUM or not DRIVER:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
+# The seconds the tests take on a quiet machine (half a second where none
+# is given), by which CTest's parts (--part=I/N) are dealt out.
+WEIGHTS = {"test_every_step_of_typed_keys_is_the_native_tools": 14 if KIND == "tree" else 5,
+           "test_without_webassembly_the_recorded_run_still_steps": 2.5,
+           "test_bad_input_says_why_and_keeps_the_run": 2}
 PROGRAMS = ["treeprint"] if KIND == "tree" else ["chainplace", "chainsplice"]
 REFUSAL = "--refuse-push" if KIND == "tree" else "--refuse-insertion"
 MOST = 40 if KIND == "tree" else 20
@@ -375,6 +382,7 @@ class live_page(unittest.TestCase):
         trace = native_trace(keys, refusal)
         self.browser.get(self.url)
         self.wait_for(expected(self.own, 0), "the page's own run")
+        self.browser.execute_script(PENDING)
         self.open_keys()
         field = self.browser.find_element(By.ID, "keys")
         field.clear()
@@ -386,11 +394,11 @@ class live_page(unittest.TestCase):
         self.press("ArrowLeft", 37)
         self.wait_for(expected(trace, 0), "ArrowLeft")
         # The same keys again: the run shown, and no new entry of the history.
-        time.sleep(0.3)  # the address follows the last step
+        self.assertTrue(idle(self.browser), "the address still to follow the last step")
         entries = self.browser.execute_script("return window.history.length;")
         self.browser.find_element(By.CSS_SELECTOR, "#live-form button[type=submit]").click()
         self.wait_for(expected(trace, 0), "the same keys again")
-        time.sleep(0.3)
+        self.assertTrue(idle(self.browser), "the address still to follow the run")
         self.assertEqual(self.browser.execute_script("return window.history.length;"), entries)
 
     def test_refusals_typed_last_and_by_number(self):
@@ -582,4 +590,4 @@ class live_page(unittest.TestCase):
                     browser.quit()
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    main(live_page, PART, WEIGHTS, sys.argv[:1])

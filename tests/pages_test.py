@@ -27,7 +27,7 @@ NEEDS = "chromium, chromium-driver and python3-selenium (Debian packages)"
 try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
-    from browser_tests import ended, run, settled, source_rows, source_title, start_chromium
+    from browser_tests import ended, main, run, settled, source_rows, source_title, start_chromium, take_part
     # The models of the programs' runs that the traces are checked against,
     # with the lines that run between their steps.
     import page_model_test as programs
@@ -35,6 +35,7 @@ except ImportError:
     print(f"skipped: the browser tests need {NEEDS}")
     sys.exit(77)
 
+PART = take_part(sys.argv)  # CTest runs a case in parts (WEIGHTS)
 CASE, SCREENSHOTS = sys.argv[1], sys.argv[2]
 TREE_PAGE, LIST_PAGE = sys.argv[3], sys.argv[4]
 RECORDED = dict(zip(("treeprint", "chainplace", "chainsplice"), sys.argv[5:8]))
@@ -72,6 +73,29 @@ KIND, RECORDINGS, ARGUMENTS, LANGUAGE, SHOTS = CASES[CASE]
 AXE_CORE = os.environ.get("AXE_CORE") or os.path.join(
     os.environ.get("CI_STATE", "/var/cache/linked_structures-ci"), "npm", "node_modules", "axe-core",
     "axe.min.js")
+# The seconds a case's tests take on a quiet machine, those of 2 s or more
+# (half a second where none is given), by which CTest's parts of a case
+# (--part=I/N, as tests/CMakeLists.txt asks) are dealt out.
+PREDICT, HARD, HARD_WRONG = "test_predict", "test_predict_harder_level", "test_predict_harder_level_not_quite"
+EVERY, PLAY, DRAWING = "test_every_step", "test_play_runs_and_stops_at_the_end", "test_the_drawing_against_a_model"
+TALLY, CLOSES = "test_a_tally_for_each_run", "test_a_question_closes_when_the_page_moves"
+LAYOUT_TEST, HAND_IN = "test_layout_for_a_projector", "test_the_result_to_hand_in"
+WEIGHTS = {
+    "tree": {PREDICT: 18, TALLY: 15, LAYOUT_TEST: 8.5, HAND_IN: 6.5, CLOSES: 6, EVERY: 5, HARD: 3.5,
+             HARD_WRONG: 3.5, PLAY: 2.5},
+    "tree-failure": {PREDICT: 17.5, LAYOUT_TEST: 6.5, EVERY: 5, HARD: 3.5, HARD_WRONG: 3.5, PLAY: 2.5},
+    "tree-czech": {PREDICT: 18, HAND_IN: 8, CLOSES: 5, EVERY: 4.5, HARD: 3.5, HARD_WRONG: 3.5, PLAY: 2.5},
+    "tree-failure-czech": {PREDICT: 17, EVERY: 5, HARD: 3.5, HARD_WRONG: 3.5, PLAY: 2.5},
+    "tree-ascending": {PREDICT: 9.5, EVERY: 3, PLAY: 3, HARD: 2, HARD_WRONG: 2},
+    "tree-equal-keys": {PREDICT: 6.5, PLAY: 3, EVERY: 2.5},
+    "tree-40-keys": {EVERY: 18.5, HARD: 15, HARD_WRONG: 15, PLAY: 2.5},
+    "list": {TALLY: 22, PREDICT: 5.5, CLOSES: 5.5, LAYOUT_TEST: 3.5, EVERY: 3.5, HAND_IN: 3, PLAY: 3,
+             DRAWING: 2, HARD: 2, HARD_WRONG: 2},
+    "list-czech": {CLOSES: 6, PREDICT: 5.5, EVERY: 3.5, HAND_IN: 3, PLAY: 3, DRAWING: 2.5, HARD: 2.5,
+                   HARD_WRONG: 2.5},
+    "list-failure": {PREDICT: 3.5, PLAY: 3, EVERY: 3},
+    "list-20-keys": {PREDICT: 18, EVERY: 9.5, HARD: 7.5, HARD_WRONG: 7.5, DRAWING: 7, PLAY: 3},
+}[CASE]
 # The pages whose layout is checked at a projector's sizes: at every step, or
 # at the steps given.
 LAYOUT = {"tree": None, "tree-failure": None, "list": None,
@@ -777,6 +801,13 @@ def list_expected(trace, index, language):
 # A page loaded and its fonts too: its layout, forced by what reads it, is
 # then its last (run by DevTools in a page that runs no script, whose own
 # timers and frames do not run).
+# The page's intervals counted as they start and end (window.running), so
+# that a test sees whether play runs without waiting for its next step.
+TIMERS = """
+window.running = new Set();
+const every = window.setInterval, clear = window.clearInterval;
+window.setInterval = (f, ms) => { const id = every(f, ms); window.running.add(id); return id; };
+window.clearInterval = (id) => { window.running.delete(id); clear(id); };"""
 LOADED = "document.readyState === 'complete' && document.fonts.status === 'loaded'"
 
 
@@ -851,6 +882,14 @@ class page(unittest.TestCase):
         deadline = time.monotonic() + 5
         while self.browser.execute_script("return window.location.hash;") != want and time.monotonic() < deadline:
             time.sleep(0.02)
+
+    def assert_stopped(self, trace, index, message):
+        """Play has stopped at step index, or never started: the play
+        button offers to play and no interval of the page runs (TIMERS
+        counts them), so that no step can follow."""
+        self.assertEqual([self.browser.find_element(By.ID, "play").text,
+                          self.browser.execute_script("return window.running.size;")], ["▶", 0], message)
+        self.assert_shows(trace, index, message)
 
     def body(self):
         return self.browser.find_element(By.TAG_NAME, "body")
@@ -1487,8 +1526,18 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         and only there (never the line already highlighted, never with a
         test or another line run between), the walk's and the list's
         included; each question's focus on the first line offered; every
-        one answered right, then not quite, by keyboard, with the reason the
-        model expects. The other questions' answers are asked for."""
+        one answered right, by keyboard. The other questions' answers are
+        asked for."""
+        self.harder_level("right")
+
+    def test_predict_harder_level_not_quite(self):
+        """predict=hard as above, every question answered not quite, with
+        the reason the model expects."""
+        self.harder_level("wrong")
+
+    def harder_level(self, mode):
+        """A run of predict=hard, each of its questions answered right, or
+        (mode wrong) with the line highlighted already, the likeliest slip."""
         url, trace = self.make_page()
         steps = trace["steps"]
         expected, every = line_questions(trace)
@@ -1496,68 +1545,65 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         try:
             self.resize(1024, 768)
             self.browser.get(f"{url}#1&predict=hard")
-            for mode in ("right", "wrong"):
-                asked, pending = set(), []
-                for _ in range(len(steps) * 6):
-                    state = self.browser.execute_script(QUESTION_STATE)
-                    shown = int(state["position"].split(" / ")[0]) - 1
-                    if not state["open"]:
-                        if shown == len(steps) - 1:
-                            break
-                        self.press("ArrowRight")
-                        continue
-                    if state["kind"] != "line":
-                        self.choose("#reveal")
-                        continue
-                    program = state["text"].split(":")[0] if KIND == "list" else None
-                    at = (shown + 1, program)
-                    where = f"{mode}, the line before step {shown + 2}{f' of {program}' if program else ''}"
-                    self.assertIn(at, every, f"{where}: a step that runs no line")
-                    function, lines, between = every[at]
-                    # Well posed: the answer is the line that runs next.
-                    highlighted = (steps[shown][program] if program else steps[shown])["lines"]
-                    self.assertNotIn(lines[0], highlighted, f"{where}: its answer is the line highlighted")
-                    self.assertEqual(between, [], f"{where}: these run between, no step's: {between}")
-                    self.assertIn(at, expected, f"{where}: not asked in {function} by the model")
-                    self.assertNotIn(at, asked, where)
-                    asked.add(at)
-                    line, before, _ = expected[at]
-                    self.assertTrue(state["inView"], where)
-                    self.assert_shows(trace, shown, where)
-                    self.assertIn(line, state["rows"], where)
-                    # The focus on the first line offered.
-                    focused = self.browser.execute_script(
-                        "const e = document.activeElement; return e.classList.contains('choosable') && "
-                        "e === document.querySelector('.source .choosable') ? Number(e.dataset.choice) : null;")
-                    self.assertEqual(focused, min(state["rows"]), f"{where}: the focus")
-                    number = trace["functions"][steps[shown + 1][program]["function"] if program
-                                                else steps[shown + 1]["function"]]["first"] + line
-                    # Not quite: the line highlighted already, the likeliest slip.
-                    pick = line if mode == "right" else before[0]
-                    self.choose(f'.source .choosable[data-choice="{pick}"]')
-                    after = self.browser.execute_script(QUESTION_STATE)
-                    said = {("right", False): "Right: ", ("wrong", False): "Not quite: ",
-                            ("right", True): "Správně: ", ("wrong", True): "Ne úplně: "}[(mode, cs)]
-                    if after["open"]:
-                        # The step's next question open: of this one, the
-                        # judgement alone, its reason once that is answered.
-                        judged = {"Right: ": "right", "Not quite: ": "not quite",
-                                  "Správně: ": "správně", "Ne úplně: ": "ne úplně"}[said]
-                        self.assertEqual(after["before"], f"Předchozí otázka: {judged}." if cs
-                                         else f"The question before: {judged}.", where)
-                        pending.append((where, said, number))
-                        continue
-                    self.assertTrue(after["verdict"].startswith(said), f"{where}: {after['verdict']}")
-                    for was, words, at_line in pending + [(where, said, number)]:
-                        full = f"{after['before']} {after['verdict']}"
-                        self.assertIn(words, full, was)
-                        self.assertIn(f"{'řádek' if cs else 'line'} {at_line}", full, was)
-                    pending.clear()
-                    self.assertEqual(foreign_words([after["before"], after["verdict"]], LANGUAGE), [], where)
-                self.assertEqual(shown, len(steps) - 1, f"{mode}: the last step reached")
-                self.assertEqual(asked, set(expected), f"{mode}: the questions asked")
-                self.browser.execute_script("window.localStorage.clear();")
-                self.browser.get(f"{url}#1&predict=hard")
+            asked, pending = set(), []
+            for _ in range(len(steps) * 6):
+                state = self.browser.execute_script(QUESTION_STATE)
+                shown = int(state["position"].split(" / ")[0]) - 1
+                if not state["open"]:
+                    if shown == len(steps) - 1:
+                        break
+                    self.press("ArrowRight")
+                    continue
+                if state["kind"] != "line":
+                    self.choose("#reveal")
+                    continue
+                program = state["text"].split(":")[0] if KIND == "list" else None
+                at = (shown + 1, program)
+                where = f"{mode}, the line before step {shown + 2}{f' of {program}' if program else ''}"
+                self.assertIn(at, every, f"{where}: a step that runs no line")
+                function, lines, between = every[at]
+                # Well posed: the answer is the line that runs next.
+                highlighted = (steps[shown][program] if program else steps[shown])["lines"]
+                self.assertNotIn(lines[0], highlighted, f"{where}: its answer is the line highlighted")
+                self.assertEqual(between, [], f"{where}: these run between, no step's: {between}")
+                self.assertIn(at, expected, f"{where}: not asked in {function} by the model")
+                self.assertNotIn(at, asked, where)
+                asked.add(at)
+                line, before, _ = expected[at]
+                self.assertTrue(state["inView"], where)
+                self.assert_shows(trace, shown, where)
+                self.assertIn(line, state["rows"], where)
+                # The focus on the first line offered.
+                focused = self.browser.execute_script(
+                    "const e = document.activeElement; return e.classList.contains('choosable') && "
+                    "e === document.querySelector('.source .choosable') ? Number(e.dataset.choice) : null;")
+                self.assertEqual(focused, min(state["rows"]), f"{where}: the focus")
+                number = trace["functions"][steps[shown + 1][program]["function"] if program
+                                            else steps[shown + 1]["function"]]["first"] + line
+                # Not quite: the line highlighted already, the likeliest slip.
+                pick = line if mode == "right" else before[0]
+                self.choose(f'.source .choosable[data-choice="{pick}"]')
+                after = self.browser.execute_script(QUESTION_STATE)
+                said = {("right", False): "Right: ", ("wrong", False): "Not quite: ",
+                        ("right", True): "Správně: ", ("wrong", True): "Ne úplně: "}[(mode, cs)]
+                if after["open"]:
+                    # The step's next question open: of this one, the
+                    # judgement alone, its reason once that is answered.
+                    judged = {"Right: ": "right", "Not quite: ": "not quite",
+                              "Správně: ": "správně", "Ne úplně: ": "ne úplně"}[said]
+                    self.assertEqual(after["before"], f"Předchozí otázka: {judged}." if cs
+                                     else f"The question before: {judged}.", where)
+                    pending.append((where, said, number))
+                    continue
+                self.assertTrue(after["verdict"].startswith(said), f"{where}: {after['verdict']}")
+                for was, words, at_line in pending + [(where, said, number)]:
+                    full = f"{after['before']} {after['verdict']}"
+                    self.assertIn(words, full, was)
+                    self.assertIn(f"{'řádek' if cs else 'line'} {at_line}", full, was)
+                pending.clear()
+                self.assertEqual(foreign_words([after["before"], after["verdict"]], LANGUAGE), [], where)
+            self.assertEqual(shown, len(steps) - 1, f"{mode}: the last step reached")
+            self.assertEqual(asked, set(expected), f"{mode}: the questions asked")
             # The walk is asked where it is well posed: after the message,
             # the release of the stack's cells, where there are any.
             if any(s.get("kind") == "release" for s in steps):
@@ -1908,20 +1954,19 @@ document.getElementById("result-note").textContent, window.getSelection().toStri
         # Space and Enter press a focused button, and play nothing.
         self.browser.get(f"{url}#3")
         self.assert_shows(trace, 2)
+        self.browser.execute_script(TIMERS)
         forward = self.browser.find_element(By.ID, "forward")
         forward.send_keys(Keys.SPACE)
         self.assert_shows(trace, 3, "Space on the forward button")
         forward.send_keys(Keys.ENTER)
         self.assert_shows(trace, 4, "Enter on the forward button")
-        time.sleep(1.2)
-        self.assert_shows(trace, 4, "Space on a button started play")
+        self.assert_stopped(trace, 4, "Space on a button started play")
         # Space on a focused summary opens it, and plays nothing.
         summary = self.browser.find_element(By.CSS_SELECTOR, ".about summary")
         summary.send_keys(Keys.SPACE)
         self.assertTrue(self.browser.execute_script(
             "return document.querySelector('.about').open;"), "Space opens About")
-        time.sleep(1.2)
-        self.assert_shows(trace, 4, "Space on a summary started play")
+        self.assert_stopped(trace, 4, "Space on a summary started play")
         summary.send_keys(Keys.SPACE)
         # The play button says what it does.
         play = self.browser.find_element(By.ID, "play")
@@ -1938,10 +1983,10 @@ document.getElementById("result-note").textContent, window.getSelection().toStri
         self.assertEqual(self.browser.execute_script("return document.documentElement.lang;"), other)
         self.assertEqual(self.browser.execute_script("return window.location.hash;"), f"#5&lang={other}")
         self.press("ArrowRight")  # the address keeps the language as the step changes
-        time.sleep(0.2)
+        self.wait_for_address(f"#6&lang={other}")
         self.assertEqual(self.browser.execute_script("return window.location.hash;"), f"#6&lang={other}")
         self.press("ArrowLeft")
-        time.sleep(0.2)
+        self.wait_for_address(f"#5&lang={other}")
         self.browser.refresh()
         self.assertEqual(self.browser.execute_script("return document.documentElement.lang;"), other)
         # Czech writes a decimal comma.
@@ -2008,24 +2053,28 @@ return [document.documentElement.lang, document.getElementById("caption").textCo
         steps = len(trace["steps"])
         self.browser.get(f"{url}#1")
         self.assert_shows(trace, 0)
+        self.browser.execute_script(TIMERS)
         self.body().send_keys(Keys.SPACE)
         self.assert_shows(trace, 2, "playing")
         self.body().send_keys(Keys.SPACE)
         stopped = self.state()["position"]
-        time.sleep(1.5)
-        self.assertEqual(self.state()["position"], stopped, "still playing after Space")
+        self.assert_stopped(trace, int(stopped.split(" / ")[0]) - 1, "still playing after Space")
 
         # From three steps before the end at the fastest speed: it reaches the
         # last step and stays there, stopped.
         self.browser.get(f"{url}#{steps - 2}")
         self.assert_shows(trace, steps - 3)
+        self.browser.execute_script(TIMERS)
         speed = self.browser.find_element(By.ID, "speed")
         speed.find_element(By.CSS_SELECTOR, "option[value='250']").click()
         self.browser.find_element(By.ID, "play").click()
         self.assert_shows(trace, steps - 1, "played to the end")
-        time.sleep(0.8)
-        self.assert_shows(trace, steps - 1, "stays at the end")
+        # Play stops at the tick after the last step, within a few seconds.
+        deadline = time.monotonic() + 5
+        while self.browser.find_element(By.ID, "play").text != "▶" and time.monotonic() < deadline:
+            time.sleep(0.02)
         self.assertEqual(self.browser.find_element(By.ID, "play").text, "▶", "play has not stopped")
+        self.assert_stopped(trace, steps - 1, "stays at the end")
 
     def test_without_script_the_page_scrolls_to_its_last_step(self):
         if CASE not in ("tree", "list"):
@@ -2035,11 +2084,16 @@ return [document.documentElement.lang, document.getElementById("caption").textCo
                                  window="1366,768", flags=["--blink-settings=scriptEnabled=false"])
         try:
             browser.get(url)
-            # The page laid out, with its fonts.
-            deadline = time.monotonic() + 20
-            while not browser.execute_cdp_cmd("Runtime.evaluate", {"expression": LOADED, "returnByValue": True})[
-                    "result"]["value"] and time.monotonic() < deadline:
-                pass
+
+            def loaded():
+                return browser.execute_cdp_cmd("Runtime.evaluate", {"expression": LOADED, "returnByValue": True})[
+                    "result"]["value"]
+            # The page laid out, with its fonts (within a bound that a busy
+            # machine keeps).
+            deadline = time.monotonic() + 60
+            while not loaded() and time.monotonic() < deadline:
+                time.sleep(0.02)
+            self.assertTrue(loaded(), "the page and its fonts not loaded")
 
             def metrics():
                 """The view's top and height, and the page's height."""
@@ -2056,19 +2110,22 @@ return [document.documentElement.lang, document.getElementById("caption").textCo
                     "type": "mouseWheel", "x": 600, "y": 400, "deltaX": 0, "deltaY": 3000})
                 deadline = time.monotonic() + 10
                 while metrics()[0] == top and time.monotonic() < deadline:
-                    pass
+                    time.sleep(0.02)
                 self.assertNotEqual(metrics()[0], top, f"the wheel does not scroll the page at {top} px")
             document = browser.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
             last = browser.execute_cdp_cmd("DOM.querySelector", {
                 "nodeId": document, "selector": "ol.all-steps > li:last-child"})["nodeId"]
             self.assertNotEqual(last, 0, "the listing of the steps")
-            # The box read in a view that stands still (a scroll may still glide).
+            # The box read in a view that stands still (a scroll may still
+            # glide) and the same in two reads running: the layout settled.
             box = None
             for _ in range(1000):
                 before = metrics()
-                box = browser.execute_cdp_cmd("DOM.getBoxModel", {"nodeId": last})["model"]["border"]
-                if metrics() == before:
+                read = browser.execute_cdp_cmd("DOM.getBoxModel", {"nodeId": last})["model"]["border"]
+                if metrics() == before and read == box:
                     break
+                box = read
+                time.sleep(0.02)
             top, height, page_height = before
             self.assertGreaterEqual(top + height, page_height - 1, "the page's end not reached")
             self.assertGreaterEqual(box[5], 0, "the last step is above the view")
@@ -2229,4 +2286,4 @@ return Object.fromEntries([...document.querySelectorAll(".columns .panel")].map(
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[8:])  # further arguments: unittest's (-k name)
+    main(page, PART, WEIGHTS, sys.argv[:1] + sys.argv[8:])  # further arguments: unittest's (-k name)

@@ -19,15 +19,16 @@ falls short when it fails:
 Whole in view: the element's box lies inside the window and inside every
 ancestor whose overflow is not visible (1 px of tolerance), and
 document.elementFromPoint at its centre and near its corners finds it (or
-its child). One browser and one page load a case, the size, the mode and
-the window changed by the page's own controls; one script call a step
-steps by the page's keys, waits for the fonts and for the layout to settle,
-and measures.
+its child). One browser and one page load a case (and width, where one is
+given), the size, the mode and the window changed by the page's own
+controls; one script call a step steps by the page's keys, waits for the
+fonts and for the layout to settle, and measures.
 
 stage_test.py CASE SCREENSHOT_DIR TREE_PAGE LIST_PAGE TREEPRINT_RECORDED
-              CHAINPLACE_RECORDED CHAINSPLICE_RECORDED
+              CHAINPLACE_RECORDED CHAINSPLICE_RECORDED [--width=W]
 
-CASE is one of pages_test.py's pages."""
+CASE is one of pages_test.py's pages; --width=W measures at that width
+alone (CTest runs a page's widths side by side)."""
 import collections
 import os
 import re
@@ -41,7 +42,13 @@ from browser_tests import start_chromium
 
 CASE, SCREENSHOTS = sys.argv[1], sys.argv[2]
 KIND, LANGUAGE = pages_test.KIND, pages_test.LANGUAGE
+# The windows measured: both, or those of the widths given (--width=W).
 PROJECTORS = [(1024, 768), (1366, 768)]
+WIDTHS = [int(a[len("--width="):]) for a in sys.argv[8:] if a.startswith("--width=")]
+if WIDTHS:
+    if any(width not in dict(PROJECTORS) for width in WIDTHS):
+        raise SystemExit(f"the widths measured are {', '.join(str(w) for w, _ in PROJECTORS)}")
+    PROJECTORS = [(width, height) for width, height in PROJECTORS if width in WIDTHS]
 # The structures too big to stand whole at the size's text: whole, smaller.
 BIG = {"tree-40-keys", "list-20-keys"}
 # The modes measured: the tree of 40 keys asks the questions of the others,
@@ -372,11 +379,13 @@ class stage(unittest.TestCase):
             kinds[kind] += 1
             first.setdefault(kind, f)
         summary = "\n".join(f"{count:6}  {first[kind]}" for kind, count in kinds.most_common(40))
-        print(f"{CASE}: {len(found)} shortfalls at {sum(at_steps.values())} of {4 * len(MODES) * steps} steps "
+        print(f"{CASE}: {len(found)} shortfalls at {sum(at_steps.values())} of "
+              f"{2 * len(PROJECTORS) * len(MODES) * steps} steps "
               f"({', '.join(f'{w}: {n}' for w, n in at_steps.items())})")
         if found:
             print(f"by kind, the first of each:\n{summary}")
-        pending = NOT_YET.get(CASE, set())
+        pending = {where for where in NOT_YET.get(CASE, set())  # of the widths measured here
+                   if any(where.startswith(f"{width}×{height} ") for width, height in PROJECTORS)}
         failed = [f for f in found if f.split(" step ", 1)[0] not in pending]
         self.assertEqual(failed, [], f"{len(failed)} shortfalls; by kind, the first of each:\n{summary}")
         self.assertEqual(sorted(pending - set(at_steps)), [], "these settings hold now: take them out of NOT_YET")
@@ -386,6 +395,8 @@ class stage(unittest.TestCase):
         half its height cuts the tree of a step with every node linked."""
         if KIND != "tree":
             self.skipTest("a page without the tree's panel")
+        if (1024, 768) not in PROJECTORS:
+            self.skipTest("measured with the width 1024")
         url, trace = self.make_page()
         built = next(i for i, step in enumerate(trace["steps"]) if step["inserted"] == len(trace["keys"]))
         try:
@@ -407,4 +418,5 @@ class stage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[8:])  # further arguments: unittest's (-k name)
+    # further arguments: unittest's (-k name)
+    unittest.main(argv=sys.argv[:1] + [a for a in sys.argv[8:] if not a.startswith("--width=")])
