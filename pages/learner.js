@@ -102,7 +102,7 @@ function drawLinks(svg, shape, kind, at) {
             if (drawn.has(son) && kind === "tree")
                 svgElement("line", {class: "edge", x1: x, y1: y, x2: at.x(son), y2: at.y(sonNode[5], sonNode[6]), ...ends}, svg);
             else if (drawn.has(son))
-                svgElement("line", {class: "edge arrow", x1: end - linkPart / 2, y1: y, x2: at.x(son) - boxWidth(sonNode[1], kind) / 2 - 2,
+                svgElement("line", {class: "edge arrow", "marker-end": "url(#arrow-head)", x1: end - linkPart / 2, y1: y, x2: at.x(son) - boxWidth(sonNode[1], kind) / 2 - 2,
                     y2: at.y(sonNode[5], sonNode[6]), ...ends}, svg);
             else if (son < linkNull)
                 drawBrokenLink(svg, kind === "list" ? end - linkPart / 2 : x, y, side, son);
@@ -120,7 +120,7 @@ function drawHead(svg, shape, kind, at) {
         svgElement("rect", {class: "head-box", x: 6, y: learnerRows.top - 18, width: 36, height: 36}, svg);
         svgElement("text", {class: "head-label", x: 24, y: learnerRows.top + 6}, svg).textContent = "L";
         if (first)
-            svgElement("line", {class: "edge arrow", x1: 42, y1: learnerRows.top, x2: at.x(first[0]) - boxWidth(first[1], kind) / 2 - 2,
+            svgElement("line", {class: "edge arrow", "marker-end": "url(#arrow-head)", x1: 42, y1: learnerRows.top, x2: at.x(first[0]) - boxWidth(first[1], kind) / 2 - 2,
                 y2: learnerRows.top}, svg);
         else
             svgElement("text", {class: "null at-left", x: 50, y: learnerRows.top + 6}, svg).textContent = headWords(shape, kind).slice(4);
