@@ -9,7 +9,7 @@
  * questions (tree-questions.js), and, with the module, the typed keys.
  * Each node's rank, depth and parent are the trace's (nodes[]). */
 /* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, scrollSource,
-   showCells, showFrames, showVariables, showOutput, showStatus, writeText, czechCount, kamenicky, choiceLetter,
+   showCells, showFrames, showVariables, showStatus, writeText, czechCount, kamenicky, choiceLetter,
    treeQuestions */
 "use strict";
 
@@ -287,7 +287,9 @@ function showTreePanels(trace, step, language) {
     writeText(element("depth-note"), en ? step.depthEn : step.depthCs);
     // The status first: its line takes room from the output, kept at its newest line.
     showStatus(element("status"), step.kind === "end", trace.status, language);
-    showOutput(element("terminal"), trace.output.slice(0, step.written));
+    // Kept at its newest line once the tree is drawn (setUpTree): scrolled
+    // here, it would have the page laid out once more.
+    writeText(element("terminal"), trace.output.slice(0, step.written));
     writeText(element("derived"), en ? step.noteEn : step.noteCs);
 }
 
@@ -365,15 +367,17 @@ function markTreeNodes(circles, chosen, choose) {
 // row, across it.
 function placeTreeHead(drawing, at, root, scale, targeted) {
     const panel = drawing.closest(".tree-panel");
-    const head = panel.querySelector(".panel-head");
-    const width = [...head.children].reduce((sum, e) => sum + e.offsetWidth, 0) + 24;
-    const x = (at.x(root) + at.margin(targeted)) * scale - drawing.scrollLeft;
-    const half = at.pill(root) * scale / 2;
     let side = "";
-    if (!at.packed && root >= 0 && x - half >= width)
-        side = "left";
-    else if (!at.packed && root >= 0 && drawing.clientWidth - x - half >= width)
-        side = "right";
+    if (!at.packed && root >= 0) { // measured only where they may stand there
+        const head = panel.querySelector(".panel-head");
+        const width = [...head.children].reduce((sum, e) => sum + e.offsetWidth, 0) + 24;
+        const x = (at.x(root) + at.margin(targeted)) * scale - drawing.scrollLeft;
+        const half = at.pill(root) * scale / 2;
+        if (x - half >= width)
+            side = "left";
+        else if (drawing.clientWidth - x - half >= width)
+            side = "right";
+    }
     if (panel.dataset.head !== side)
         panel.dataset.head = side;
 }
@@ -396,24 +400,36 @@ function setUpTree(trace, svg, view) {
     // stage or taller than its room drawn smaller to fit, its labels never under leastLabel px (wider
     // still, it scrolls, kept at the node the step is about); with the whole
     // tree pressed the whole tree in the width it has, smaller.
+    // The page is laid out once to measure the room (a packed tree, the
+    // whole tree) and once more for the panels' scrolling once the drawing
+    // has its size: a tree in columns takes its labels' scale unmeasured,
+    // and a packed one is measured at the size it has, as its room, half
+    // the stage, does not depend on it; only the whole tree is measured at
+    // its labels' size, as the room its column leaves it does. Each size is
+    // written only where it differs: the drawing's size written anew lays
+    // out its labels anew.
     const fit = () => {
         const source = document.getElementById("source");
         const least = labelScale(svg, source);
         const across = at.width + 2 * at.margin(targeted);
-        svg.setAttribute("width", String(Math.ceil(across * least)));
-        // A packed tree takes half the stage's width at most, and fits the
-        // room's height too.
-        const stage = drawing.closest(".panels");
-        const room = at.packed && !view.whole && stage
-            ? Math.min(drawing.clientWidth, stage.clientWidth / 2 - (drawing.parentElement.offsetWidth - drawing.clientWidth))
-            : drawing.clientWidth;
-        const tall = at.packed && !view.whole && drawing.clientHeight > 0 ? drawing.clientHeight / at.height(targeted) : least;
-        const floor = view.whole || !at.packed ? 0 : least * leastLabel / parseFloat(getComputedStyle(source).fontSize);
-        const scale = room > 0 && (view.whole || at.packed)
-            ? Math.max(Math.min(floor, least), Math.min(least, room / across, tall)) : least;
-        svg.setAttribute("width", String(Math.ceil(across * scale)));
-        svg.setAttribute("viewBox", at.viewBox(targeted));
-        svg.setAttribute("height", String(Math.ceil(at.height(targeted) * scale)));
+        let scale = least;
+        if (view.whole) {
+            writeAttributes(svg, {width: Math.ceil(across * least)});
+            const room = drawing.clientWidth;
+            scale = room > 0 ? Math.min(least, room / across) : least;
+        } else if (at.packed) {
+            // A packed tree takes half the stage's width at most, and fits
+            // the room's height too, its labels never under leastLabel px.
+            const stage = drawing.closest(".panels");
+            const room = stage && drawing.clientWidth > 0
+                ? stage.clientWidth / 2 - (drawing.parentElement.offsetWidth - drawing.clientWidth) : 0;
+            const tall = drawing.clientHeight > 0 ? drawing.clientHeight / at.height(targeted) : least;
+            const floor = least * leastLabel / parseFloat(getComputedStyle(source).fontSize);
+            if (room > 0)
+                scale = Math.max(Math.min(floor, least), Math.min(least, room / across, tall));
+        }
+        writeAttributes(svg, {width: Math.ceil(across * scale), viewBox: at.viewBox(targeted),
+            height: Math.ceil(at.height(targeted) * scale)});
         placeTreeHead(drawing, at, trace.root, scale, targeted);
         return scale;
     };
