@@ -360,6 +360,20 @@ function markTreeNodes(circles, chosen, choose) {
     });
 }
 
+// A scroll bar of the drawing with nothing to scroll taken away: laid out
+// where another panel has just taken room from it, the drawing may keep a
+// scroll bar across that its tree, as wide as its room, does not need,
+// and that takes the height of its lowest row. The drawing's size written
+// anew, even the same, has it laid out anew, without it.
+function dropIdleScrollbars(drawing, svg) {
+    const across = drawing.offsetHeight - drawing.clientHeight - 2 * drawing.clientTop > 0 &&
+        drawing.scrollWidth <= drawing.clientWidth;
+    const down = drawing.offsetWidth - drawing.clientWidth - 2 * drawing.clientLeft > 0 &&
+        drawing.scrollHeight <= drawing.clientHeight;
+    if (across || down)
+        svg.setAttribute("width", svg.getAttribute("width"));
+}
+
 // The tree's title and its Whole tree button over a top corner of the
 // drawing, beside the root, where the root's row leaves them the room
 // (tree-panel[data-head]: the large size on a narrow window stands them
@@ -420,6 +434,7 @@ function setUpTree(trace, svg, view) {
         } else if (at.packed) {
             // A packed tree takes half the stage's width at most, and fits
             // the room's height too, its labels never under leastLabel px.
+            dropIdleScrollbars(drawing, svg);
             const stage = drawing.closest(".panels");
             const room = stage && drawing.clientWidth > 0
                 ? stage.clientWidth / 2 - (drawing.parentElement.offsetWidth - drawing.clientWidth) : 0;
@@ -430,6 +445,7 @@ function setUpTree(trace, svg, view) {
         }
         writeAttributes(svg, {width: Math.ceil(across * scale), viewBox: at.viewBox(targeted),
             height: Math.ceil(at.height(targeted) * scale)});
+        dropIdleScrollbars(drawing, svg);
         placeTreeHead(drawing, at, trace.root, scale, targeted);
         return scale;
     };
