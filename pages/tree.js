@@ -155,12 +155,15 @@ function writeAttributes(element, attributes) {
             element.setAttribute(name, String(value));
 }
 
-// The tree drawn into svg: {edges, circles}, each edge by its son, each
-// node's group by the node. The elements of the tree drawn before are
-// kept, and written only where they differ: each element made anew costs
-// the page a style and a layout of its own, and the tree of a new run is
-// mostly the old one's elements at other places. markTree sets each
-// node's and edge's classes and what is shown.
+// The tree drawn into svg: {edges, circles, place(node)}, each edge by its
+// son, each node's group by the node. The elements of the tree drawn
+// before are kept, and written only where they differ: each element made
+// anew costs the page a style and a layout of its own, and the tree of a
+// new run is mostly the old one's elements at other places. A node is
+// placed (its place, its key and the edge to it written) once it is first
+// shown, by place(node): a run's first step shows none of them, and a
+// place written costs the page's layout. markTree sets each node's and
+// edge's classes and what is shown.
 function drawTree(svg, nodes, at) {
     for (const old of svg.querySelectorAll(".target"))
         old.remove();
@@ -171,34 +174,40 @@ function drawTree(svg, nodes, at) {
     let drawnLines = 0;
     nodes.forEach((node, index) => {
         for (const child of [node.left, node.right]) {
-            if (child < 0)
-                continue;
-            const line = lines[drawnLines++] ||
-                svg.insertBefore(svgElement("line", {class: "edge"}, svg), groups[0] || null);
-            writeAttributes(line, {x1: at.x(index), y1: at.y(index), x2: at.x(child), y2: at.y(child)});
-            edges[child] = line;
+            if (child >= 0)
+                edges[child] = lines[drawnLines++] ||
+                    svg.insertBefore(svgElement("line", {class: "edge"}, svg), groups[0] || null);
         }
     });
     const circles = nodes.map((node, index) => {
-        const group = groups[index] || svgElement("g", {class: "node"}, svg);
+        const group = groups[index] || svgElement("g", {class: "node hidden"}, svg);
         if (!groups[index]) {
             svgElement("rect", {height: 36, rx: 18}, group);
             svgElement("text", {}, group);
             svgElement("text", {class: "marker"}, group).textContent = "▼";
         }
-        const [rect, key, marker] = group.children;
         writeAttributes(group, {"data-node": index});
         group.onclick = null; // a question's, on the tree drawn before
-        writeAttributes(rect, {x: at.x(index) - at.pill(index) / 2, y: at.y(index) - 18, width: at.pill(index)});
-        writeAttributes(key, {x: at.x(index), y: at.y(index) + 5});
-        if (key.textContent !== String(node.key))
-            key.textContent = String(node.key);
-        writeAttributes(marker, {x: at.x(index), y: at.y(index) - 22});
         return group;
     });
     for (const spare of [...lines.slice(drawnLines), ...groups.slice(nodes.length)])
         spare.remove();
-    return {edges, circles};
+    const placed = new Set();
+    const place = (index) => {
+        if (placed.has(index))
+            return;
+        placed.add(index);
+        const [rect, key, marker] = circles[index].children;
+        writeAttributes(rect, {x: at.x(index) - at.pill(index) / 2, y: at.y(index) - 18, width: at.pill(index)});
+        writeAttributes(key, {x: at.x(index), y: at.y(index) + 5});
+        if (key.textContent !== String(nodes[index].key))
+            key.textContent = String(nodes[index].key);
+        writeAttributes(marker, {x: at.x(index), y: at.y(index) - 22});
+        const parent = nodes[index].parent;
+        if (parent >= 0)
+            writeAttributes(edges[index], {x1: at.x(parent), y1: at.y(parent), x2: at.x(index), y2: at.y(index)});
+    };
+    return {edges, circles, place};
 }
 
 // Where a node stands at a step. A new node stands apart until *link =
@@ -211,13 +220,15 @@ function placeOf(at, root, node, step) {
     return node === step.fresh && !step.linked && under >= 0 ? at.waiting(under) : [at.x(node), at.y(node)];
 }
 
+// Whether a node is shown at a step: once inserted, until freed.
+const nodeShown = (node, step, sets) => (node < step.inserted || node === step.fresh) && !sets.freed.has(node);
+
 // A node's classes at a step: hidden until inserted and once freed, new,
 // on the path compared, compared, current, on the stack or in an open
 // call.
 function nodeClasses(node, step, sets) {
     const classes = ["node"];
-    const shown = (node < step.inserted || node === step.fresh) && !sets.freed.has(node);
-    if (!shown)
+    if (!nodeShown(node, step, sets))
         classes.push("hidden");
     if (node === step.fresh)
         classes.push(step.linked ? "new" : "new unlinked");
@@ -238,6 +249,8 @@ function markTree(drawn, at, root, step) {
     const sets = {onStack: new Set([...step.open, ...step.stack.map((cell) => cell.node)]),
         path: new Set(step.path), freed: new Set(step.freed)};
     drawn.circles.forEach((group, node) => {
+        if (nodeShown(node, step, sets))
+            drawn.place(node);
         writeAttributes(group, {class: nodeClasses(node, step, sets)});
         const [atX, atY] = placeOf(at, root, node, step);
         if (atX !== at.x(node) || atY !== at.y(node))
