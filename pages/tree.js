@@ -123,8 +123,10 @@ function treeLayout(trace) {
     const packed = nodes.length > 16;
     const {xs, width} = treeColumns(nodes, pills, packed);
     const level = 52;
-    // Packed, a row above the root for the new node waiting.
-    const top = packed ? 34 + level : 34;
+    // Above the root, the room of the mark over a node the step is about
+    // (▼, at 24 px at most); packed, a row for the new node waiting, which
+    // takes no mark.
+    const top = packed ? 34 + level : 42;
     // Beneath the deepest row and beside the outermost nodes, room for a
     // question's targets while they are drawn.
     const height = (targets) => top + deepest * level + (targets ? 56 : 24);
@@ -172,7 +174,7 @@ function drawTree(svg, nodes, at) {
     const groups = [...svg.querySelectorAll(":scope > g.node")];
     const edges = [];
     let drawnLines = 0;
-    nodes.forEach((node, index) => {
+    nodes.forEach((node) => {
         for (const child of [node.left, node.right]) {
             if (child >= 0)
                 edges[child] = lines[drawnLines++] ||
@@ -409,6 +411,47 @@ function placeTreeHead(drawing, at, root, scale, targeted) {
         panel.dataset.head = side;
 }
 
+// The scale of the drawing of the tree laid out as at (root its root,
+// targeted: a question's targets drawn), set on svg and returned: its
+// labels as large as the code's text, the stage giving it the room it
+// takes; a packed tree wider than half the stage or taller than its room
+// drawn smaller to fit, its labels never under leastLabel px (wider still,
+// it scrolls, kept at the node the step is about); with the whole tree
+// asked for (whole), the whole tree in the width it has, smaller.
+// The page is laid out once to measure the room (a packed tree, the whole
+// tree) and once more for the panels' scrolling once the drawing has its
+// size: a tree in columns takes its labels' scale unmeasured, and a packed
+// one is measured at the size it has, as its room, half the stage, does
+// not depend on it; only the whole tree is measured at its labels' size,
+// as the room its column leaves it does. Each size is written only where
+// it differs: the drawing's size written anew lays out its labels anew.
+function fitTree(svg, at, root, whole, targeted) {
+    const drawing = svg.parentElement;
+    const source = document.getElementById("source");
+    const least = labelScale(svg, source);
+    const across = at.width + 2 * at.margin(targeted);
+    let scale = least;
+    if (whole) {
+        writeAttributes(svg, {width: Math.ceil(across * least)});
+        const room = drawing.clientWidth;
+        scale = room > 0 ? Math.min(least, room / across) : least;
+    } else if (at.packed) {
+        dropIdleScrollbars(drawing, svg);
+        const stage = drawing.closest(".panels");
+        const room = stage && drawing.clientWidth > 0
+            ? stage.clientWidth / 2 - (drawing.parentElement.offsetWidth - drawing.clientWidth) : 0;
+        const tall = drawing.clientHeight > 0 ? drawing.clientHeight / at.height(targeted) : least;
+        const floor = least * leastLabel / parseFloat(getComputedStyle(source).fontSize);
+        if (room > 0)
+            scale = Math.max(Math.min(floor, least), Math.min(least, room / across, tall));
+    }
+    writeAttributes(svg, {width: Math.ceil(across * scale), viewBox: at.viewBox(targeted),
+        height: Math.ceil(at.height(targeted) * scale)});
+    dropIdleScrollbars(drawing, svg);
+    placeTreeHead(drawing, at, root, scale, targeted);
+    return scale;
+}
+
 // A trace's tree drawn into svg, view's fit, markPlaces and markNodes set
 // for it (view.whole: the whole tree asked for), and the page's words of
 // its origin. Returns render(step, index, language).
@@ -422,46 +465,7 @@ function setUpTree(trace, svg, view) {
     drawing.closest(".tree-panel").classList.toggle("long-keys", trace.nodes.some((node) => String(node.key).length > 3));
     const keyOf = (node) => (node < 0 ? "" : String(trace.nodes[node].key));
     let targeted = false; // a question's targets stand in the drawing
-    // The drawing's scale: its labels as large as the code's text, the
-    // stage giving it the room it takes; a packed tree wider than half the
-    // stage or taller than its room drawn smaller to fit, its labels never under leastLabel px (wider
-    // still, it scrolls, kept at the node the step is about); with the whole
-    // tree pressed the whole tree in the width it has, smaller.
-    // The page is laid out once to measure the room (a packed tree, the
-    // whole tree) and once more for the panels' scrolling once the drawing
-    // has its size: a tree in columns takes its labels' scale unmeasured,
-    // and a packed one is measured at the size it has, as its room, half
-    // the stage, does not depend on it; only the whole tree is measured at
-    // its labels' size, as the room its column leaves it does. Each size is
-    // written only where it differs: the drawing's size written anew lays
-    // out its labels anew.
-    const fit = () => {
-        const source = document.getElementById("source");
-        const least = labelScale(svg, source);
-        const across = at.width + 2 * at.margin(targeted);
-        let scale = least;
-        if (view.whole) {
-            writeAttributes(svg, {width: Math.ceil(across * least)});
-            const room = drawing.clientWidth;
-            scale = room > 0 ? Math.min(least, room / across) : least;
-        } else if (at.packed) {
-            // A packed tree takes half the stage's width at most, and fits
-            // the room's height too, its labels never under leastLabel px.
-            dropIdleScrollbars(drawing, svg);
-            const stage = drawing.closest(".panels");
-            const room = stage && drawing.clientWidth > 0
-                ? stage.clientWidth / 2 - (drawing.parentElement.offsetWidth - drawing.clientWidth) : 0;
-            const tall = drawing.clientHeight > 0 ? drawing.clientHeight / at.height(targeted) : least;
-            const floor = least * leastLabel / parseFloat(getComputedStyle(source).fontSize);
-            if (room > 0)
-                scale = Math.max(Math.min(floor, least), Math.min(least, room / across, tall));
-        }
-        writeAttributes(svg, {width: Math.ceil(across * scale), viewBox: at.viewBox(targeted),
-            height: Math.ceil(at.height(targeted) * scale)});
-        dropIdleScrollbars(drawing, svg);
-        placeTreeHead(drawing, at, trace.root, scale, targeted);
-        return scale;
-    };
+    const fit = () => fitTree(svg, at, trace.root, view.whole, targeted);
     const focus = (node, step, scale) => {
         if (!(node >= 0))
             return;
