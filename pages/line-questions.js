@@ -14,7 +14,9 @@
  * ({en, cs}), rows(), the code panel whose lines are offered, and
  * mark(on, choose), if any, beside the question's own (the list's shows
  * the program's column); it returns the question, or null where none is
- * well posed. The question's focus lands on the first line offered. */
+ * well posed. The question's focus lands on the first line offered that
+ * stands in view (lineInView). */
+/* global lineInView */
 /* exported lineQuestion */
 "use strict";
 
@@ -42,20 +44,33 @@ function lineQuestion(trace, shown, next, words) {
     if (words.program)
         question.program = words.program;
     // The page draws the code panel anew with the step, when the question
-    // opens too (its panel takes room): the line focused goes with it, so
-    // the focus lands again on the line that had it, else on the first
-    // line offered.
+    // opens too (its panel takes room): the line the learner focused goes
+    // with it, so the focus lands again on the line that had it, else on
+    // the first line offered in view, found anew in the panel as drawn.
     let focused = null;
+    let placing = false;
+    const place = (rows) => {
+        const row = rows.find((r) => r.dataset.choice === focused) || lineInView(question.rows);
+        placing = true; // the page's focus, not the learner's
+        row.focus({preventScroll: true});
+        placing = false;
+    };
     question.mark = (on, choose) => {
         if (words.mark)
             words.mark(on, choose);
         const rows = on && question.rows ? [...question.rows.querySelectorAll(".choosable")] : [];
         for (const row of rows)
-            row.addEventListener("focus", () => (focused = row.dataset.choice));
+            row.addEventListener("focus", () => (focused = placing ? focused : row.dataset.choice));
         const lost = !document.activeElement || document.activeElement === document.body;
-        const again = rows.find((row) => row.dataset.choice === focused) || rows[0];
-        if (again && lost)
-            again.focus({preventScroll: true});
+        if (rows.length > 0 && lost)
+            place(rows);
+    };
+    // The question's focus as it opens: on the first line offered in view.
+    question.focus = () => {
+        focused = null;
+        const rows = question.rows ? [...question.rows.querySelectorAll(".choosable")] : [];
+        if (rows.length > 0)
+            place(rows);
     };
     return question;
 }

@@ -13,10 +13,10 @@
  * (below) and returns nothing: the form, its run and the runs the address
  * names. showPlatform(trace) says where the run shown was made; the
  * drawings call it. The module stands in the module's script element,
- * before the page's script, whose czechCount, czechPlural, readAddress and
- * afterFrame it calls once the page has started. */
+ * before the page's script, whose czechCount, czechPlural, quotedInput and
+ * readAddress it calls once the page has started. */
 /* exported startLive, showPlatform */
-/* global makePageModule, pageModuleWasm, czechCount, czechPlural, quotedInput, readAddress, afterFrame */
+/* global makePageModule, pageModuleWasm, czechCount, czechPlural, quotedInput, readAddress */
 "use strict";
 
 // The module compiled once, from the page's gzip in base64.
@@ -58,25 +58,27 @@ function showPlatform(trace) {
     }
 }
 
-// A buffer for the module's standard output made while the page waits
-// (null: none yet), so that a run hands its bytes to its trace whole,
-// without copying them or making a buffer for the next run meanwhile.
-let spareBytes = null;
+// The buffer of the bytes each trace was read from (traceOfKeys): its
+// steps are read from them as they are used.
+const traceBuffers = new WeakMap();
 
 // A module instance run: its exit status, the bytes its code wrote to
-// standard output (out, {bytes}, its own: the instance writes its next run
-// into another buffer) and its standard error as text (err).
-function callModule(module, name, words) {
-    module.written.length = 0;
+// standard output (out, {bytes}) and its standard error as text (err).
+// The bytes stay where the run wrote them, for its trace to read: the
+// instance writes into two buffers in turn, each run into the one that the
+// trace shown (kept, its buffer, or null) does not read, so that no run
+// makes or copies a buffer of its own.
+function callModule(module, name, words, kept = null) {
+    const written = module.written;
+    if (written.bytes.buffer === kept) {
+        const other = module.otherBytes;
+        module.otherBytes = written.bytes;
+        written.bytes = other && other.length >= written.bytes.length ? other : new Uint8Array(written.bytes.length);
+    }
+    written.length = 0;
     module.errors.length = 0;
     const status = module.ccall("run", "number", ["string", "string"], [name, words.join("\n")]);
-    const written = module.written;
     const out = {bytes: written.bytes.subarray(0, written.length)};
-    const size = written.bytes.length;
-    written.bytes = spareBytes !== null && spareBytes.length >= size ? spareBytes : new Uint8Array(size);
-    spareBytes = null;
-    // Its pages written once before the module writes into it.
-    afterFrame(() => (spareBytes = spareBytes || new Uint8Array(size).fill(0)));
     const err = new TextDecoder().decode(module.errors.bytes.subarray(0, module.errors.length));
     return {status, out, err};
 }
@@ -181,14 +183,18 @@ function refusalRange(tool, n) {
 
 // The tool's trace of keys ({trace}), run in the module instance tools, or
 // what is wrong with the refusal ({en, cs}): under --json the tool answers
-// a refusal past the last allocation as JSON.
-function traceOfKeys(tools, tool, keys, refuse) {
+// a refusal past the last allocation as JSON. shown is the trace the page
+// shows, whose bytes the run leaves as they are.
+function traceOfKeys(tools, tool, keys, refuse, shown) {
     const words = [...keys.map(String), "--json"];
     if (refuse !== "")
         words.unshift(`${tool.option}=${refuse}`);
-    const run = callModule(tools, tool.name, words);
-    if (run.status === 0)
-        return {trace: readTrace(run.out)};
+    const run = callModule(tools, tool.name, words, traceBuffers.get(shown) || null);
+    if (run.status === 0) {
+        const trace = readTrace(run.out);
+        traceBuffers.set(trace, run.out.bytes.buffer);
+        return {trace};
+    }
     const json = run.out.bytes[0] === 0x7b; // "{"
     const refused = run.status === 2 && json ? readTrace(run.out).refused : null;
     if (refused)
@@ -298,7 +304,7 @@ function startRuns(page, tool) {
                 return false;
             let made = null;
             try {
-                made = traceOfKeys(tools, tool, read.keys, read.refuse);
+                made = traceOfKeys(tools, tool, read.keys, read.refuse, page.trace());
             } catch (error) {
                 tools = null;
                 start();

@@ -9,7 +9,7 @@
  * questions: questionsOf(trace, hard) is a Map from a step's index to its
  * questions, asked in turn (tree-questions.js, list-questions.js); each is
  *   {id, kind, en, cs, choices: [{id, en, cs, code, node}], answer, why(choice) → {en, cs},
- *    mark(on, choose), rows, shows, program, skipped}
+ *    mark(on, choose), rows, shows, program, skipped, focus()}
  * where id names it within its trace, kind what it asks (insert, listing,
  * walk, cell, resume, message, place, link, line; a choice's node is the node it
  * names, where it names one), answer is the id of the right choice,
@@ -20,12 +20,14 @@
  * drawing shows the answer (else the step it stands before), where the
  * tally's link goes; program, if given, the program it asks of; skipped,
  * if given, the letters that its choices' lettering leaves out, where its
- * words name something so (the list's L). The tally
+ * words name something so (the list's L); focus, if given, puts the
+ * focus as it opens (else it lands on its first choice). The tally
  * of each page and run, each question's first try, is kept in the
  * browser's storage (tally.js), and a question missed may be asked again.
- * Also exposes choiceLetter and codeChoice, which the questions use. */
+ * Also exposes choiceLetter, codeChoice and lineInView, which the
+ * questions use. */
 /* global startTally, startTallyView */
-/* exported startPredict, choiceLetter, codeChoice */
+/* exported startPredict, choiceLetter, codeChoice, lineInView */
 "use strict";
 
 // The letter of the choice at (from 0): A to Z, then AA, AB, …, without
@@ -103,10 +105,27 @@ function markChoices(question, en, answer) {
         question.mark(true, answer);
 }
 
-// The focus on the question's first choice, a button or a line of code.
+// The first of the lines offered in the code panel rows that stands whole
+// in its view as it is scrolled, else the first: the focus lands on a
+// line in view, and the panel keeps the highlighted lines in view.
+function lineInView(rows) {
+    const offered = [...rows.querySelectorAll(".choosable")];
+    const view = rows.getBoundingClientRect();
+    const top = view.top + rows.clientTop;
+    const bottom = top + rows.clientHeight;
+    return offered.find((row) => {
+        const box = row.getBoundingClientRect();
+        return box.height > 0 && box.top >= top - 1 && box.bottom <= bottom + 1;
+    }) || offered[0];
+}
+
+// The focus on the question's first choice, a button or a line of code
+// (the first in view), or where the question's own focus() puts it.
 function focusChoice(question) {
+    if (question.focus)
+        return question.focus();
     const first = document.getElementById("choices").querySelector("button") ||
-        (question.rows && question.rows.querySelector(".choosable"));
+        (question.rows && lineInView(question.rows));
     if (first)
         first.focus({preventScroll: true});
 }

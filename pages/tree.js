@@ -9,7 +9,7 @@
  * questions (tree-questions.js), and, with the module, the typed keys.
  * Each node's rank, depth and parent are the trace's (nodes[]). */
 /* global labelScale, startPredict, startPage, startLive, showPlatform, browserPlatformCs, svgElement, showSource, scrollSource,
-   showCells, showFrames, showVariables, showOutput, showStatus, writeText, czechCount, kamenicky, choiceLetter,
+   showCells, showFrames, showVariables, showStatus, writeText, czechCount, kamenicky, choiceLetter,
    treeQuestions */
 "use strict";
 
@@ -123,8 +123,10 @@ function treeLayout(trace) {
     const packed = nodes.length > 16;
     const {xs, width} = treeColumns(nodes, pills, packed);
     const level = 52;
-    // Packed, a row above the root for the new node waiting.
-    const top = packed ? 34 + level : 34;
+    // Above the root, the room of the mark over a node the step is about
+    // (▼, at 24 px at most); packed, a row for the new node waiting, which
+    // takes no mark.
+    const top = packed ? 34 + level : 42;
     // Beneath the deepest row and beside the outermost nodes, room for a
     // question's targets while they are drawn.
     const height = (targets) => top + deepest * level + (targets ? 56 : 24);
@@ -155,12 +157,15 @@ function writeAttributes(element, attributes) {
             element.setAttribute(name, String(value));
 }
 
-// The tree drawn into svg: {edges, circles}, each edge by its son, each
-// node's group by the node. The elements of the tree drawn before are
-// kept, and written only where they differ: each element made anew costs
-// the page a style and a layout of its own, and the tree of a new run is
-// mostly the old one's elements at other places. markTree sets each
-// node's and edge's classes and what is shown.
+// The tree drawn into svg: {edges, circles, place(node)}, each edge by its
+// son, each node's group by the node. The elements of the tree drawn
+// before are kept, and written only where they differ: each element made
+// anew costs the page a style and a layout of its own, and the tree of a
+// new run is mostly the old one's elements at other places. A node is
+// placed (its place, its key and the edge to it written) once it is first
+// shown, by place(node): a run's first step shows none of them, and a
+// place written costs the page's layout. markTree sets each node's and
+// edge's classes and what is shown.
 function drawTree(svg, nodes, at) {
     for (const old of svg.querySelectorAll(".target"))
         old.remove();
@@ -169,36 +174,42 @@ function drawTree(svg, nodes, at) {
     const groups = [...svg.querySelectorAll(":scope > g.node")];
     const edges = [];
     let drawnLines = 0;
-    nodes.forEach((node, index) => {
+    nodes.forEach((node) => {
         for (const child of [node.left, node.right]) {
-            if (child < 0)
-                continue;
-            const line = lines[drawnLines++] ||
-                svg.insertBefore(svgElement("line", {class: "edge"}, svg), groups[0] || null);
-            writeAttributes(line, {x1: at.x(index), y1: at.y(index), x2: at.x(child), y2: at.y(child)});
-            edges[child] = line;
+            if (child >= 0)
+                edges[child] = lines[drawnLines++] ||
+                    svg.insertBefore(svgElement("line", {class: "edge"}, svg), groups[0] || null);
         }
     });
     const circles = nodes.map((node, index) => {
-        const group = groups[index] || svgElement("g", {class: "node"}, svg);
+        const group = groups[index] || svgElement("g", {class: "node hidden"}, svg);
         if (!groups[index]) {
             svgElement("rect", {height: 36, rx: 18}, group);
             svgElement("text", {}, group);
             svgElement("text", {class: "marker"}, group).textContent = "▼";
         }
-        const [rect, key, marker] = group.children;
         writeAttributes(group, {"data-node": index});
         group.onclick = null; // a question's, on the tree drawn before
-        writeAttributes(rect, {x: at.x(index) - at.pill(index) / 2, y: at.y(index) - 18, width: at.pill(index)});
-        writeAttributes(key, {x: at.x(index), y: at.y(index) + 5});
-        if (key.textContent !== String(node.key))
-            key.textContent = String(node.key);
-        writeAttributes(marker, {x: at.x(index), y: at.y(index) - 22});
         return group;
     });
     for (const spare of [...lines.slice(drawnLines), ...groups.slice(nodes.length)])
         spare.remove();
-    return {edges, circles};
+    const placed = new Set();
+    const place = (index) => {
+        if (placed.has(index))
+            return;
+        placed.add(index);
+        const [rect, key, marker] = circles[index].children;
+        writeAttributes(rect, {x: at.x(index) - at.pill(index) / 2, y: at.y(index) - 18, width: at.pill(index)});
+        writeAttributes(key, {x: at.x(index), y: at.y(index) + 5});
+        if (key.textContent !== String(nodes[index].key))
+            key.textContent = String(nodes[index].key);
+        writeAttributes(marker, {x: at.x(index), y: at.y(index) - 22});
+        const parent = nodes[index].parent;
+        if (parent >= 0)
+            writeAttributes(edges[index], {x1: at.x(parent), y1: at.y(parent), x2: at.x(index), y2: at.y(index)});
+    };
+    return {edges, circles, place};
 }
 
 // Where a node stands at a step. A new node stands apart until *link =
@@ -211,13 +222,15 @@ function placeOf(at, root, node, step) {
     return node === step.fresh && !step.linked && under >= 0 ? at.waiting(under) : [at.x(node), at.y(node)];
 }
 
+// Whether a node is shown at a step: once inserted, until freed.
+const nodeShown = (node, step, sets) => (node < step.inserted || node === step.fresh) && !sets.freed.has(node);
+
 // A node's classes at a step: hidden until inserted and once freed, new,
 // on the path compared, compared, current, on the stack or in an open
 // call.
 function nodeClasses(node, step, sets) {
     const classes = ["node"];
-    const shown = (node < step.inserted || node === step.fresh) && !sets.freed.has(node);
-    if (!shown)
+    if (!nodeShown(node, step, sets))
         classes.push("hidden");
     if (node === step.fresh)
         classes.push(step.linked ? "new" : "new unlinked");
@@ -238,6 +251,8 @@ function markTree(drawn, at, root, step) {
     const sets = {onStack: new Set([...step.open, ...step.stack.map((cell) => cell.node)]),
         path: new Set(step.path), freed: new Set(step.freed)};
     drawn.circles.forEach((group, node) => {
+        if (nodeShown(node, step, sets))
+            drawn.place(node);
         writeAttributes(group, {class: nodeClasses(node, step, sets)});
         const [atX, atY] = placeOf(at, root, node, step);
         if (atX !== at.x(node) || atY !== at.y(node))
@@ -287,7 +302,9 @@ function showTreePanels(trace, step, language) {
     writeText(element("depth-note"), en ? step.depthEn : step.depthCs);
     // The status first: its line takes room from the output, kept at its newest line.
     showStatus(element("status"), step.kind === "end", trace.status, language);
-    showOutput(element("terminal"), trace.output.slice(0, step.written));
+    // Kept at its newest line once the tree is drawn (setUpTree): scrolled
+    // here, it would have the page laid out once more.
+    writeText(element("terminal"), trace.output.slice(0, step.written));
     writeText(element("derived"), en ? step.noteEn : step.noteCs);
 }
 
@@ -358,6 +375,20 @@ function markTreeNodes(circles, chosen, choose) {
     });
 }
 
+// A scroll bar of the drawing with nothing to scroll taken away: laid out
+// where another panel has just taken room from it, the drawing may keep a
+// scroll bar across that its tree, as wide as its room, does not need,
+// and that takes the height of its lowest row. The drawing's size written
+// anew, even the same, has it laid out anew, without it.
+function dropIdleScrollbars(drawing, svg) {
+    const across = drawing.offsetHeight - drawing.clientHeight - 2 * drawing.clientTop > 0 &&
+        drawing.scrollWidth <= drawing.clientWidth;
+    const down = drawing.offsetWidth - drawing.clientWidth - 2 * drawing.clientLeft > 0 &&
+        drawing.scrollHeight <= drawing.clientHeight;
+    if (across || down)
+        svg.setAttribute("width", svg.getAttribute("width"));
+}
+
 // The tree's title and its Whole tree button over a top corner of the
 // drawing, beside the root, where the root's row leaves them the room
 // (tree-panel[data-head]: the large size on a narrow window stands them
@@ -365,17 +396,60 @@ function markTreeNodes(circles, chosen, choose) {
 // row, across it.
 function placeTreeHead(drawing, at, root, scale, targeted) {
     const panel = drawing.closest(".tree-panel");
-    const head = panel.querySelector(".panel-head");
-    const width = [...head.children].reduce((sum, e) => sum + e.offsetWidth, 0) + 24;
-    const x = (at.x(root) + at.margin(targeted)) * scale - drawing.scrollLeft;
-    const half = at.pill(root) * scale / 2;
     let side = "";
-    if (!at.packed && root >= 0 && x - half >= width)
-        side = "left";
-    else if (!at.packed && root >= 0 && drawing.clientWidth - x - half >= width)
-        side = "right";
+    if (!at.packed && root >= 0) { // measured only where they may stand there
+        const head = panel.querySelector(".panel-head");
+        const width = [...head.children].reduce((sum, e) => sum + e.offsetWidth, 0) + 24;
+        const x = (at.x(root) + at.margin(targeted)) * scale - drawing.scrollLeft;
+        const half = at.pill(root) * scale / 2;
+        if (x - half >= width)
+            side = "left";
+        else if (drawing.clientWidth - x - half >= width)
+            side = "right";
+    }
     if (panel.dataset.head !== side)
         panel.dataset.head = side;
+}
+
+// The scale of the drawing of the tree laid out as at (root its root,
+// targeted: a question's targets drawn), set on svg and returned: its
+// labels as large as the code's text, the stage giving it the room it
+// takes; a packed tree wider than half the stage or taller than its room
+// drawn smaller to fit, its labels never under leastLabel px (wider still,
+// it scrolls, kept at the node the step is about); with the whole tree
+// asked for (whole), the whole tree in the width it has, smaller.
+// The page is laid out once to measure the room (a packed tree, the whole
+// tree) and once more for the panels' scrolling once the drawing has its
+// size: a tree in columns takes its labels' scale unmeasured, and a packed
+// one is measured at the size it has, as its room, half the stage, does
+// not depend on it; only the whole tree is measured at its labels' size,
+// as the room its column leaves it does. Each size is written only where
+// it differs: the drawing's size written anew lays out its labels anew.
+function fitTree(svg, at, root, whole, targeted) {
+    const drawing = svg.parentElement;
+    const source = document.getElementById("source");
+    const least = labelScale(svg, source);
+    const across = at.width + 2 * at.margin(targeted);
+    let scale = least;
+    if (whole) {
+        writeAttributes(svg, {width: Math.ceil(across * least)});
+        const room = drawing.clientWidth;
+        scale = room > 0 ? Math.min(least, room / across) : least;
+    } else if (at.packed) {
+        dropIdleScrollbars(drawing, svg);
+        const stage = drawing.closest(".panels");
+        const room = stage && drawing.clientWidth > 0
+            ? stage.clientWidth / 2 - (drawing.parentElement.offsetWidth - drawing.clientWidth) : 0;
+        const tall = drawing.clientHeight > 0 ? drawing.clientHeight / at.height(targeted) : least;
+        const floor = least * leastLabel / parseFloat(getComputedStyle(source).fontSize);
+        if (room > 0)
+            scale = Math.max(Math.min(floor, least), Math.min(least, room / across, tall));
+    }
+    writeAttributes(svg, {width: Math.ceil(across * scale), viewBox: at.viewBox(targeted),
+        height: Math.ceil(at.height(targeted) * scale)});
+    dropIdleScrollbars(drawing, svg);
+    placeTreeHead(drawing, at, root, scale, targeted);
+    return scale;
 }
 
 // A trace's tree drawn into svg, view's fit, markPlaces and markNodes set
@@ -391,32 +465,7 @@ function setUpTree(trace, svg, view) {
     drawing.closest(".tree-panel").classList.toggle("long-keys", trace.nodes.some((node) => String(node.key).length > 3));
     const keyOf = (node) => (node < 0 ? "" : String(trace.nodes[node].key));
     let targeted = false; // a question's targets stand in the drawing
-    // The drawing's scale: its labels as large as the code's text, the
-    // stage giving it the room it takes; a packed tree wider than half the
-    // stage or taller than its room drawn smaller to fit, its labels never under leastLabel px (wider
-    // still, it scrolls, kept at the node the step is about); with the whole
-    // tree pressed the whole tree in the width it has, smaller.
-    const fit = () => {
-        const source = document.getElementById("source");
-        const least = labelScale(svg, source);
-        const across = at.width + 2 * at.margin(targeted);
-        svg.setAttribute("width", String(Math.ceil(across * least)));
-        // A packed tree takes half the stage's width at most, and fits the
-        // room's height too.
-        const stage = drawing.closest(".panels");
-        const room = at.packed && !view.whole && stage
-            ? Math.min(drawing.clientWidth, stage.clientWidth / 2 - (drawing.parentElement.offsetWidth - drawing.clientWidth))
-            : drawing.clientWidth;
-        const tall = at.packed && !view.whole && drawing.clientHeight > 0 ? drawing.clientHeight / at.height(targeted) : least;
-        const floor = view.whole || !at.packed ? 0 : least * leastLabel / parseFloat(getComputedStyle(source).fontSize);
-        const scale = room > 0 && (view.whole || at.packed)
-            ? Math.max(Math.min(floor, least), Math.min(least, room / across, tall)) : least;
-        svg.setAttribute("width", String(Math.ceil(across * scale)));
-        svg.setAttribute("viewBox", at.viewBox(targeted));
-        svg.setAttribute("height", String(Math.ceil(at.height(targeted) * scale)));
-        placeTreeHead(drawing, at, trace.root, scale, targeted);
-        return scale;
-    };
+    const fit = () => fitTree(svg, at, trace.root, view.whole, targeted);
     const focus = (node, step, scale) => {
         if (!(node >= 0))
             return;

@@ -1525,7 +1525,7 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
         programs says the next step's line runs right after the lines shown
         and only there (never the line already highlighted, never with a
         test or another line run between), the walk's and the list's
-        included; each question's focus on the first line offered; every
+        included; each question's focus on the first line offered in view; every
         one answered right, by keyboard. The other questions' answers are
         asked for."""
         self.harder_level("right")
@@ -1573,11 +1573,21 @@ return [...document.querySelectorAll("#tree .node:not(.hidden) rect")].every((r)
                 self.assertTrue(state["inView"], where)
                 self.assert_shows(trace, shown, where)
                 self.assertIn(line, state["rows"], where)
-                # The focus on the first line offered.
-                focused = self.browser.execute_script(
-                    "const e = document.activeElement; return e.classList.contains('choosable') && "
-                    "e === document.querySelector('.source .choosable') ? Number(e.dataset.choice) : null;")
-                self.assertEqual(focused, min(state["rows"]), f"{where}: the focus")
+                # The focus on the first line offered that stands whole
+                # in the code panel's view as it is scrolled.
+                focused, first = self.browser.execute_script("""
+                    const e = document.activeElement;
+                    const pre = e.closest(".source");
+                    if (!pre || !e.classList.contains("choosable"))
+                        return [null, null];
+                    const v = pre.getBoundingClientRect();
+                    const top = v.top + pre.clientTop, bottom = top + pre.clientHeight;
+                    const seen = [...pre.querySelectorAll(".choosable")].find((r) => {
+                        const b = r.getBoundingClientRect();
+                        return b.height > 0 && b.top >= top - 1 && b.bottom <= bottom + 1; });
+                    return [Number(e.dataset.choice), seen ? Number(seen.dataset.choice) : null];""")
+                self.assertIsNotNone(first, f"{where}: no line offered in view")
+                self.assertEqual(focused, first, f"{where}: the focus")
                 number = trace["functions"][steps[shown + 1][program]["function"] if program
                                             else steps[shown + 1]["function"]]["first"] + line
                 # Not quite: the line highlighted already, the likeliest slip.

@@ -186,8 +186,15 @@ const measure = (where) => {
     // The structure: each node or item whole, each label large enough.
     for (const part of parts) {
         if (part === document)
-            for (const node of document.querySelectorAll("#tree .node:not(.hidden)"))
+            for (const node of document.querySelectorAll("#tree .node:not(.hidden)")) {
                 check(`node ${node.querySelector("text").textContent}`, node.querySelector("rect"), node);
+                // The mark over the node the step is about, whole: it takes
+                // no pointer, so no point finds it, and only its box is
+                // measured.
+                const mark = node.querySelector(".marker");
+                if (shown(mark))
+                    check(`the mark over node ${node.querySelector("text").textContent}`, mark, {contains: () => true});
+            }
         else {
             // L's arrow starts inside it, as an item's starts inside its link;
             // a question's letter stands on it as on a link.
@@ -267,6 +274,10 @@ const measure = (where) => {
         for (const button of document.querySelectorAll("#choices button"))
             check(`choice ${button.textContent.slice(0, 40)}`, button);
         check("the answer button", document.getElementById("reveal"));
+        // The focus on a choice in view: a line of code offered too.
+        const focused = document.activeElement;
+        if (focused && focused.closest(".source"))
+            check(`the focused line ${focused.textContent.trim().split(/\s+/)[0]}`, focused);
         for (const target of document.querySelectorAll("#tree .target, svg.list .target"))
             check(`target ${target.textContent}`, target.querySelector("circle"), target);
     }
