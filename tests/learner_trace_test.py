@@ -260,6 +260,19 @@ class Trace(unittest.TestCase):
             p['output'] for p in fact['phases']))
         # The programs' letters are a byte each, a letter each in the text.
         self.assertEqual(trace['steps'][-1]['output'], len(trace['output']))
+        # bvs by its address: zarad's root points at it, and the page's
+        # variables name it so, in both languages.
+        self.assertEqual(set(trace['globals']), {'bvs'})
+        at = next(n for n, s in enumerate(trace['steps']) if s['calls'][-1]['function'] == 'zarad')
+        values = {v['name']: v for v in trace['steps'][at]['variables']}
+        self.assertEqual(values['root']['pointer'], trace['globals']['bvs'])
+        sys.path.insert(0, os.path.dirname(JUDGE))
+        try:
+            import page  # pylint: disable=import-outside-toplevel
+        finally:
+            sys.path.pop(0)
+        shown = page.run_trace(fact, trace)['steps'][at]['variables']
+        self.assertIn(['root', '&bvs', '&bvs', 'tree_node **'], shown)
 
     def test_crashes(self):
         """A crash ends the trace at the faulting line, the pointer it used
@@ -454,6 +467,7 @@ class Trace(unittest.TestCase):
                 self.check_steps(trace, 'list_as_a_loop.cpp')
                 self.assertEqual(trace['keys'], [int(k) for k in keys])
                 self.assertEqual(trace['types'], {'16': 'list_item'})
+                self.assertEqual(set(trace['globals']), {'L'})
                 self.assertTrue(any(s['file'] == 'sorted_list/chain_main.cpp'
                                     for s in trace['steps']))
                 items = [b for b in trace['blocks'] if b['size'] == 16]
