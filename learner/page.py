@@ -243,11 +243,12 @@ def list_shape(blocks, memory, step):
     else:
         head = blocks.start(head_address, step, 'list_item')
     order = []
+    reached = set()
     at = head
-    while at >= 0 and at not in order:
+    while at >= 0 and at not in reached:  # a list in a circle: each item once
         order.append((at, False))
+        reached.add(at)
         at = links[at]
-    reached = {i for i, _ in order}
     linked = {links[i] for i in items if i not in reached}
     for start in [i for i in items if i not in reached and i not in linked] + items:
         at = start

@@ -121,6 +121,21 @@ class trace(unittest.TestCase):
                 words = page.pointer_words(blocks, address, memory, step, SMALL["globals"])
                 self.assertEqual((words["en"], words["cs"]), (en, cs))
 
+    def test_a_list_in_a_circle(self):
+        """Items that link round to L's first are each drawn once; an
+        item reached from nowhere, apart, after them."""
+        circle = dict(SMALL, program="chainplace", types={"16": "list_item"},
+                      fields={"list_item": [["key", 0, "int"], ["link", 8, "pointer"]]},
+                      blocks=[{"address": a, "size": 16, "allocated": 0, "released": None}
+                              for a in (0x1000, 0x2000, 0x3000)])
+        blocks = page.Blocks(circle)
+        memory = page.Memory()
+        memory.apply({"root": 0x1000, "memory": {"4096": [1, 0x2000], "8192": [2, 0x1000],
+                                                 "12288": [3, 0x3000]}})
+        shape = page.list_shape(blocks, memory, 0)
+        self.assertEqual([(n[0], n[1], n[3], n[6]) for n in shape["nodes"]],
+                         [(0, "1", 1, False), (1, "2", 0, False), (2, "3", 2, True)])
+
     def test_the_ends_in_words(self):
         blocks = page.Blocks(SMALL)
         place = {"file": "mine.cpp", "line": 12}
