@@ -22,7 +22,10 @@ and 1024×768, in the normal and the large size, the structure, the
 highlighted line and the panels stand whole in view, no box that scrolls
 inside another, the window unscrolled.
 
-learner_page_test.py FIXTURES SCREENSHOT_DIR JUDGE
+learner_page_test.py FIXTURES SCREENSHOT_DIR JUDGE [PART]
+
+PART, one of PARTS, runs its own tests alone, in a browser of its own, so
+that CTest runs the parts side by side; without it, every part.
 """
 import ast
 import gzip
@@ -527,5 +530,21 @@ class learner_page(unittest.TestCase):
                 self.check_run(name + ".judged", made["facts"], made["traces"])
 
 
+# The parts CTest runs side by side: their tests, by name.
+PARTS = {
+    "fixtures": ["test_every_step_of_the_fixtures", "test_a_block_never_released_links_to_its_step",
+                 "test_a_list_module_shows_both_runs"],
+    "room-1366": ["test_as_a_room_sees_it"],  # at the one projector's size
+    "room-1024": ["test_as_a_room_sees_it"],
+    "judged": ["test_pages_the_judge_writes"],
+}
+
+
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
+    PART = sys.argv[4] if len(sys.argv) > 4 else None
+    if PART is not None and PART not in PARTS:
+        print(f"learner_page_test.py: no part {PART!r}; the parts: {', '.join(PARTS)}")
+        sys.exit(2)
+    if PART is not None and PART.startswith("room-"):
+        PROJECTORS[:] = [size for size in PROJECTORS if str(size[0]) == PART[len("room-"):]]
+    unittest.main(argv=sys.argv[:1] + ([f"learner_page.{name}" for name in PARTS[PART]] if PART else []))
