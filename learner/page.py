@@ -25,6 +25,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAGES = os.path.join(ROOT, 'pages')
 
 MOST_TEXT = 48  # the characters of a value shown as gdb writes it
+# A key never stored: the harness's filling bytes 0xA5 read as an int32,
+# drawn short (its full value in the variables and in the node's title).
+FILL_KEY = str(0xA5A5A5A5 - (1 << 32))
+FILL_DRAWN = FILL_KEY[:3] + '…'
 NULL, RELEASED, NO_BLOCK = -1, -2, -3  # what a link holds that is no live block's start
 ORDINALS = {2: ('second', 'druhý'), 3: ('third', 'třetí'), 4: ('fourth', 'čtvrtý')}
 PHASES = {
@@ -167,6 +171,12 @@ def field_of(blocks, index, memory, name):
 
 # ---------------------------------------------------------------- the structures
 
+def drawn_node(node):
+    """A node of a shape, and where its key is the filling bytes (a key
+    never stored), the key as drawn, shorter, its ninth element."""
+    return node + [FILL_DRAWN] if node[1] == FILL_KEY else node
+
+
 def tree_shape(blocks, memory, step):
     """The tree at step: from bvs by the nodes' links, then the live nodes
     reached from nowhere, apart; each node [block, key, left, right, column,
@@ -206,8 +216,8 @@ def tree_shape(blocks, memory, step):
     drawn = []
     for column, (node, depth, apart) in enumerate(rows):
         key = field_of(blocks, node, memory, 'key')
-        drawn.append([node, '?' if key is None else str(key), sons[node][0], sons[node][1], column,
-                      depth, apart, blocks.labels[node]])
+        drawn.append(drawn_node([node, '?' if key is None else str(key), sons[node][0], sons[node][1], column,
+                                 depth, apart, blocks.labels[node]]))
     return {'root': root, 'nodes': drawn, 'cells': stack_cells(blocks, memory, step)}
 
 
@@ -259,8 +269,8 @@ def list_shape(blocks, memory, step):
     drawn = []
     for column, (item, apart) in enumerate(order):
         key = field_of(blocks, item, memory, 'key')
-        drawn.append([item, '?' if key is None else str(key), NULL, links[item], column, 1 if apart else 0,
-                      apart, blocks.labels[item]])
+        drawn.append(drawn_node([item, '?' if key is None else str(key), NULL, links[item], column,
+                                 1 if apart else 0, apart, blocks.labels[item]]))
     return {'root': head, 'nodes': drawn, 'cells': []}
 
 

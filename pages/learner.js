@@ -46,7 +46,10 @@ const linkPart = 40;
 // The least size of the labels, in px, of drawings made smaller to fit.
 const leastLabel = 12;
 const boxWidth = (key, kind) => learnerPill(key) + (kind === "list" ? linkPart : 0);
-const learnerRows = {top: 34, pitch: 56, apartGap: 40, bottom: 30};
+// A node's key as drawn: the trace's shorter form where it gives one (a
+// key never stored, its filling bytes), else the key.
+const drawnKey = (node) => node[8] || node[1];
+const learnerRows = {top: 30, pitch: 50, apartGap: 40, bottom: 30};
 
 // Where each node of a shape stands: {x, y, width, height, apartX}, the
 // nodes across by their column (each as wide as its key), down by their
@@ -58,8 +61,8 @@ function shapeLayout(shape, kind) {
     let apartX = -1;
     let deepest = 0;
     for (const node of shape.nodes) {
-        const [block, key, , , , row, apart] = node;
-        const width = boxWidth(key, kind);
+        const [block, , , , , row, apart] = node;
+        const width = boxWidth(drawnKey(node), kind);
         if (apart && apartX < 0) {
             right += learnerRows.apartGap;
             apartX = right;
@@ -91,7 +94,9 @@ function drawBrokenLink(svg, x, y, side, code) {
 // L and each item to the next, each link to NULL as NULL at a list's end.
 function drawLinks(svg, shape, kind, at) {
     const drawn = new Set(shape.nodes.map((node) => node[0]));
-    for (const [block, key, left, right, , row, apart] of shape.nodes) {
+    for (const node of shape.nodes) {
+        const [block, , left, right, , row, apart] = node;
+        const key = drawnKey(node);
         const x = at.x(block);
         const y = at.y(row, apart);
         const sons = kind === "tree" ? [[left, -1], [right, 1]] : [[right, 1]];
@@ -102,7 +107,7 @@ function drawLinks(svg, shape, kind, at) {
             if (drawn.has(son) && kind === "tree")
                 svgElement("line", {class: "edge", x1: x, y1: y, x2: at.x(son), y2: at.y(sonNode[5], sonNode[6]), ...ends}, svg);
             else if (drawn.has(son))
-                svgElement("line", {class: "edge arrow", x1: end - linkPart / 2, y1: y, x2: at.x(son) - boxWidth(sonNode[1], kind) / 2 - 2,
+                svgElement("line", {class: "edge arrow", x1: end - linkPart / 2, y1: y, x2: at.x(son) - boxWidth(drawnKey(sonNode), kind) / 2 - 2,
                     y2: at.y(sonNode[5], sonNode[6]), ...ends}, svg);
             else if (son < linkNull)
                 drawBrokenLink(svg, kind === "list" ? end - linkPart / 2 : x, y, side, son);
@@ -120,7 +125,7 @@ function drawHead(svg, shape, kind, at) {
         svgElement("rect", {class: "head-box", x: 6, y: learnerRows.top - 18, width: 36, height: 36}, svg);
         svgElement("text", {class: "head-label", x: 24, y: learnerRows.top + 6}, svg).textContent = "L";
         if (first)
-            svgElement("line", {class: "edge arrow", x1: 42, y1: learnerRows.top, x2: at.x(first[0]) - boxWidth(first[1], kind) / 2 - 2,
+            svgElement("line", {class: "edge arrow", x1: 42, y1: learnerRows.top, x2: at.x(first[0]) - boxWidth(drawnKey(first), kind) / 2 - 2,
                 y2: learnerRows.top}, svg);
         else
             svgElement("text", {class: "null at-left", x: 50, y: learnerRows.top + 6}, svg).textContent = headWords(shape, kind).slice(4);
@@ -154,15 +159,18 @@ function drawShape(svg, shape, kind, marks, language) {
         const highest = Math.min(...shape.nodes.filter((node) => node[6]).map((node) => at.y(node[5], true)));
         svgElement("text", {class: "apart-label", x: at.apartX, y: highest - 24}, svg).textContent = words;
     }
-    for (const [block, key, , , , row, apart, label] of shape.nodes) {
+    for (const node of shape.nodes) {
+        const [block, key, , , , row, apart, label] = node;
         const classes = ["node", apart ? "apart" : "", marks.differs.includes(label) ? "differs" : "",
             marks.pointed.includes(block) ? "pointed" : ""].filter((c) => c !== "").join(" ");
         const group = svgElement("g", {class: classes, "data-block": block, "data-key": key, "data-label": label || ""}, svg);
-        const width = boxWidth(key, kind);
+        const width = boxWidth(drawnKey(node), kind);
         const x = at.x(block);
         const y = at.y(row, apart);
         svgElement("rect", {x: x - width / 2, y: y - 18, width, height: 36, rx: kind === "tree" ? 18 : 3}, group);
-        svgElement("text", {x: x - (kind === "list" ? linkPart / 2 : 0), y: y + 6}, group).textContent = key;
+        svgElement("text", {x: x - (kind === "list" ? linkPart / 2 : 0), y: y + 6}, group).textContent = drawnKey(node);
+        if (drawnKey(node) !== key)
+            svgElement("title", {}, group).textContent = key;
         if (kind === "list")
             svgElement("line", {class: "divider", x1: x + width / 2 - linkPart, y1: y - 18, x2: x + width / 2 - linkPart, y2: y + 18}, group);
     }
@@ -412,6 +420,23 @@ function placeLearnerStack() {
         column.insertBefore(panel, large ? column.querySelector(".calls-panel") : null);
 }
 
+// The legend's entries of the marks the drawing shows at the step, the
+// others left out: their room is the drawing's.
+function showLegend(shape, marks) {
+    const broken = (code) => code < linkNull;
+    const shows = {
+        pointed: marks.pointed.length > 0,
+        apart: shape.nodes.some((node) => node[6]),
+        differs: marks.differs.length > 0,
+        plain: broken(shape.root) || shape.nodes.some((node) => broken(node[2]) || broken(node[3])),
+    };
+    for (const [name, shown] of Object.entries(shows)) {
+        const entry = document.querySelector(`.tree-panel .legend .${name}`);
+        if (entry.hidden === shown)
+            entry.hidden = !shown;
+    }
+}
+
 // A run's drawing and panels: returns render(step, index, language).
 function setUpRun(trace) {
     const svg = document.getElementById("tree");
@@ -434,9 +459,13 @@ function setUpRun(trace) {
         showStepOutput(trace, step);
         const theirs = showDifference(trace, index, language);
         const marks = {differs: here ? trace.first.differs : [], pointed: step.pointed};
+        showLegend(shape, marks);
         const size = drawShape(svg, shape, trace.kind, marks, language);
         fitShape(svg, size);
         fitShapes([[svg, size], ...theirs]);
+        // The cells and the calls counted again in the room the drawing left.
+        showStepCells(shape, language);
+        showFrames(document.getElementById("frames"), [...step.frames, `main  (${trace.program})`], language);
         svg.setAttribute("aria-label", shapeLabel(shape, trace.kind, language));
         scrollSource(document.getElementById("source"));
         const terminal = document.getElementById("terminal");
