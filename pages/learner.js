@@ -49,7 +49,9 @@ const boxWidth = (key, kind) => learnerPill(key) + (kind === "list" ? linkPart :
 // A node's key as drawn: the trace's shorter form where it gives one (a
 // key never stored, its filling bytes), else the key.
 const drawnKey = (node) => node[8] || node[1];
-const learnerRows = {top: 30, pitch: 50, apartGap: 40, bottom: 30};
+// (bottom: beneath the deepest row, brokenBottom where a link of it is
+// broken, its mark drawn beneath the node).
+const learnerRows = {top: 24, pitch: 50, apartGap: 40, bottom: 24, brokenBottom: 56};
 
 // Where each node of a shape stands: {x, y, width, height, apartX}, the
 // nodes across by their column (each as wide as its key), down by their
@@ -60,24 +62,30 @@ function shapeLayout(shape, kind) {
     let right = kind === "list" ? 70 : headless ? 130 : 10;
     let apartX = -1;
     let deepest = 0;
+    let widest = right;
     for (const node of shape.nodes) {
         const [block, , , , , row, apart] = node;
         const width = boxWidth(drawnKey(node), kind);
         if (apart && apartX < 0) {
-            right += learnerRows.apartGap;
+            // A tree's apart beside it; a list's in the row beneath, from its start.
+            right = kind === "list" ? 70 : right + learnerRows.apartGap;
             apartX = right;
         }
         xs.set(block, right + width / 2);
-        right += width + (kind === "list" ? 24 : 10);
+        right += width + (kind === "list" ? 18 : 10);
+        widest = Math.max(widest, right);
         deepest = Math.max(deepest, row);
     }
     // A tree's nodes apart a little lower, beneath their label; a list's in
     // the row beneath the list.
     const y = (row, apart) => learnerRows.top + (apart && kind === "tree" ? 24 : 0) + row * learnerRows.pitch;
     // The label of the nodes apart, about 9 units a letter, as wide as the drawing at most.
-    const width = Math.max(right + (kind === "list" ? 60 : 10), 120, apartX >= 0 ? apartX + 150 : 0);
+    const width = Math.max(widest + (kind === "list" ? 60 : 10), 120, apartX >= 0 ? apartX + 150 : 0);
     const anyApart = apartX >= 0 && kind === "tree" ? 24 : 0;
-    return {x: (block) => xs.get(block), y, width, height: learnerRows.top + deepest * learnerRows.pitch + learnerRows.bottom + anyApart,
+    const broken = shape.nodes.some((node) => (node[2] < linkNull || node[3] < linkNull) &&
+        (node[5] === deepest || (node[6] && kind === "tree" && deepest < 2)));
+    const bottom = broken ? learnerRows.brokenBottom : learnerRows.bottom;
+    return {x: (block) => xs.get(block), y, width, height: learnerRows.top + deepest * learnerRows.pitch + bottom + anyApart,
         apartX};
 }
 
