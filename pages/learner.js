@@ -72,16 +72,18 @@ function shapeLayout(shape, kind) {
             apartX = right;
         }
         xs.set(block, right + width / 2);
-        right += width + (kind === "list" ? 18 : 10);
+        // A list's item before its NULL leaves the word its room.
+        right += width + (kind === "list" ? (node[3] === linkNull ? 52 : 18) : 10);
         widest = Math.max(widest, right);
         deepest = Math.max(deepest, row);
     }
     // A tree's nodes apart a little lower, beneath their label; a list's in
     // the row beneath the list.
-    const y = (row, apart) => learnerRows.top + (apart && kind === "tree" ? 24 : 0) + row * learnerRows.pitch;
+    const lower = kind === "tree" ? 24 : 12; // the apart nodes' drop, beneath their label
+    const y = (row, apart) => learnerRows.top + (apart ? lower : 0) + row * learnerRows.pitch;
     // The label of the nodes apart, about 9 units a letter, as wide as the drawing at most.
-    const width = Math.max(widest + (kind === "list" ? 60 : 10), 120, apartX >= 0 ? apartX + 150 : 0);
-    const anyApart = apartX >= 0 && kind === "tree" ? 24 : 0;
+    const width = Math.max(widest + 10, 120, apartX >= 0 ? apartX + 150 : 0);
+    const anyApart = apartX >= 0 ? lower : 0;
     const broken = shape.nodes.some((node) => (node[2] < linkNull || node[3] < linkNull) &&
         (node[5] === deepest || (node[6] && kind === "tree" && deepest < 2)));
     const bottom = broken ? learnerRows.brokenBottom : learnerRows.bottom;
