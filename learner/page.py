@@ -633,12 +633,21 @@ def steps_as_rows(run):
     """The steps written shorter: their keys once (stepKeys), each step the
     row of its values (the player makes them objects again), and the values
     many steps share (SHARED: the captions, the calls, the variables) each
-    once, in "shared", a step holding its index there (learner.js puts
-    them back)."""
+    once, in "shared", a step holding its index there, and each call of
+    the calls' lists once, in "frameTable" (learner.js puts them back)."""
     if not run['steps']:
         return run
     keys = list(run['steps'][0])
     shared, index = [], {}
+    # Each call ("tree_put  mine.cpp:12") once in frameTable, a step's calls
+    # the list of their indices: a deep recursion's lists share their calls.
+    table, table_index = [], {}
+
+    def frame(text):
+        if text not in table_index:
+            table_index[text] = len(table)
+            table.append(text)
+        return table_index[text]
 
     def once(value):
         key = json.dumps(value, ensure_ascii=False)
@@ -646,8 +655,9 @@ def steps_as_rows(run):
             index[key] = len(shared)
             shared.append(value)
         return index[key]
-    rows = [[once(step[k]) if k in SHARED else step[k] for k in keys] for step in run['steps']]
-    return dict(run, stepKeys=keys, steps=rows, shared=shared, sharedKeys=list(SHARED))
+    rows = [[once([frame(f) for f in step[k]] if k == 'frames' else step[k]) if k in SHARED else step[k]
+             for k in keys] for step in run['steps']]
+    return dict(run, stepKeys=keys, steps=rows, shared=shared, sharedKeys=list(SHARED), frameTable=table)
 
 
 def page_trace(facts, traces):

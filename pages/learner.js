@@ -23,10 +23,21 @@ function learnerSteps(run) {
     if (run.stepKeys)
         run.steps = run.steps.map((row) => Object.fromEntries(run.stepKeys.map((key, at) => [key, row[at]])));
     delete run.stepKeys;
-    for (const step of run.steps)
+    // The calls' lists, each shared one read from the frame table once.
+    const calls = new Map();
+    const frames = (list) => {
+        if (!calls.has(list))
+            calls.set(list, list.map((at) => run.frameTable[at]));
+        return calls.get(list);
+    };
+    for (const step of run.steps) {
         for (const key of run.sharedKeys || [])
             step[key] = run.shared[step[key]];
+        if (run.frameTable)
+            step.frames = frames(step.frames);
+    }
     delete run.shared;
+    delete run.frameTable;
     return run;
 }
 
