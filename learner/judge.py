@@ -325,6 +325,48 @@ def first_step(traced, phase, ended):
     return max(0, min(phases[phase + 1]['step'] - 1, steps - 1))
 
 
+TRACE_CUTS = {  # the tracer's bounds, as the verdict names them
+    'steps': 'it was stopped after {most} steps, at {at}',
+    'depth': 'it was stopped at a call {most} deep, at {at}',
+    'seconds': 'it was stopped after {most} seconds, at {at}',
+    'output': 'its output was cut at {most} bytes, written at {at}',
+}
+RUN_CUTS = {  # the harness's bounds on the run alone
+    'time': 'after 2 seconds of the processor',
+    'clock': 'after %d seconds of the clock' % SECONDS,
+    'stack': 'when its stack was exhausted',
+    'output': 'at %d bytes of output' % MOST_OUTPUT,
+}
+
+
+def traced_cut(traced, judged, paged):
+    """The verdict's words on a run that does not end, where its page
+    ends in a cut of the tracer's: the cut the page shows, at the line the
+    page's last step stands on, then where the run alone was stopped;
+    None where the page does not end so."""
+    end = traced['end']
+    stop = judged.mine.stop
+    ran = RUN_CUTS.get(stop['why']) if stop is not None else \
+        (RUN_CUTS['clock'] if judged.mine.killed == 'time' else None)
+    if end['why'] not in TRACE_CUTS or ran is None or not judged.first or not judged.first[1]:
+        return None
+    function = '?'
+    for step in reversed(traced['steps'][-2:]):  # output's cut: the line of the step before
+        if (step['file'], step['line']) == (end['file'], end['line']) and step['calls']:
+            function = step['calls'][-1]['function']
+            break
+    if end['file'] == traced['yours']:
+        at = 'line %d of %s (%s)' % (end['line'], end['file'], function)
+    else:
+        at = "the project's %s (%s:%d)" % (function, end['file'], end['line'])
+    what = 'output that does not end' if end['why'] == 'output' else \
+        'a recursion that does not end' if end['why'] == 'depth' else \
+        'a loop or a recursion that does not end'
+    return '%s, as traced%s: %s (run alone, it was stopped %s)' % (
+        TRACE_CUTS[end['why']].format(most=end['most'], at=at), ' for your page' if paged else '',
+        what, ran)
+
+
 # ---------------------------------------------------------------- judging
 
 class Judge:
@@ -983,6 +1025,9 @@ def judge(cxx, learner_file, keys, scratch, json_path=None, page_path=None, trac
         on_page = ''
         if tracing and untraced is None and fact['first'] is not None:
             fact['first']['step'] = first_step(traces[-1], *judged_run.first)
+            cut = traced_cut(traces[-1], judged_run, page_path is not None)
+            if cut is not None:
+                said[0] = fact['differences'][0] = cut
             if page_path is not None and fact['first']['step'] is not None:
                 on_page = ': step %d of your page' % (fact['first']['step'] + 1)
         given = 'keys' if keys else '%s\'s keys' % program

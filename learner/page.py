@@ -25,6 +25,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAGES = os.path.join(ROOT, 'pages')
 
 MOST_TEXT = 48  # the characters of a value shown as gdb writes it
+# A key never stored: the harness's filling bytes 0xA5 read as an int32,
+# drawn short (its full value in the variables and in the node's title).
+FILL_KEY = str(0xA5A5A5A5 - (1 << 32))
+FILL_DRAWN = FILL_KEY[:3] + '…'
 NULL, RELEASED, NO_BLOCK = -1, -2, -3  # what a link holds that is no live block's start
 ORDINALS = {2: ('second', 'druhý'), 3: ('third', 'třetí'), 4: ('fourth', 'čtvrtý')}
 PHASES = {
@@ -167,6 +171,12 @@ def field_of(blocks, index, memory, name):
 
 # ---------------------------------------------------------------- the structures
 
+def drawn_node(node):
+    """A node of a shape, and where its key is the filling bytes (a key
+    never stored), the key as drawn, shorter, its ninth element."""
+    return node + [FILL_DRAWN] if node[1] == FILL_KEY else node
+
+
 def tree_shape(blocks, memory, step):
     """The tree at step: from bvs by the nodes' links, then the live nodes
     reached from nowhere, apart; each node [block, key, left, right, column,
@@ -206,8 +216,8 @@ def tree_shape(blocks, memory, step):
     drawn = []
     for column, (node, depth, apart) in enumerate(rows):
         key = field_of(blocks, node, memory, 'key')
-        drawn.append([node, '?' if key is None else str(key), sons[node][0], sons[node][1], column,
-                      depth, apart, blocks.labels[node]])
+        drawn.append(drawn_node([node, '?' if key is None else str(key), sons[node][0], sons[node][1], column,
+                                 depth, apart, blocks.labels[node]]))
     return {'root': root, 'nodes': drawn, 'cells': stack_cells(blocks, memory, step)}
 
 
@@ -243,11 +253,12 @@ def list_shape(blocks, memory, step):
     else:
         head = blocks.start(head_address, step, 'list_item')
     order = []
+    reached = set()
     at = head
-    while at >= 0 and at not in order:
+    while at >= 0 and at not in reached:  # a list in a circle: each item once
         order.append((at, False))
+        reached.add(at)
         at = links[at]
-    reached = {i for i, _ in order}
     linked = {links[i] for i in items if i not in reached}
     for start in [i for i in items if i not in reached and i not in linked] + items:
         at = start
@@ -258,8 +269,8 @@ def list_shape(blocks, memory, step):
     drawn = []
     for column, (item, apart) in enumerate(order):
         key = field_of(blocks, item, memory, 'key')
-        drawn.append([item, '?' if key is None else str(key), NULL, links[item], column, 1 if apart else 0,
-                      apart, blocks.labels[item]])
+        drawn.append(drawn_node([item, '?' if key is None else str(key), NULL, links[item], column,
+                                 1 if apart else 0, apart, blocks.labels[item]]))
     return {'root': head, 'nodes': drawn, 'cells': []}
 
 
@@ -622,12 +633,21 @@ def steps_as_rows(run):
     """The steps written shorter: their keys once (stepKeys), each step the
     row of its values (the player makes them objects again), and the values
     many steps share (SHARED: the captions, the calls, the variables) each
-    once, in "shared", a step holding its index there (learner.js puts
-    them back)."""
+    once, in "shared", a step holding its index there, and each call of
+    the calls' lists once, in "frameTable" (learner.js puts them back)."""
     if not run['steps']:
         return run
     keys = list(run['steps'][0])
     shared, index = [], {}
+    # Each call ("tree_put  mine.cpp:12") once in frameTable, a step's calls
+    # the list of their indices: a deep recursion's lists share their calls.
+    table, table_index = [], {}
+
+    def frame(text):
+        if text not in table_index:
+            table_index[text] = len(table)
+            table.append(text)
+        return table_index[text]
 
     def once(value):
         key = json.dumps(value, ensure_ascii=False)
@@ -635,8 +655,9 @@ def steps_as_rows(run):
             index[key] = len(shared)
             shared.append(value)
         return index[key]
-    rows = [[once(step[k]) if k in SHARED else step[k] for k in keys] for step in run['steps']]
-    return dict(run, stepKeys=keys, steps=rows, shared=shared, sharedKeys=list(SHARED))
+    rows = [[once([frame(f) for f in step[k]] if k == 'frames' else step[k]) if k in SHARED else step[k]
+             for k in keys] for step in run['steps']]
+    return dict(run, stepKeys=keys, steps=rows, shared=shared, sharedKeys=list(SHARED), frameTable=table)
 
 
 def page_trace(facts, traces):

@@ -406,13 +406,23 @@ class Tracer:
             changed[str(block['address'])] = self.fields_of(data)
         return changed
 
-    def read_root(self):
+    def globals(self):
+        """The global that holds the structure, by its address: {"bvs":
+        ADDRESS}, none where the build has no such symbol."""
+        address = self.root_symbol()
+        return {self.config['root']: address} if address else {}
+
+    def root_symbol(self):
+        """The address of bvs or L (0: none), looked up once."""
         if self.root_address is None:
             symbol = gdb.lookup_global_symbol(self.config['root'])
             if symbol is None:
                 symbol = gdb.lookup_static_symbol(self.config['root'])
             self.root_address = int(symbol.value().address) if symbol is not None else 0
-        if not self.root_address:
+        return self.root_address
+
+    def read_root(self):
+        if not self.root_symbol():
             return None
         data = self.read_memory(self.root_address, 8)
         return struct.unpack('<Q', data)[0] if data else None
@@ -599,7 +609,7 @@ class Tracer:
                 'yours': os.path.basename(os.path.realpath(self.config['learner'])),
                 'types': self.types, 'fields': self.fields, 'blocks': self.blocks,
                 'phases': self.phases, 'steps': self.steps, 'output': text(output),
-                'end': self.end}
+                'end': self.end, 'globals': self.globals()}
 
 
 class LineStop(gdb.Breakpoint):

@@ -23,10 +23,21 @@ function learnerSteps(run) {
     if (run.stepKeys)
         run.steps = run.steps.map((row) => Object.fromEntries(run.stepKeys.map((key, at) => [key, row[at]])));
     delete run.stepKeys;
-    for (const step of run.steps)
+    // The calls' lists, each shared one read from the frame table once.
+    const calls = new Map();
+    const frames = (list) => {
+        if (!calls.has(list))
+            calls.set(list, list.map((at) => run.frameTable[at]));
+        return calls.get(list);
+    };
+    for (const step of run.steps) {
         for (const key of run.sharedKeys || [])
             step[key] = run.shared[step[key]];
+        if (run.frameTable)
+            step.frames = frames(step.frames);
+    }
     delete run.shared;
+    delete run.frameTable;
     return run;
 }
 
@@ -46,7 +57,12 @@ const linkPart = 40;
 // The least size of the labels, in px, of drawings made smaller to fit.
 const leastLabel = 12;
 const boxWidth = (key, kind) => learnerPill(key) + (kind === "list" ? linkPart : 0);
-const learnerRows = {top: 34, pitch: 56, apartGap: 40, bottom: 30};
+// A node's key as drawn: the trace's shorter form where it gives one (a
+// key never stored, its filling bytes), else the key.
+const drawnKey = (node) => node[8] || node[1];
+// (bottom: beneath the deepest row, brokenBottom where a link of it is
+// broken, its mark drawn beneath the node).
+const learnerRows = {top: 24, pitch: 50, apartGap: 40, bottom: 24, brokenBottom: 56};
 
 // Where each node of a shape stands: {x, y, width, height, apartX}, the
 // nodes across by their column (each as wide as its key), down by their
@@ -57,24 +73,32 @@ function shapeLayout(shape, kind) {
     let right = kind === "list" ? 70 : headless ? 130 : 10;
     let apartX = -1;
     let deepest = 0;
+    let widest = right;
     for (const node of shape.nodes) {
-        const [block, key, , , , row, apart] = node;
-        const width = boxWidth(key, kind);
+        const [block, , , , , row, apart] = node;
+        const width = boxWidth(drawnKey(node), kind);
         if (apart && apartX < 0) {
-            right += learnerRows.apartGap;
+            // A tree's apart beside it; a list's in the row beneath, from its start.
+            right = kind === "list" ? 70 : right + learnerRows.apartGap;
             apartX = right;
         }
         xs.set(block, right + width / 2);
-        right += width + (kind === "list" ? 24 : 10);
+        // A list's item before its NULL leaves the word its room.
+        right += width + (kind === "list" ? (node[3] === linkNull ? 52 : 18) : 10);
+        widest = Math.max(widest, right);
         deepest = Math.max(deepest, row);
     }
     // A tree's nodes apart a little lower, beneath their label; a list's in
     // the row beneath the list.
-    const y = (row, apart) => learnerRows.top + (apart && kind === "tree" ? 24 : 0) + row * learnerRows.pitch;
+    const lower = kind === "tree" ? 24 : 12; // the apart nodes' drop, beneath their label
+    const y = (row, apart) => learnerRows.top + (apart ? lower : 0) + row * learnerRows.pitch;
     // The label of the nodes apart, about 9 units a letter, as wide as the drawing at most.
-    const width = Math.max(right + (kind === "list" ? 60 : 10), 120, apartX >= 0 ? apartX + 150 : 0);
-    const anyApart = apartX >= 0 && kind === "tree" ? 24 : 0;
-    return {x: (block) => xs.get(block), y, width, height: learnerRows.top + deepest * learnerRows.pitch + learnerRows.bottom + anyApart,
+    const width = Math.max(widest + 10, 120, apartX >= 0 ? apartX + 150 : 0);
+    const anyApart = apartX >= 0 ? lower : 0;
+    const broken = shape.nodes.some((node) => (node[2] < linkNull || node[3] < linkNull) &&
+        (node[5] === deepest || (node[6] && kind === "tree" && deepest < 2)));
+    const bottom = broken ? learnerRows.brokenBottom : learnerRows.bottom;
+    return {x: (block) => xs.get(block), y, width, height: learnerRows.top + deepest * learnerRows.pitch + bottom + anyApart,
         apartX};
 }
 
@@ -91,7 +115,9 @@ function drawBrokenLink(svg, x, y, side, code) {
 // L and each item to the next, each link to NULL as NULL at a list's end.
 function drawLinks(svg, shape, kind, at) {
     const drawn = new Set(shape.nodes.map((node) => node[0]));
-    for (const [block, key, left, right, , row, apart] of shape.nodes) {
+    for (const node of shape.nodes) {
+        const [block, , left, right, , row, apart] = node;
+        const key = drawnKey(node);
         const x = at.x(block);
         const y = at.y(row, apart);
         const sons = kind === "tree" ? [[left, -1], [right, 1]] : [[right, 1]];
@@ -102,7 +128,7 @@ function drawLinks(svg, shape, kind, at) {
             if (drawn.has(son) && kind === "tree")
                 svgElement("line", {class: "edge", x1: x, y1: y, x2: at.x(son), y2: at.y(sonNode[5], sonNode[6]), ...ends}, svg);
             else if (drawn.has(son))
-                svgElement("line", {class: "edge arrow", "marker-end": "url(#arrow-head)", x1: end - linkPart / 2, y1: y, x2: at.x(son) - boxWidth(sonNode[1], kind) / 2 - 2,
+                svgElement("line", {class: "edge arrow", "marker-end": "url(#arrow-head)", x1: end - linkPart / 2, y1: y, x2: at.x(son) - boxWidth(drawnKey(sonNode), kind) / 2 - 2,
                     y2: at.y(sonNode[5], sonNode[6]), ...ends}, svg);
             else if (son < linkNull)
                 drawBrokenLink(svg, kind === "list" ? end - linkPart / 2 : x, y, side, son);
@@ -120,7 +146,7 @@ function drawHead(svg, shape, kind, at) {
         svgElement("rect", {class: "head-box", x: 6, y: learnerRows.top - 18, width: 36, height: 36}, svg);
         svgElement("text", {class: "head-label", x: 24, y: learnerRows.top + 6}, svg).textContent = "L";
         if (first)
-            svgElement("line", {class: "edge arrow", "marker-end": "url(#arrow-head)", x1: 42, y1: learnerRows.top, x2: at.x(first[0]) - boxWidth(first[1], kind) / 2 - 2,
+            svgElement("line", {class: "edge arrow", "marker-end": "url(#arrow-head)", x1: 42, y1: learnerRows.top, x2: at.x(first[0]) - boxWidth(drawnKey(first), kind) / 2 - 2,
                 y2: learnerRows.top}, svg);
         else
             svgElement("text", {class: "null at-left", x: 50, y: learnerRows.top + 6}, svg).textContent = headWords(shape, kind).slice(4);
@@ -154,15 +180,18 @@ function drawShape(svg, shape, kind, marks, language) {
         const highest = Math.min(...shape.nodes.filter((node) => node[6]).map((node) => at.y(node[5], true)));
         svgElement("text", {class: "apart-label", x: at.apartX, y: highest - 24}, svg).textContent = words;
     }
-    for (const [block, key, , , , row, apart, label] of shape.nodes) {
+    for (const node of shape.nodes) {
+        const [block, key, , , , row, apart, label] = node;
         const classes = ["node", apart ? "apart" : "", marks.differs.includes(label) ? "differs" : "",
             marks.pointed.includes(block) ? "pointed" : ""].filter((c) => c !== "").join(" ");
         const group = svgElement("g", {class: classes, "data-block": block, "data-key": key, "data-label": label || ""}, svg);
-        const width = boxWidth(key, kind);
+        const width = boxWidth(drawnKey(node), kind);
         const x = at.x(block);
         const y = at.y(row, apart);
         svgElement("rect", {x: x - width / 2, y: y - 18, width, height: 36, rx: kind === "tree" ? 18 : 3}, group);
-        svgElement("text", {x: x - (kind === "list" ? linkPart / 2 : 0), y: y + 6}, group).textContent = key;
+        svgElement("text", {x: x - (kind === "list" ? linkPart / 2 : 0), y: y + 6}, group).textContent = drawnKey(node);
+        if (drawnKey(node) !== key)
+            svgElement("title", {}, group).textContent = key;
         if (kind === "list")
             svgElement("line", {class: "divider", x1: x + width / 2 - linkPart, y1: y - 18, x2: x + width / 2 - linkPart, y2: y + 18}, group);
     }
@@ -412,6 +441,23 @@ function placeLearnerStack() {
         column.insertBefore(panel, large ? column.querySelector(".calls-panel") : null);
 }
 
+// The legend's entries of the marks the drawing shows at the step, the
+// others left out: their room is the drawing's.
+function showLegend(shape, marks) {
+    const broken = (code) => code < linkNull;
+    const shows = {
+        pointed: marks.pointed.length > 0,
+        apart: shape.nodes.some((node) => node[6]),
+        differs: marks.differs.length > 0,
+        plain: broken(shape.root) || shape.nodes.some((node) => broken(node[2]) || broken(node[3])),
+    };
+    for (const [name, shown] of Object.entries(shows)) {
+        const entry = document.querySelector(`.tree-panel .legend .${name}`);
+        if (entry.hidden === shown)
+            entry.hidden = !shown;
+    }
+}
+
 // A run's drawing and panels: returns render(step, index, language).
 function setUpRun(trace) {
     const svg = document.getElementById("tree");
@@ -434,9 +480,13 @@ function setUpRun(trace) {
         showStepOutput(trace, step);
         const theirs = showDifference(trace, index, language);
         const marks = {differs: here ? trace.first.differs : [], pointed: step.pointed};
+        showLegend(shape, marks);
         const size = drawShape(svg, shape, trace.kind, marks, language);
         fitShape(svg, size);
         fitShapes([[svg, size], ...theirs]);
+        // The cells and the calls counted again in the room the drawing left.
+        showStepCells(shape, language);
+        showFrames(document.getElementById("frames"), [...step.frames, `main  (${trace.program})`], language);
         svg.setAttribute("aria-label", shapeLabel(shape, trace.kind, language));
         scrollSource(document.getElementById("source"));
         const terminal = document.getElementById("terminal");

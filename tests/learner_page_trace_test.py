@@ -121,6 +121,21 @@ class trace(unittest.TestCase):
                 words = page.pointer_words(blocks, address, memory, step, SMALL["globals"])
                 self.assertEqual((words["en"], words["cs"]), (en, cs))
 
+    def test_a_list_in_a_circle(self):
+        """Items that link round to L's first are each drawn once; an
+        item reached from nowhere, apart, after them."""
+        circle = dict(SMALL, program="chainplace", types={"16": "list_item"},
+                      fields={"list_item": [["key", 0, "int"], ["link", 8, "pointer"]]},
+                      blocks=[{"address": a, "size": 16, "allocated": 0, "released": None}
+                              for a in (0x1000, 0x2000, 0x3000)])
+        blocks = page.Blocks(circle)
+        memory = page.Memory()
+        memory.apply({"root": 0x1000, "memory": {"4096": [1, 0x2000], "8192": [2, 0x1000],
+                                                 "12288": [3, 0x3000]}})
+        shape = page.list_shape(blocks, memory, 0)
+        self.assertEqual([(n[0], n[1], n[3], n[6]) for n in shape["nodes"]],
+                         [(0, "1", 1, False), (1, "2", 0, False), (2, "3", 2, True)])
+
     def test_the_ends_in_words(self):
         blocks = page.Blocks(SMALL)
         place = {"file": "mine.cpp", "line": 12}
@@ -160,13 +175,30 @@ class trace(unittest.TestCase):
     def test_steps_written_once_read_back(self):
         run = {"steps": [{"en": "a", "cs": "b", "frames": ["f"], "variables": [], "pointed": [], "line": n}
                          for n in range(3)]}
+        run["steps"][2]["frames"] = ["g", "f"]
         rows = page.steps_as_rows(run)
-        self.assertEqual(len(rows["shared"]), 4)  # "a", "b", ["f"], []
+        self.assertEqual(len(rows["shared"]), 5)  # "a", "b", [0], [], [1, 0]
+        self.assertEqual(rows["frameTable"], ["f", "g"])
         back = [dict(zip(rows["stepKeys"], row)) for row in rows["steps"]]
         for step in back:
             for key in rows["sharedKeys"]:
                 step[key] = rows["shared"][step[key]]
+            step["frames"] = [rows["frameTable"][at] for at in step["frames"]]
         self.assertEqual(back, run["steps"])
+
+    def test_a_deep_recursion_written_small(self):
+        """A recursive tree_put 40 calls deep in a 6000-step run: each call
+        written once, the steps' calls a few bytes each."""
+        steps = []
+        for n in range(6000):
+            # The innermost call on one of 50 lines, the outer ones at the recursing line.
+            depth = 1 + (n // 50) % 40
+            frames = ["tree_put  mine.cpp:%d" % (10 + n % 50)] + ["tree_put  mine.cpp:12"] * (depth - 1) + \
+                ["zarad  tree/tree.cpp:30"]
+            steps.append({"en": "a", "cs": "b", "frames": frames, "variables": [], "pointed": [], "line": n})
+        rows = page.steps_as_rows({"steps": steps})
+        written = len(page.script_json({k: rows[k] for k in ("steps", "shared", "frameTable")}))
+        self.assertLess(written, 400_000, "the calls written out each time")
 
     def test_the_page_is_one_file(self):
         name, facts, traces = next(f for f in fixtures() if f[0] == "list_loses_items.json.gz")

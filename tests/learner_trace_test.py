@@ -260,6 +260,19 @@ class Trace(unittest.TestCase):
             p['output'] for p in fact['phases']))
         # The programs' letters are a byte each, a letter each in the text.
         self.assertEqual(trace['steps'][-1]['output'], len(trace['output']))
+        # bvs by its address: zarad's root points at it, and the page's
+        # variables name it so, in both languages.
+        self.assertEqual(set(trace['globals']), {'bvs'})
+        at = next(n for n, s in enumerate(trace['steps']) if s['calls'][-1]['function'] == 'zarad')
+        values = {v['name']: v for v in trace['steps'][at]['variables']}
+        self.assertEqual(values['root']['pointer'], trace['globals']['bvs'])
+        sys.path.insert(0, os.path.dirname(JUDGE))
+        try:
+            import page  # pylint: disable=import-outside-toplevel
+        finally:
+            sys.path.pop(0)
+        shown = page.run_trace(fact, trace)['steps'][at]['variables']
+        self.assertIn(['root', '&bvs', '&bvs', 'tree_node **'], shown)
 
     def test_crashes(self):
         """A crash ends the trace at the faulting line, the pointer it used
@@ -319,6 +332,18 @@ class Trace(unittest.TestCase):
         self.assertEqual(set(lines), loop)
         self.assertTrue(all(a != b for a, b in zip(lines, lines[1:])))
         self.assertEqual(facts['programs'][0]['first']['step'], len(trace['steps']) - 1)
+        self.check_cut_said(said, facts, trace, 'stopped after %d %s, at line %d of' % (
+            end['most'], end['why'], end['line']))
+
+    def check_cut_said(self, said, facts, trace, words):
+        """The verdict names the cut the trace (and so the page) ends in, at
+        its line, and then where the run alone was stopped."""
+        first = facts['programs'][0]['differences'][0]
+        self.assertIn(words, first)
+        self.assertIn('%s (' % trace['end']['file'], first)
+        self.assertIn(', as traced: ', first)
+        self.assertIn('(run alone, it was stopped ', first)
+        self.assertIn('your run differs: %s.' % first, said)
 
     def test_a_recursion_that_never_ends(self):
         """The recursion is cut at its bound of calls, named by the line
@@ -334,10 +359,11 @@ class Trace(unittest.TestCase):
         self.assertEqual({c['function'] for c in calls}, {'tree_free'})
         self.assertEqual({c['line'] for c in calls[:-1]}, {line})
         self.assertEqual(facts['programs'][0]['first']['step'], len(trace['steps']) - 1)
+        self.check_cut_said(said, facts, trace, 'stopped at a call 200 deep, at line %d of' % line)
 
     def test_output_that_never_ends(self):
         """Output cut at the tracer's bound, named by the line that wrote it."""
-        status, said, _facts, traces, _ = self.run_of('output_never_ends')
+        status, said, facts, traces, _ = self.run_of('output_never_ends')
         self.assertEqual(status, 3, said)
         trace = traces[0]
         line = line_of(os.path.join(HERE, 'output_never_ends.cpp'), 'std::printf("  ");')
@@ -347,6 +373,8 @@ class Trace(unittest.TestCase):
         self.assertGreater(trace['steps'][-1]['output'], end['most'])
         self.assertLessEqual(trace['steps'][-2]['output'], end['most'])
         self.assertEqual(len(trace['output']), trace['steps'][-1]['output'])
+        self.check_cut_said(said, facts, trace, 'output was cut at %d bytes, written at line %d of' % (
+            end['most'], line))
 
     def test_a_refusal(self):
         """zarad returning 0: the first difference at the end of that
@@ -454,6 +482,7 @@ class Trace(unittest.TestCase):
                 self.check_steps(trace, 'list_as_a_loop.cpp')
                 self.assertEqual(trace['keys'], [int(k) for k in keys])
                 self.assertEqual(trace['types'], {'16': 'list_item'})
+                self.assertEqual(set(trace['globals']), {'L'})
                 self.assertTrue(any(s['file'] == 'sorted_list/chain_main.cpp'
                                     for s in trace['steps']))
                 items = [b for b in trace['blocks'] if b['size'] == 16]
