@@ -192,7 +192,7 @@ const measure = (where) => {
                 // no pointer, so no point finds it, and only its box is
                 // measured.
                 const mark = node.querySelector(".marker");
-                if (shown(mark))
+                if (mark && shown(mark))
                     check(`the mark over node ${node.querySelector("text").textContent}`, mark, {contains: () => true});
             }
         else {
