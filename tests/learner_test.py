@@ -14,13 +14,13 @@ or the compiler is missing.
 import glob
 import json
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+from bounded import run_bounded
 
 JUDGE, COMPILER = os.path.abspath(sys.argv[1]), sys.argv[2]
 del sys.argv[1:3]
@@ -48,30 +48,8 @@ def expectations(path):
 def judged(path, keys):
     """The judge's status and its messages, read at most MOST_BYTES within
     SECONDS, the judge ended with the test however it ends."""
-    child = subprocess.Popen(['/usr/bin/python3', '-B', JUDGE, '--cxx=' + COMPILER, path] + keys,
-                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, cwd=os.path.dirname(path))
-    said = bytearray()
-    deadline = time.monotonic() + SECONDS
-    try:
-        while len(said) <= MOST_BYTES:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError('the judge ran past %d s' % SECONDS)
-            ready, _, _ = select.select([child.stdout], [], [], left)
-            if not ready:
-                continue
-            data = os.read(child.stdout.fileno(), 65536)
-            if not data:
-                break
-            said += data
-        status = child.wait(timeout=max(deadline - time.monotonic(), 1))
-    finally:
-        if child.poll() is None:
-            child.kill()
-            child.wait()
-        child.stdout.close()
-    return status, bytes(said)
+    return run_bounded(['/usr/bin/python3', '-B', JUDGE, '--cxx=' + COMPILER, path] + keys,
+                       SECONDS, MOST_BYTES, cwd=os.path.dirname(path))
 
 
 class Verdicts(unittest.TestCase):

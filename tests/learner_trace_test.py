@@ -12,13 +12,13 @@ or the compiler is missing.
 """
 import json
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+from bounded import run_bounded
 
 JUDGE, COMPILER = os.path.abspath(sys.argv[1]), sys.argv[2]
 del sys.argv[1:3]
@@ -72,30 +72,9 @@ def traced(name, keys=(), page=False, every_address=False):
             command.append('--page=' + page_path)
         environment = dict(os.environ, PYTHONPATH=scratch,
                            LEARNER_TRACE_EVERY_ADDRESS='1' if every_address else '0')
-        child = subprocess.Popen(command + [os.path.join(HERE, name + '.cpp')] + list(keys),
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.STDOUT, cwd=scratch, env=environment)
-        said = bytearray()
-        deadline = time.monotonic() + SECONDS
-        try:
-            while len(said) <= MOST_BYTES:
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise AssertionError('the judge ran past %d s' % SECONDS)
-                ready, _, _ = select.select([child.stdout], [], [], left)
-                if not ready:
-                    continue
-                data = os.read(child.stdout.fileno(), 65536)
-                if not data:
-                    break
-                said += data
-            status = child.wait(timeout=max(deadline - time.monotonic(), 1))
-        finally:
-            if child.poll() is None:
-                child.kill()
-                child.wait()
-            child.stdout.close()
-        text = bytes(said[:MOST_BYTES]).decode('utf-8', 'replace')
+        status, said = run_bounded(command + [os.path.join(HERE, name + '.cpp')] + list(keys),
+                                   SECONDS, MOST_BYTES, cwd=scratch, env=environment)
+        text = said[:MOST_BYTES].decode('utf-8', 'replace')
         for path in (facts_path, trace_path):
             if not os.path.isfile(path) or os.path.getsize(path) > MOST_TRACE_BYTES:
                 raise AssertionError('no %s (status %d): %s' % (path, status, text))
